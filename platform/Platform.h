@@ -1,0 +1,186 @@
+// The window-system layer: the few desktop services the demo is written against
+// (window class and window, message queue, window procedure, key state, tick counter,
+// message boxes, device and rendering contexts, bitmap font lists, buffer swap),
+// provided on Linux over SDL2, FreeType and Fontconfig. This header is the whole contract;
+// nothing outside platform/ includes a window-system header.
+//
+// What stands in for what:
+//   [x] window class "glclass" + window "glwin"   -> SDL window, class name as WM_CLASS
+//   [x] PeekMessage / Dispatch / DefWindowProc    -> own FIFO of translated SDL events
+//   [x] WM_SIZE, WM_PAINT, WM_CHAR, mouse, close  -> SDL window, text and mouse events
+//   [x] GetAsyncKeyState                          -> SDL_GetKeyboardState via the keymap
+//   [x] GetTickCount                              -> SDL_GetTicks
+//   [x] MessageBoxA                               -> SDL_ShowSimpleMessageBox + stderr
+//   [x] GetDC / pixel format / wglCreateContext   -> SDL GL attributes + SDL_GL_CreateContext
+//   [x] wglGetProcAddress                         -> SDL_GL_GetProcAddress
+//   [ ] wglGetExtensionsString{ARB,EXT}           -> not available: always null
+//   [x] wglUseFontBitmaps + GetTextMetrics        -> Fontconfig monospace + FreeType glBitmap lists
+//   [x] DrawTextA of the loading text             -> GL front-buffer paint with the font lists
+//   [x] SwapBuffers                               -> SDL_GL_SwapWindow
+//   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---- Message codes and packing ----------------------------------------------------------
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+constexpr unsigned WM_DESTROY = 0x0002;
+constexpr unsigned WM_SIZE = 0x0005;
+constexpr unsigned WM_PAINT = 0x000F;
+constexpr unsigned WM_CLOSE = 0x0010;
+constexpr unsigned WM_QUIT = 0x0012;
+constexpr unsigned WM_CHAR = 0x0102;
+constexpr unsigned WM_MOUSEMOVE = 0x0200;
+constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+constexpr unsigned WM_LBUTTONUP = 0x0202;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_MBUTTONDOWN = 0x0207;
+constexpr unsigned WM_MBUTTONUP = 0x0208;
+
+// Virtual-key codes. Letters and digits are their upper-case ASCII codes ('A', '1').
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+
+inline unsigned LowWord(std::uintptr_t v) { return unsigned(v & 0xFFFF); }
+inline unsigned HighWord(std::uintptr_t v) { return unsigned((v >> 16) & 0xFFFF); }
+inline int SignedLowWord(std::uintptr_t v) { return int(std::int16_t(v & 0xFFFF)); }
+inline int SignedHighWord(std::uintptr_t v) { return int(std::int16_t((v >> 16) & 0xFFFF)); }
+inline LPARAM MakeLParam(int low, int high)
+{
+    return LPARAM((std::uint32_t(std::uint16_t(low))) | (std::uint32_t(std::uint16_t(high)) << 16));
+}
+
+// ---- Window, messages and the window procedure -------------------------------------------
+
+struct PlatformWindow;
+struct PlatformDeviceContext;
+struct PlatformGlContext;
+using HWND = PlatformWindow*;
+using HDC = PlatformDeviceContext*;
+using HGLRC = PlatformGlContext*;
+
+struct MSG {
+    HWND hwnd;
+    unsigned message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+using WindowProcFn = LRESULT (*)(HWND, unsigned, WPARAM, LPARAM);
+
+// Initialises the window system. False (with the reason in PlatformLastError) when no
+// display can be opened. Called by RegisterWindowClass; safe to call again.
+bool PlatformInit();
+void PlatformShutdown();
+const char* PlatformLastError();
+
+// One class is enough for this program: it records the name and the window procedure.
+bool RegisterWindowClass(const char* className, WindowProcFn proc);
+
+// Creates the window hidden, with the given client size, and the double-buffered RGBA
+// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else).
+// Null on failure (reason in PlatformLastError).
+HWND CreateMainWindow(const char* className, const char* title, int clientWidth, int clientHeight);
+void DestroyMainWindow(HWND window);
+
+// Shows the window and asks the window manager to maximise it. Queues a WM_SIZE with the
+// current drawable size and a WM_PAINT, as showing a window does on the desktop.
+void ShowWindowMaximized(HWND window);
+
+// Takes the next message without ever waiting; false when none is pending.
+bool PeekMessage(MSG* msg);
+// Calls the window procedure of the message's window (WM_QUIT is never dispatched to it).
+LRESULT DispatchMessage(const MSG* msg);
+// Default handling: WM_CLOSE destroys the window (the procedure then sees WM_DESTROY).
+LRESULT DefWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);
+// Queues WM_QUIT with the exit code as wParam.
+void PostQuitMessage(int exitCode);
+// Appends a message to the queue, as if the window system had produced it.
+void PostMessage(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);
+
+void GetClientSize(HWND window, int* width, int* height);
+
+// Modal box with text, caption and OK; the text also goes to standard error.
+void MessageBox(HWND owner, const char* text, const char* caption);
+
+// ---- Input and time ---------------------------------------------------------------------
+
+// True while the key with this virtual-key code is held (level-triggered, no buffering).
+bool AsyncKeyDown(int virtualKey);
+// Milliseconds since start, unsigned 32-bit, wrapping.
+std::uint32_t GetTickCount();
+
+// Test seam: keys forced down regardless of the keyboard, and a replacement tick source.
+void PlatformHoldKey(int virtualKey, bool held);
+void PlatformReleaseAllKeys();
+using TickSourceFn = std::uint32_t (*)();
+void PlatformSetTickSource(TickSourceFn source);  // null restores the real counter
+
+// ---- Device context, rendering context, font, swap ---------------------------------------
+
+struct PIXELFORMATDESCRIPTOR {
+    std::uint16_t nSize;
+    std::uint16_t nVersion;
+    std::uint32_t dwFlags;
+    std::uint8_t iPixelType;
+    std::uint8_t cColorBits;
+    std::uint8_t cDepthBits;
+    std::uint8_t cAlphaBits;
+    std::uint8_t cStencilBits;
+    std::uint8_t cAccumBits;
+};
+constexpr std::uint32_t PFD_DRAW_TO_WINDOW = 0x04;
+constexpr std::uint32_t PFD_SUPPORT_OPENGL = 0x20;
+constexpr std::uint32_t PFD_DOUBLEBUFFER = 0x01;
+constexpr std::uint8_t PFD_TYPE_RGBA = 0;
+
+HDC GetDC(HWND window);
+void ReleaseDC(HWND window, HDC dc);
+// The window's visual is fixed when it is created, so choosing only checks that the
+// descriptor asks for what the window was made with; it returns 1 then, else 0.
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor);
+bool SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor);
+
+// A compatibility-profile context (display lists, immediate mode, ARB programs).
+HGLRC CreateGlContext(HDC dc);
+// Null dc and context make no context current.
+bool MakeGlContextCurrent(HDC dc, HGLRC context);
+void DeleteGlContext(HGLRC context);
+void* GetGlProcAddress(const char* name);
+void SwapBuffers(HDC dc);
+
+struct TEXTMETRIC {
+    int tmHeight;        // cell height in pixels
+    int tmAscent;
+    int tmDescent;
+    int tmAveCharWidth;  // average advance in pixels
+    int tmMaxCharWidth;
+};
+
+// Fills `count` consecutive display lists from `listBase` with the bitmaps of the
+// character codes first .. first + count - 1 (Latin-1) of the context's font. Codes without
+// a glyph still get a list that advances the raster position. Needs the context current.
+bool UseFontBitmaps(HDC dc, int first, int count, unsigned listBase);
+bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+// The font file that UseFontBitmaps and GetTextMetrics draw from (empty if none found).
+std::string PlatformFontPath();
+
+// Paints black text centred on a white client area straight into the front buffer with
+// the font lists made by UseFontBitmaps; restores every matrix, the clear colour and the
+// draw buffer. A paint, not a frame: the buffers are not swapped.
+void DrawLoadingText(HWND window, HDC dc, const char* text);

@@ -1,0 +1,26 @@
+// The fur scene: two models drawn every frame as stacked shells of one display list, with
+// the keys that change the fur and switch the models.
+#pragma once
+
+#include "math/Matrix4.h"
+
+struct FurModel {
+    unsigned layerCount;
+    unsigned displayList;
+    float furHeight;
+    float furSize;
+    Matrix4 pose;
+};
+
+// All owned here and changed only by SceneInit, SceneRender's keys and SceneShutdown.
+extern FurModel FurModels[2];  // 0: torus, 1: terrain
+extern int CurrentModel;       // 1 at start: the demo opens on the terrain
+extern bool BlendLayers;
+extern float LayerAccumulator;
+extern unsigned FurTexture;
+extern unsigned SurfaceProgram;
+extern unsigned TerrainProgram;
+
+bool SceneInit();
+void SceneRender();
+void SceneShutdown();
