@@ -25,7 +25,11 @@ struct Vec3 {
     Vec3 operator-(const Vec3& b) const { return Vec3(x - b.x, y - b.y, z - b.z); }
     Vec3& operator+=(const Vec3& b) { x += b.x; y += b.y; z += b.z; return *this; }
 
-    float LengthSquared() const { return x * x + y * y + z * z; }
+    // Sums and products run in double; each result is stored once as a float.
+    float LengthSquared() const
+    {
+        return float(double(x) * x + double(y) * y + double(z) * z);
+    }
     float Length() const { return float(std::sqrt(double(LengthSquared()))); }
 
     // Scales to unit length with one reciprocal, rounded to a float. A zero vector gives
@@ -39,7 +43,9 @@ struct Vec3 {
 
     Vec3 Cross(const Vec3& b) const
     {
-        return Vec3(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x);
+        return Vec3(float(double(y) * b.z - double(z) * b.y),
+                    float(double(z) * b.x - double(x) * b.z),
+                    float(double(x) * b.y - double(y) * b.x));
     }
 };
 
