@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int TextureSize = 256;   // texels along each side; the pattern repeats at the edges
-constexpr int StrandCount = 5200;  // enough for the strands to touch near the roots
+constexpr int StrandCount = 6000;  // enough for the strands to touch near the roots
 constexpr std::uint64_t Seed = 0x5eed2000u;
 
 // A 64-bit linear congruential generator; the high half of the state is the output, which
@@ -56,8 +56,8 @@ void FillGround(std::vector<Texel>& image, Generator& random)
 }
 
 // One strand: a disc of the given radius around (cx, cy), wrapped around the edges. Its
-// alpha is the strand's height at the centre and falls to 40 % of it at the rim, so the
-// strand narrows towards its tip. Where strands overlap the taller one wins the texel.
+// alpha is the strand's height at the centre (at most 1) and falls to 40 % of it at the
+// rim, so the strand narrows towards its tip. Where strands overlap the taller one wins the texel.
 // The colour runs from the strand's root colour at low alpha to its tip colour at high
 // alpha: the texels that survive to the outer shells are the lighter tips.
 void StampStrand(std::vector<Texel>& image, float cx, float cy, float radius, float height,
@@ -74,7 +74,7 @@ void StampStrand(std::vector<Texel>& image, float cx, float cy, float radius, fl
             float d2 = (dx * dx + dy * dy) / (radius * radius);
             if (d2 >= 1.0f)
                 continue;
-            float alpha = height * (1.0f - 0.6f * d2);
+            float alpha = std::min(1.0f, height * (1.0f - 0.6f * d2));
             Texel& t = image[std::size_t(Wrap(y) * TextureSize + Wrap(x))];
             if (alpha <= t.alpha)
                 continue;
@@ -93,9 +93,10 @@ void MakeStrands(std::vector<Texel>& image, Generator& random)
         float radius = 1.0f + 1.1f * random.Unit();
 
         // Heights: most strands are long, a quarter form a short undergrowth, so the fur
-        // is dense near the surface and thins out towards the outermost shell.
+        // is dense near the surface and thins out towards the outermost shell. The longest
+        // reach a little past 1, so that their tips fill the outermost shell (threshold 1).
         float u = random.Unit();
-        float height = (random.Unit() < 0.25f) ? 0.08f + 0.42f * u : 0.45f + 0.55f * std::sqrt(u);
+        float height = (random.Unit() < 0.25f) ? 0.08f + 0.42f * u : 0.45f + 0.58f * std::sqrt(u);
 
         // Hue from yellowish to bluish green, brightness per strand.
         float hue = random.Unit();

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "glext/Extensions.h"
+#include "overlay/Overlay.h"
+
 bool ReadProgramText(const std::string& fileName, std::string& out)
 {
     out.clear();
@@ -67,4 +70,32 @@ std::string ProgramErrorExcerpt(const std::string& text, int pos)
         excerpt.push_back(c);
     }
     return excerpt;
+}
+
+unsigned LoadVertexProgram(const std::string& fileName)
+{
+    std::string text;
+    if (!ReadProgramText(fileName, text))
+        return 0;
+    return CompileVertexProgram(text);
+}
+
+unsigned CompileVertexProgram(const std::string& text)
+{
+    GLuint name = 0;
+    glext::glGenProgramsARB(1, &name);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, name);
+    // c_str keeps the terminating zero behind the counted bytes: the driver's parser reads
+    // up to it whatever length it is given.
+    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                              GLsizei(text.size()), text.c_str());
+
+    const GLubyte* driverMessage = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+    const char* message = driverMessage ? reinterpret_cast<const char*>(driverMessage) : "";
+    GLint pos = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &pos);
+
+    std::string excerpt = ProgramErrorExcerpt(text, pos);
+    LogPrint("compilation result: %s, pos: %d, (%s)", message, int(pos), excerpt.c_str());
+    return name;
 }
