@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,3 +34,36 @@ void LogPrint(const char* format, ...) FUR_PRINTF(1, 2);
 void SetShowFps(bool show);
 std::string FormatText(const char* format, va_list args) FUR_PRINTF(1, 0);
 void FinishFrame();
+
+// ---- The pieces FinishFrame and FormatText are made of ------------------------------------
+
+// The buffer sizes FormatText tries: a 160-byte stack buffer, then heap limits doubling from
+// 320 until one reaches FormatLimitCap; the last limit tried is 1,310,720 characters.
+constexpr std::size_t FormatFirstBufferSize = 160;
+constexpr std::size_t FormatFirstHeapLimit = 320;
+constexpr std::size_t FormatLimitCap = 1000000;
+
+// FormatText's attempt loop with the formatting step handed in: step(buffer, size) writes at
+// most size bytes including the terminating zero and returns the full length of the text, or
+// a negative number when it cannot be formatted (the result is then empty).
+using FormatStep = std::function<int(char* buffer, std::size_t size)>;
+std::string FormatWithAttempts(const FormatStep& step);
+
+// One call of the overlay's text drawing, in the order FinishFrame makes them: a colour, a
+// raster position in the top-left pixel projection, or the display list of one glyph.
+struct OverlayStep {
+    enum Kind { Color, RasterPos, Glyph } kind;
+    float color[4];     // Color
+    float x, y;         // RasterPos
+    unsigned char ch;   // Glyph: list FontListBase + ch
+};
+
+// Where every byte of the lines goes: each line starts on a new screen line (the first
+// lineHeight pixels below the top), a line feed starts another, and a character whose advance
+// passes clientWidth is drawn at the start of the next screen line.
+std::vector<OverlayStep> LayoutText(const std::vector<TextLine>& lines, int clientWidth,
+                                    int lineHeight, int charWidth);
+
+// "FPS: %f" of the rate averaged over the first `count` durations (seconds); an empty
+// history gives the infinite rate.
+std::string FrameRateText(const float* history, int count);
