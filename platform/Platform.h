@@ -117,6 +117,9 @@ void GetClientSize(HWND window, int* width, int* height);
 
 // Modal box with text, caption and OK; the text also goes to standard error.
 void MessageBox(HWND owner, const char* text, const char* caption);
+// Test seam: when set, boxes go to the hook instead of the screen (still to standard error).
+using MessageBoxHookFn = void (*)(const char* text, const char* caption);
+void PlatformSetMessageBoxHook(MessageBoxHookFn hook);
 
 // ---- Input and time ---------------------------------------------------------------------
 

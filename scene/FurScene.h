@@ -22,5 +22,7 @@ extern unsigned SurfaceProgram;
 extern unsigned TerrainProgram;
 
 bool SceneInit();
+// i / (N - 1) as a float; 0 for a single shell, whose denominator would be zero.
+float ShellFraction(unsigned shell, unsigned layerCount);
 void SceneRender();
 void SceneShutdown();

@@ -1,0 +1,131 @@
+// Start-up, the message loop that renders a frame whenever no message is pending, frame
+// timing with its sliding history, and the camera keys applied once per frame.
+#include "app/MainLoop.h"
+
+#include <cstdio>
+
+#include <GL/gl.h>
+
+#include "app/RenderContext.h"
+#include "app/WindowProc.h"
+#include "math/Camera.h"
+#include "overlay/Overlay.h"
+#include "scene/FurScene.h"
+
+float FrameSeconds = 0.0f;
+float FrameTimeHistory[FrameHistorySize] = {};
+int FrameTimeCount = 0;
+bool CameraKeysEnabled = true;
+bool QuitRequested = false;
+HWND MainWindow = nullptr;
+
+const float CameraMoveSpeed = 2.0f;
+const float CameraTurnSpeed = 3.1415927f / 4.0f;
+
+bool KeyDown(int virtualKey) { return AsyncKeyDown(virtualKey); }
+
+float GetFrameSeconds() { return FrameSeconds; }
+
+std::uint32_t TickDifference(std::uint32_t start, std::uint32_t end)
+{
+    return end - start;  // unsigned arithmetic: right across a wrap of the counter
+}
+
+void RecordFrameTime(float seconds)
+{
+    if (FrameTimeCount < FrameHistorySize) {
+        FrameTimeHistory[FrameTimeCount] = seconds;
+        FrameTimeCount += 1;
+        return;
+    }
+    for (int i = 0; i + 1 < FrameHistorySize; ++i)
+        FrameTimeHistory[i] = FrameTimeHistory[i + 1];
+    FrameTimeHistory[FrameHistorySize - 1] = seconds;
+}
+
+void ApplyCameraKeys()
+{
+    float s = CameraMoveSpeed * FrameSeconds;
+    if (KeyDown(VK_SHIFT))
+        s = s * 10.0f;
+    const float a = CameraTurnSpeed * FrameSeconds;
+
+    // Tested in this order; each held key changes the view at once, relative to the camera.
+    if (KeyDown(VK_LEFT)) CameraTranslate(s, 0, 0);
+    if (KeyDown(VK_RIGHT)) CameraTranslate(-s, 0, 0);
+    if (KeyDown(VK_UP)) CameraTranslate(0, 0, s);
+    if (KeyDown(VK_DOWN)) CameraTranslate(0, 0, -s);
+    if (KeyDown(VK_PRIOR)) CameraTranslate(0, -s, 0);
+    if (KeyDown(VK_NEXT)) CameraTranslate(0, s, 0);
+    if (KeyDown('J')) CameraRotateY(-a);
+    if (KeyDown('L')) CameraRotateY(a);
+    if (KeyDown('I')) CameraRotateX(-a);
+    if (KeyDown('K')) CameraRotateX(a);
+    if (KeyDown('U')) CameraRotateZ(-a);
+    if (KeyDown('O')) CameraRotateZ(a);
+}
+
+namespace {
+
+void ReportGlErrors()
+{
+#ifdef FUR_GL_DEBUG
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        std::fprintf(stderr, "GL error 0x%04x after a frame\n", unsigned(error));
+#endif
+}
+
+}  // namespace
+
+void RenderFrame()
+{
+    const std::uint32_t t0 = GetTickCount();
+    if (CameraKeysEnabled)
+        ApplyCameraKeys();
+    else
+        HudPrint("%s", InputLine.c_str());  // typed text is an argument, never the format
+    SceneRender();
+    const std::uint32_t elapsed = TickDifference(t0, GetTickCount());
+    FrameSeconds = float(double(elapsed) / 1000.0);
+    RecordFrameTime(FrameSeconds);
+    ReportGlErrors();
+}
+
+int AppMain()
+{
+    if (!RegisterWindowClass("glclass", MainWindowProc)) {
+        std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
+        return -1;
+    }
+    HWND window = CreateMainWindow("glclass", "glwin", 400, 400);
+    if (!window) {
+        std::fprintf(stderr, "furdemo: cannot create the window: %s\n", PlatformLastError());
+        PlatformShutdown();
+        return -1;
+    }
+    MainWindow = window;
+
+    QuitRequested = !InitRenderContext();  // while the window is still hidden
+    ShowWindowMaximized(MainWindow);
+    if (QuitRequested)
+        MessageBox(MainWindow, "OpenGL couldn't be set up", "ARGH!!!");
+
+    WPARAM exitCode = 0;
+    while (!QuitRequested) {
+        MSG msg;
+        if (PeekMessage(&msg)) {
+            if (msg.message == WM_QUIT)
+                QuitRequested = true;
+            exitCode = msg.wParam;
+            DispatchMessage(&msg);
+        } else {
+            RenderFrame();
+        }
+    }
+
+    SceneShutdown();
+    ReleaseRenderContext();
+    PlatformShutdown();
+    MainWindow = nullptr;
+    return int(exitCode);
+}

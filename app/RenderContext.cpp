@@ -1,0 +1,100 @@
+// The device context, the one rendering context, the bitmap font and the image library.
+// Set up once while the window is hidden; taken down after the scene has released its objects.
+#include "app/RenderContext.h"
+
+#include <GL/gl.h>
+#include <IL/il.h>
+#include <IL/ilu.h>
+#define ILUT_USE_OPENGL  // the header declares the OpenGL half only on request
+#include <IL/ilut.h>
+
+#include "app/MainLoop.h"
+#include "glext/Extensions.h"
+#include "math/Camera.h"
+
+HDC WindowDC = nullptr;
+HGLRC RenderContext = nullptr;
+unsigned FontListBase = 0;
+TEXTMETRIC FontMetrics = {};
+
+namespace {
+
+bool imageLibraryReady = false;
+
+}  // namespace
+
+bool InitRenderContext()
+{
+    WindowDC = GetDC(MainWindow);
+    if (!WindowDC)
+        return false;
+
+    PIXELFORMATDESCRIPTOR descriptor = {};
+    descriptor.nSize = 40;
+    descriptor.nVersion = 1;
+    descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    descriptor.iPixelType = PFD_TYPE_RGBA;
+    descriptor.cColorBits = 24;
+    descriptor.cDepthBits = 16;
+    SetPixelFormat(WindowDC, ChoosePixelFormat(WindowDC, &descriptor), &descriptor);
+
+    RenderContext = CreateGlContext(WindowDC);
+    if (!RenderContext)
+        return false;
+    if (!MakeGlContextCurrent(WindowDC, RenderContext))
+        return false;
+
+    ExtensionLoaderInit();
+    ViewMatrix.SetIdentity();
+
+    // List FontListBase + ch draws character code ch, for every code 0 .. 255.
+    FontListBase = glGenLists(256);
+    UseFontBitmaps(WindowDC, 0, 256, FontListBase);
+    GetTextMetrics(WindowDC, &FontMetrics);
+
+    ilInit();
+    iluInit();
+    ilutInit();
+    ilutRenderer(ILUT_OPENGL);  // needs the context current: it reads the driver's limits
+    imageLibraryReady = true;
+    return true;
+}
+
+void ReleaseRenderContext()
+{
+    if (imageLibraryReady) {
+        ilShutDown();
+        imageLibraryReady = false;
+    }
+    if (FontListBase != 0 && RenderContext) {
+        glDeleteLists(FontListBase, 256);
+        FontListBase = 0;
+    }
+    MakeGlContextCurrent(nullptr, nullptr);
+    if (RenderContext) {
+        DeleteGlContext(RenderContext);
+        RenderContext = nullptr;
+    }
+    if (WindowDC) {
+        ReleaseDC(MainWindow, WindowDC);
+        WindowDC = nullptr;
+    }
+}
+
+unsigned LoadTexture(const std::string& fileName, bool failIfUnreadable)
+{
+    const ILuint image = iluGenImage();
+    ilBindImage(image);
+    if (!ilLoadImage(fileName.c_str())) {
+        if (failIfUnreadable) {
+            iluDeleteImage(image);
+            return 0;
+        }
+        ilDefaultImage();
+    }
+    const GLuint texture = ilutGLBindTexImage();
+    iluDeleteImage(image);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return texture;
+}

@@ -1,0 +1,315 @@
+// The window, its message queue and the window procedure's dispatch, over SDL2. Messages are
+// translated from SDL events into the codes and packing the window procedure is written for.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/PlatformInternal.h"
+
+namespace {
+
+std::string lastError;
+bool sdlReady = false;
+std::string registeredClass;
+WindowProcFn registeredProc = nullptr;
+PlatformWindow* mainWindow = nullptr;  // the one window that receives SDL's events
+std::deque<MSG> queue;
+MessageBoxHookFn messageBoxHook = nullptr;
+
+// Decodes one UTF-8 sequence; malformed input yields one replacement code point per byte.
+unsigned NextCodePoint(const unsigned char*& p)
+{
+    const unsigned c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
+    if (extra < 0)
+        return 0xFFFD;
+    unsigned code = c & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((*p & 0xC0) != 0x80)
+            return 0xFFFD;
+        code = (code << 6) | (*p++ & 0x3F);
+    }
+    return code;
+}
+
+bool InsideClient(int x, int y, int width, int height)
+{
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+WPARAM MouseButtonFlags(Uint32 state)
+{
+    WPARAM flags = 0;
+    if (state & SDL_BUTTON_LMASK) flags |= 0x0001;  // MK_LBUTTON
+    if (state & SDL_BUTTON_RMASK) flags |= 0x0002;  // MK_RBUTTON
+    if (state & SDL_BUTTON_MMASK) flags |= 0x0010;  // MK_MBUTTON
+    return flags;
+}
+
+void Pump()
+{
+    if (!sdlReady)
+        return;
+    SDL_Event event;
+    std::vector<MSG> translated;
+    while (SDL_PollEvent(&event)) {
+        if (!mainWindow)
+            continue;
+        int width = 0, height = 0;
+        GetClientSize(mainWindow, &width, &height);
+        translated.clear();
+        TranslateSdlEvent(event, mainWindow, width, height, translated);
+        queue.insert(queue.end(), translated.begin(), translated.end());
+    }
+}
+
+}  // namespace
+
+void SetPlatformError(const std::string& message) { lastError = message; }
+const char* PlatformLastError() { return lastError.c_str(); }
+
+void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clientWidth,
+                       int clientHeight, std::vector<MSG>& out)
+{
+    auto emit = [&](unsigned message, WPARAM wParam, LPARAM lParam) {
+        out.push_back(MSG{window, message, wParam, lParam});
+    };
+    switch (event.type) {
+    case SDL_QUIT:  // also what SIGINT and SIGTERM become
+        emit(WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            emit(WM_SIZE, 0, MakeLParam(clientWidth, clientHeight));
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            emit(WM_SIZE, 1, MakeLParam(0, 0));  // wParam 1: SIZE_MINIMIZED
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            emit(WM_PAINT, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            emit(WM_CLOSE, 0, 0);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_TEXTINPUT: {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(event.text.text);
+        while (*p) {
+            const unsigned code = NextCodePoint(p);
+            emit(WM_CHAR, code < 256 ? code : unsigned('?'), 1);
+        }
+        break;
+    }
+    case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: emit(WM_CHAR, 13, 1); break;
+        case SDLK_ESCAPE: emit(WM_CHAR, 27, 1); break;
+        case SDLK_BACKSPACE: emit(WM_CHAR, 8, 1); break;
+        case SDLK_TAB: emit(WM_CHAR, 9, 1); break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (InsideClient(event.motion.x, event.motion.y, clientWidth, clientHeight))
+            emit(WM_MOUSEMOVE, MouseButtonFlags(event.motion.state),
+                 MakeLParam(event.motion.x, event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (!InsideClient(event.button.x, event.button.y, clientWidth, clientHeight))
+            break;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        unsigned message = 0;
+        switch (event.button.button) {
+        case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        default: break;
+        }
+        if (message)
+            emit(message, MouseButtonFlags(SDL_GetMouseState(nullptr, nullptr)),
+                 MakeLParam(event.button.x, event.button.y));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool PlatformInit()
+{
+    if (sdlReady)
+        return true;
+    // Without a capture, a release outside the window must not be seen.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        SetPlatformError(std::string("no display: ") + SDL_GetError());
+        return false;
+    }
+    sdlReady = true;
+    return true;
+}
+
+void PlatformShutdown()
+{
+    if (mainWindow)
+        DestroyMainWindow(mainWindow);
+    queue.clear();
+    if (sdlReady)
+        SDL_Quit();
+    sdlReady = false;
+}
+
+bool RegisterWindowClass(const char* className, WindowProcFn proc)
+{
+    if (!className || !*className || !proc) {
+        SetPlatformError("window class needs a name and a procedure");
+        return false;
+    }
+    // The class name becomes the window's WM_CLASS, so that tools can find the window by it;
+    // SDL reads it when the video system starts.
+    if (!sdlReady) {
+        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", className);
+        setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
+    }
+    if (!PlatformInit())
+        return false;
+    registeredClass = className;
+    registeredProc = proc;
+    return true;
+}
+
+HWND CreateMainWindow(const char* className, const char* title, int clientWidth, int clientHeight)
+{
+    if (!sdlReady || registeredClass.empty() || registeredClass != className) {
+        SetPlatformError("window class not registered");
+        return nullptr;
+    }
+    // The visual is chosen when the window is made: double-buffered RGBA, 24 colour bits,
+    // 16 depth bits, no alpha, stencil or accumulation buffer, legacy GL.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+
+    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!sdl) {
+        SetPlatformError(std::string("cannot create the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    auto* window = new PlatformWindow;
+    window->sdl = sdl;
+    window->proc = registeredProc;
+    window->dc.window = window;
+    mainWindow = window;
+    SDL_StartTextInput();
+    return window;
+}
+
+void DestroyMainWindow(HWND window)
+{
+    if (!window)
+        return;
+    if (window->sdl)
+        SDL_DestroyWindow(window->sdl);
+    if (mainWindow == window)
+        mainWindow = nullptr;
+    for (auto it = queue.begin(); it != queue.end();)
+        it = (it->hwnd == window) ? queue.erase(it) : it + 1;
+    delete window;
+}
+
+void ShowWindowMaximized(HWND window)
+{
+    if (!window || !window->sdl)
+        return;
+    SDL_ShowWindow(window->sdl);
+    SDL_MaximizeWindow(window->sdl);
+    int width = 0, height = 0;
+    GetClientSize(window, &width, &height);
+    queue.push_back(MSG{window, WM_SIZE, 2, MakeLParam(width, height)});  // 2: SIZE_MAXIMIZED
+    queue.push_back(MSG{window, WM_PAINT, 0, 0});
+}
+
+void GetClientSize(HWND window, int* width, int* height)
+{
+    int w = 0, h = 0;
+    if (window && window->sdl && !(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED))
+        SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+bool PeekMessage(MSG* msg)
+{
+    if (queue.empty())
+        Pump();
+    if (queue.empty())
+        return false;
+    *msg = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (!msg || !msg->hwnd || msg->message == WM_QUIT)
+        return 0;
+    PlatformWindow* window = msg->hwnd;
+    if (window->destroyed || !window->proc)
+        return 0;
+    return window->proc(window, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT DefWindowProc(HWND window, unsigned message, WPARAM, LPARAM)
+{
+    if (message == WM_CLOSE && window && !window->destroyed) {
+        // Destroyed as far as the program can tell: gone from the screen, WM_DESTROY seen,
+        // no more messages. The native window stays until the context on it is released.
+        window->destroyed = true;
+        if (window->sdl)
+            SDL_HideWindow(window->sdl);
+        if (window->proc)
+            window->proc(window, WM_DESTROY, 0, 0);
+    }
+    return 0;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    queue.push_back(MSG{nullptr, WM_QUIT, WPARAM(exitCode), 0});
+}
+
+void PostMessage(HWND window, unsigned message, WPARAM wParam, LPARAM lParam)
+{
+    queue.push_back(MSG{window, message, wParam, lParam});
+}
+
+void PlatformSetMessageBoxHook(MessageBoxHookFn hook) { messageBoxHook = hook; }
+
+void MessageBox(HWND owner, const char* text, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+    if (messageBoxHook) {
+        messageBoxHook(text, caption);
+        return;
+    }
+    SDL_Window* parent = (owner && !owner->destroyed) ? owner->sdl : nullptr;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, parent);
+}

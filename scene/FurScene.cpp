@@ -1,0 +1,185 @@
+// The fur scene: the torus and the terrain, each one display list drawn once per shell with a
+// rising alpha threshold, grey level and vertex-program lift, plus the keys that change them.
+#include "scene/FurScene.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "app/MainLoop.h"
+#include "app/RenderContext.h"
+#include "geometry/Noise.h"
+#include "geometry/Surface.h"
+#include "geometry/Terrain.h"
+#include "glext/Extensions.h"
+#include "math/Camera.h"
+#include "overlay/Overlay.h"
+#include "scene/VertexProgram.h"
+
+FurModel FurModels[2] = {};
+int CurrentModel = 1;
+bool BlendLayers = false;
+float LayerAccumulator = 0.0f;
+unsigned FurTexture = 0;
+unsigned SurfaceProgram = 0;
+unsigned TerrainProgram = 0;
+
+namespace {
+
+constexpr float Pi = 3.1415927f;
+bool sceneCreated = false;
+
+}  // namespace
+
+float ShellFraction(unsigned shell, unsigned layerCount)
+{
+    // A single shell has no outer end to spread over: it is drawn as the innermost one.
+    if (layerCount < 2)
+        return 0.0f;
+    return float(double(shell) / double(layerCount - 1));
+}
+
+bool SceneInit()
+{
+    if (!ExtensionFlags.GL_ARB_vertex_program)
+        return false;
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_ALPHA_TEST);
+    glColor3f(1, 1, 1);
+    // The reverse of the usual pairing: the shell keeps source-alpha of what lies below.
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+
+    SeedRandom(2000);  // nothing draws from the generator until the lattice is filled
+    glClearColor(0.3f, 0.0f, 0.0f, 1.0f);
+
+    CameraTranslate(0, 0, -10);
+    CameraRotateX(0.5235988f);
+    CameraTranslate(0, -1, 0);
+
+    const unsigned torusList = glGenLists(1);
+    glNewList(torusList, GL_COMPILE);
+    TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
+    glEndList();
+    FurModels[0].layerCount = 30;
+    FurModels[0].displayList = torusList;
+    FurModels[0].furHeight = 0.3f;
+    FurModels[0].furSize = 1.0f;
+    FurModels[0].pose = GetCameraPose();
+
+    FillNoiseLattice();
+    SetTerrainGrid(30, 30);
+    FurModels[1].layerCount = 30;
+    FurModels[1].displayList = BuildTerrain();
+    FurModels[1].furHeight = 0.5f;
+    FurModels[1].furSize = 0.5f;
+    FurModels[1].pose = GetCameraPose();
+
+    SurfaceProgram = LoadVertexProgram("p1.vsh");
+    TerrainProgram = LoadVertexProgram("p2.vsh");  // stays bound
+
+    FurTexture = LoadTexture("grass2.tga", false);  // stays bound for the whole run
+    SetShowFps(true);
+    sceneCreated = true;
+    return true;
+}
+
+void SceneRender()
+{
+    if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
+        GLfloat maxAnisotropy = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        KeyDown('Q') ? maxAnisotropy : 1.0f);
+    }
+    HudPrint("1 and 2 change models");
+
+    // Each model keeps its own camera pose while the other one is shown.
+    if (KeyDown('1') && CurrentModel != 0) {
+        FurModels[1].pose = GetCameraPose();
+        SetCameraPose(FurModels[0].pose);
+        CurrentModel = 0;
+    }
+    if (KeyDown('2') && CurrentModel != 1) {
+        FurModels[0].pose = GetCameraPose();
+        SetCameraPose(FurModels[1].pose);
+        CurrentModel = 1;
+    }
+    FurModel& m = FurModels[CurrentModel];
+
+    ApplyView();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, KeyDown('W') ? GL_LINE : GL_FILL);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
+
+    const float dt = GetFrameSeconds();
+    HudPrint("A/Y change fur size, currently %f", double(m.furSize));
+    if (KeyDown('A')) m.furSize += 0.5f * dt;
+    if (KeyDown('Y')) m.furSize -= 0.5f * dt;
+    HudPrint("S/X change fur height, currently %f", double(m.furHeight));
+    if (KeyDown('S')) m.furHeight += 0.5f * dt;
+    if (KeyDown('X')) m.furHeight -= 0.5f * dt;
+    HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
+    if (KeyDown('D')) LayerAccumulator += 20.0f * dt;
+    if (KeyDown('C')) LayerAccumulator -= 20.0f * dt;
+    HudPrint("F/V en-/disable blending");
+    if (KeyDown('F')) BlendLayers = true;
+    if (KeyDown('V')) BlendLayers = false;
+
+    // At most one layer more or less per frame; the excess over one is dropped.
+    if (LayerAccumulator > 1.0f) {
+        LayerAccumulator = 0.0f;
+        m.layerCount += 1;
+    }
+    if (LayerAccumulator < -1.0f) {
+        LayerAccumulator = 0.0f;
+        if (m.layerCount > 1)
+            m.layerCount -= 1;
+    }
+
+    if (CurrentModel == 0) {
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glScalef(m.furSize, 4.0f * m.furSize, 1.0f);
+        glMatrixMode(GL_MODELVIEW);
+    } else {
+        const GLfloat planeS[4] = {m.furSize, 0, 0, 0};
+        const GLfloat planeT[4] = {0, 0, m.furSize, 0};
+        glTexGenfv(GL_S, GL_OBJECT_PLANE, planeS);
+        glTexGenfv(GL_T, GL_OBJECT_PLANE, planeT);
+    }
+
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_BLEND);
+    glTranslatef(0, -4, 0);
+
+    const unsigned count = m.layerCount;
+    for (unsigned i = 0; i < count; ++i) {
+        if (BlendLayers && i > 0)
+            glEnable(GL_BLEND);  // the innermost shell is never blended
+        const float f = ShellFraction(i, count);
+        glAlphaFunc(GL_GEQUAL, f);
+        const float g = float(0.3 + (1.0 - 0.3) * double(f));
+        glColor3f(g, g, g);
+        const float h = float(double(f) * double(m.furHeight));
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
+        glCallList(m.displayList);
+    }
+
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    FinishFrame();
+}
+
+void SceneShutdown()
+{
+    if (!sceneCreated)
+        return;
+    glDeleteLists(FurModels[0].displayList, 1);
+    glDeleteLists(FurModels[1].displayList, 1);
+    glDeleteTextures(1, &FurTexture);
+    glext::glDeleteProgramsARB(1, &SurfaceProgram);
+    glext::glDeleteProgramsARB(1, &TerrainProgram);
+    sceneCreated = false;
+}
