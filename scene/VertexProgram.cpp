@@ -4,6 +4,7 @@
 #include "scene/VertexProgram.h"
 
 #include <cstdio>
+#include <limits>
 #include <sys/stat.h>
 
 #include "glext/Extensions.h"
@@ -86,9 +87,13 @@ unsigned CompileVertexProgram(const std::string& text)
     glext::glGenProgramsARB(1, &name);
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, name);
     // c_str keeps the terminating zero behind the counted bytes: the driver's parser reads
-    // up to it whatever length it is given.
-    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                              GLsizei(text.size()), text.c_str());
+    // up to it whatever length it is given. The length must not turn negative, which the
+    // parser does not survive; a text beyond the range of GLsizei is cut to fit.
+    GLsizei length = text.size() > std::size_t(std::numeric_limits<GLsizei>::max())
+                         ? std::numeric_limits<GLsizei>::max()
+                         : GLsizei(text.size());
+    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, length,
+                              text.c_str());
 
     const GLubyte* driverMessage = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
     const char* message = driverMessage ? reinterpret_cast<const char*>(driverMessage) : "";

@@ -1,0 +1,418 @@
+// The vertex program loader: how a file becomes the program text, the excerpt around an
+// error position, and compilation on the real driver with its overlay line.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "glext/Extensions.h"
+#include "overlay/Overlay.h"
+#include "scene/VertexProgram.h"
+#include "tests/support/GlTestContext.h"
+
+namespace {
+
+const char* const ValidProgram =
+    "!!ARBvp1.0\n"
+    "MOV result.position, vertex.position;\n"
+    "MOV result.color, vertex.color;\n"
+    "END\n";
+
+// The loader's rule written the plain way, one std::getline per line until the stream
+// reports its end: every line followed by one line feed, a carriage return before a line
+// feed dropped.
+std::string LineByLine(const std::string& content)
+{
+    std::istringstream in(content);
+    std::string text, line;
+    while (!in.eof()) {
+        if (!std::getline(in, line) && !in.eof())
+            break;
+        if (!in.eof() && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+std::string Bytes(const char* data, std::size_t size) { return std::string(data, size); }
+
+// ---- Reading the file ------------------------------------------------------------------
+
+struct TextCase {
+    const char* what;
+    std::string content;
+    std::string expected;
+};
+
+TEST(ReadProgramText, TextRules)
+{
+    const std::vector<TextCase> cases = {
+        {"final line feed adds an empty last line", "a\nb\n", "a\nb\n\n"},
+        {"missing final line feed gets one", "a\nb", "a\nb\n"},
+        {"carriage returns before line feeds dropped", "a\r\nb\r\n", "a\nb\n\n"},
+        {"CRLF without a final line feed", "a\r\nb", "a\nb\n"},
+        {"lone carriage return kept", "a\rb\n", "a\rb\n\n"},
+        {"carriage return at the very end kept", "a\r", "a\r\n"},
+        {"only the carriage return next to the line feed goes", "a\r\r\n", "a\r\n\n"},
+        {"empty file is one line feed", "", "\n"},
+        {"single line feed", "\n", "\n\n"},
+        {"empty lines kept", "\n\n\n", "\n\n\n\n"},
+        {"zero byte kept inside the text", Bytes("a\0b\n", 4), Bytes("a\0b\n\n", 5)},
+    };
+    TempDir dir;
+    for (const TextCase& c : cases) {
+        dir.Write("program.vsh", c.content);
+        std::string text = "stale";
+        ASSERT_TRUE(ReadProgramText(dir.File("program.vsh"), text)) << c.what;
+        EXPECT_EQ(text, c.expected) << c.what;
+        EXPECT_EQ(text, LineByLine(c.content)) << c.what << ": differs from a getline loop";
+    }
+}
+
+TEST(ReadProgramText, BinaryContentMatchesLineByLineReading)
+{
+    // Pseudo-random bytes rich in carriage returns, line feeds and zeros, longer than one
+    // read block, with a CRLF pair straddling the 64 KiB block boundary.
+    std::uint32_t state = 12345;
+    std::string content;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        unsigned byte = state >> 24;
+        content.push_back(byte < 32 ? '\r' : byte < 64 ? '\n' : byte < 80 ? '\0' : char(byte));
+    }
+    content[65535] = '\r';
+    content[65536] = '\n';
+
+    TempDir dir;
+    dir.Write("garbage.vsh", content);
+    std::string text;
+    ASSERT_TRUE(ReadProgramText(dir.File("garbage.vsh"), text));
+    EXPECT_EQ(text, LineByLine(content));
+    std::size_t pairs = 0, returns = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        returns += content[i] == '\r';
+        pairs += content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n';
+    }
+    EXPECT_EQ(text.size(), content.size() - pairs + 1) << "each CRLF pair loses its carriage return";
+    EXPECT_EQ(std::size_t(std::count(text.begin(), text.end(), '\r')), returns - pairs);
+}
+
+TEST(ReadProgramText, FiftyMegabyteFile)
+{
+    const std::string line = "# a comment line of forty bytes.....\r\n";
+    const std::size_t lines = 50u * 1024 * 1024 / line.size() + 1;
+    std::string content;
+    content.reserve(lines * line.size());
+    for (std::size_t i = 0; i < lines; ++i)
+        content += line;
+
+    TempDir dir;
+    dir.Write("big.vsh", content);
+    std::string text;
+    ASSERT_TRUE(ReadProgramText(dir.File("big.vsh"), text));
+    ASSERT_EQ(text.size(), lines * (line.size() - 1) + 1) << "one byte fewer per line, one extra line feed";
+    EXPECT_EQ(text.substr(0, line.size() - 1), "# a comment line of forty bytes.....\n");
+    EXPECT_EQ(text.substr(text.size() - 3), ".\n\n");
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST(ReadProgramText, FilesThatCannotBeOpened)
+{
+    TempDir dir;
+    mkdir(dir.File("folder.vsh").c_str(), 0755);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"missing file", dir.File("missing.vsh")},
+        {"directory", dir.File("folder.vsh")},
+        {"empty name", ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = "stale";
+        EXPECT_FALSE(ReadProgramText(c.second, text)) << c.first;
+        EXPECT_TRUE(text.empty()) << c.first;
+        // No context exists in this test: a loader that touched OpenGL here would crash.
+        EXPECT_EQ(LoadVertexProgram(c.second), 0u) << c.first;
+    }
+}
+
+TEST(ReadProgramText, UnreadableFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    TempDir dir;
+    dir.Write("locked.vsh", ValidProgram);
+    chmod(dir.File("locked.vsh").c_str(), 0);
+    std::string text;
+    EXPECT_FALSE(ReadProgramText(dir.File("locked.vsh"), text));
+    EXPECT_EQ(LoadVertexProgram(dir.File("locked.vsh")), 0u);
+}
+
+// ---- Excerpt around the error position -----------------------------------------------
+
+struct ExcerptCase {
+    const char* what;
+    std::string text;
+    int pos;
+    std::string expected;
+};
+
+TEST(ProgramErrorExcerpt, Window)
+{
+    // 36 bytes: positions 0..9 are digits, 10..35 letters.
+    const std::string t = "0123456789abcdefghijKLMNOPQRSTUVWXYZ";
+    const std::vector<ExcerptCase> cases = {
+        {"no error", t, -1, ""},
+        {"other negative position", t, -7, ""},
+        {"position 0", t, 0, "012345678"},
+        {"position 3: bytes 0 to 11", t, 3, "0123456789ab"},
+        {"position 10: the full window from byte 0", t, 10, "0123456789abcdefghi"},
+        {"middle: 19 bytes, error byte eleventh", t, 20, "abcdefghijKLMNOPQRS"},
+        {"last byte", t, 35, "PQRSTUVWXYZ"},
+        {"one past the end: the last 10 bytes", t, 36, "QRSTUVWXYZ"},
+        {"past the end, still overlapping", t, 44, "YZ"},
+        {"last overlap", t, 45, "Z"},
+        {"wholly past the end", t, 46, ""},
+        {"largest position", t, INT_MAX, ""},
+        {"one line feed, position 4 as the driver reports it", "\n", 4, "\n"},
+        {"empty text", "", 2, ""},
+        {"zero byte inside the window ends it", Bytes("abcdefghij\0klmnop", 17), 12, "cdefghij"},
+        {"zero byte at the window's first byte", Bytes("abc\0defghijklmnopqrstuvw", 24), 13, ""},
+        {"zero byte after the window is not reached", Bytes("abcdefghijklmnopqrstu\0", 22), 5, "abcdefghijklmn"},
+    };
+    for (const ExcerptCase& c : cases)
+        EXPECT_EQ(ProgramErrorExcerpt(c.text, c.pos), c.expected) << c.what << " (pos " << c.pos << ")";
+}
+
+// ---- Compilation on the real driver ------------------------------------------------------
+
+class VertexProgramGlTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ExtensionLoaderInit();
+        ASSERT_EQ(ExtensionFlags.GL_ARB_vertex_program, 1) << "the driver offers no ARB vertex programs";
+        LogLines.clear();
+    }
+    void TearDown() override
+    {
+        if (!programs.empty())
+            glext::glDeleteProgramsARB(GLsizei(programs.size()), programs.data());
+        LogLines.clear();
+        GlTest::TearDown();
+    }
+
+    unsigned Keep(unsigned name)
+    {
+        if (name)
+            programs.push_back(name);
+        return name;
+    }
+
+    static GLint ErrorPosition()
+    {
+        GLint pos = -2;
+        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &pos);
+        return pos;
+    }
+    static std::string ErrorString()
+    {
+        const GLubyte* s = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+        return s ? reinterpret_cast<const char*>(s) : "";
+    }
+    static GLint BoundProgram()
+    {
+        GLint bound = -1;
+        glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+        return bound;
+    }
+    // The text the driver keeps for the bound program.
+    static std::string DriverText()
+    {
+        GLint length = 0;
+        glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &length);
+        std::string text(std::size_t(length > 0 ? length : 0), '\0');
+        if (length > 0)
+            glext::glGetProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_STRING_ARB, text.data());
+        return text;
+    }
+
+    std::vector<GLuint> programs;
+    TempDir dir;
+};
+
+TEST_F(VertexProgramGlTest, ValidProgramCompilesAndLogsOneLine)
+{
+    dir.Write("valid.vsh", ValidProgram);
+    unsigned name = Keep(LoadVertexProgram(dir.File("valid.vsh")));
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(ErrorPosition(), -1);
+    EXPECT_EQ(GLint(name), BoundProgram());
+    EXPECT_EQ(DriverText(), std::string(ValidProgram) + "\n") << "the text handed on ends in two line feeds";
+    ASSERT_EQ(LogLines.size(), 1u);
+    EXPECT_EQ(LogLines[0].text, "compilation result: " + ErrorString() + ", pos: -1, ()");
+    EXPECT_EQ(LogLines[0].text, "compilation result: , pos: -1, ()") << "the driver reports no message on success";
+}
+
+TEST_F(VertexProgramGlTest, ProgramWithoutFinalLineFeedCompiles)
+{
+    std::string content = ValidProgram;
+    content.pop_back();
+    dir.Write("valid.vsh", content);
+    ASSERT_NE(Keep(LoadVertexProgram(dir.File("valid.vsh"))), 0u);
+    EXPECT_EQ(ErrorPosition(), -1);
+    EXPECT_EQ(DriverText(), ValidProgram) << "exactly one line feed appended";
+}
+
+TEST_F(VertexProgramGlTest, CrlfProgramCompiles)
+{
+    dir.Write("crlf.vsh", "!!ARBvp1.0\r\nMOV result.position, vertex.position;\r\nEND\r\n");
+    ASSERT_NE(Keep(LoadVertexProgram(dir.File("crlf.vsh"))), 0u);
+    EXPECT_EQ(ErrorPosition(), -1);
+    EXPECT_EQ(DriverText(), "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n\n");
+}
+
+struct BrokenCase {
+    const char* what;
+    std::string content;
+};
+
+TEST_F(VertexProgramGlTest, BrokenProgramsReportPositionAndExcerpt)
+{
+    const std::vector<BrokenCase> cases = {
+        {"unknown instruction", "!!ARBvp1.0\nFOO result.position, vertex.position;\nEND\n"},
+        {"unknown operand", "!!ARBvp1.0\nMOV result.position, vertex.position;\nMOV result.color, bogus;\nEND\n"},
+        {"missing END", "!!ARBvp1.0\nMOV result.position, vertex.position;\n"},
+        {"empty file", ""},
+        {"wrong header", "!!ARBfp0.5\nEND\n"},
+        {"percent signs in the text", "!!ARBvp1.0\n%s%n%d %x;\nEND\n"},
+    };
+    for (const BrokenCase& c : cases) {
+        LogLines.clear();
+        dir.Write("broken.vsh", c.content);
+        unsigned name = Keep(LoadVertexProgram(dir.File("broken.vsh")));
+        ASSERT_NE(name, 0u) << c.what << ": a name is returned also for a broken text";
+        EXPECT_EQ(GLint(name), BoundProgram()) << c.what;
+        GLint pos = ErrorPosition();
+        EXPECT_GE(pos, 0) << c.what;
+        const std::string message = ErrorString();
+        EXPECT_FALSE(message.empty()) << c.what;
+
+        // The excerpt, worked out here from the text the loader handed on.
+        const std::string text = c.content + "\n";
+        long first = pos - 10 < 0 ? 0 : pos - 10;
+        long last = pos + 8 < long(text.size()) ? pos + 8 : long(text.size()) - 1;
+        std::string excerpt = first <= last ? text.substr(std::size_t(first), std::size_t(last - first + 1)) : "";
+        ASSERT_EQ(LogLines.size(), 1u) << c.what;
+        EXPECT_EQ(LogLines[0].text,
+                  "compilation result: " + message + ", pos: " + std::to_string(pos) + ", (" + excerpt + ")")
+            << c.what;
+    }
+}
+
+TEST_F(VertexProgramGlTest, EmptyFileIsOneLineFeedAndRejected)
+{
+    dir.Write("empty.vsh", "");
+    ASSERT_NE(Keep(LoadVertexProgram(dir.File("empty.vsh"))), 0u);
+    GLint pos = ErrorPosition();
+    ASSERT_GE(pos, 0) << "the driver rejects a text of one line feed";
+    ASSERT_EQ(LogLines.size(), 1u);
+    // Whatever position the driver names (past the end on Mesa), the excerpt is the one byte.
+    std::string expected = "compilation result: " + ErrorString() + ", pos: " + std::to_string(pos) + ", (" +
+                           (pos <= 10 ? "\n" : "") + ")";
+    EXPECT_EQ(LogLines[0].text, expected);
+}
+
+TEST_F(VertexProgramGlTest, ZeroByteInsideTheExcerptWindow)
+{
+    // The parser stops at the zero byte and reports the end of the text close to it; the
+    // excerpt around that position stops at the zero byte too and carries none of it, nor
+    // anything behind it, into the overlay line.
+    const char raw[] = "!!ARBvp1.0\nMOV result.position, vertex.position;\n\0MOV junk;\nEND\n";
+    const std::string content(raw, sizeof raw - 1);
+    const long zeroAt = long(content.find('\0'));
+    dir.Write("zero.vsh", content);
+    ASSERT_NE(Keep(LoadVertexProgram(dir.File("zero.vsh"))), 0u);
+    GLint pos = ErrorPosition();
+    ASSERT_GE(pos, 0) << "the text ends at the zero byte, before END";
+    ASSERT_TRUE(pos - 10 <= zeroAt && zeroAt <= pos + 8)
+        << "the driver's position " << pos << " does not put the zero byte into the window";
+    const long first = pos - 10 < 0 ? 0 : pos - 10;
+    ASSERT_EQ(LogLines.size(), 1u);
+    EXPECT_EQ(LogLines[0].text, "compilation result: " + ErrorString() + ", pos: " + std::to_string(pos) + ", (" +
+                                    content.substr(std::size_t(first), std::size_t(zeroAt - first)) + ")");
+    EXPECT_EQ(LogLines[0].text.find('\0'), std::string::npos);
+    EXPECT_EQ(LogLines[0].text.find("junk"), std::string::npos);
+}
+
+TEST_F(VertexProgramGlTest, BinaryGarbageDoesNotCrash)
+{
+    std::string content;
+    std::uint32_t state = 99;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        content.push_back(char(state >> 24));
+    }
+    dir.Write("garbage.vsh", content);
+    ASSERT_NE(Keep(LoadVertexProgram(dir.File("garbage.vsh"))), 0u);
+    EXPECT_GE(ErrorPosition(), 0);
+    EXPECT_EQ(LogLines.size(), 1u);
+}
+
+TEST_F(VertexProgramGlTest, FiftyMegabyteProgramCompiles)
+{
+    std::string content = "!!ARBvp1.0\r\n";
+    const std::string comment = "# padding padding padding padding padding padding\r\n";
+    while (content.size() < 50u * 1024 * 1024)
+        content += comment;
+    content += "MOV result.position, vertex.position;\r\nEND\r\n";
+    dir.Write("big.vsh", content);
+    ASSERT_NE(Keep(LoadVertexProgram(dir.File("big.vsh"))), 0u);
+    EXPECT_EQ(ErrorPosition(), -1) << ErrorString();
+}
+
+TEST_F(VertexProgramGlTest, TwoLoadsGiveTwoNamesAndTheSecondStaysBound)
+{
+    dir.Write("a.vsh", ValidProgram);
+    dir.Write("b.vsh", ValidProgram);
+    unsigned first = Keep(LoadVertexProgram(dir.File("a.vsh")));
+    unsigned second = Keep(LoadVertexProgram(dir.File("b.vsh")));
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(BoundProgram(), GLint(second));
+    EXPECT_EQ(LogLines.size(), 2u) << "one line per compilation";
+}
+
+TEST_F(VertexProgramGlTest, MissingFileCreatesNothing)
+{
+    dir.Write("a.vsh", ValidProgram);
+    unsigned loaded = Keep(LoadVertexProgram(dir.File("a.vsh")));
+    LogLines.clear();
+    mkdir(dir.File("folder.vsh").c_str(), 0755);
+    EXPECT_EQ(LoadVertexProgram(dir.File("missing.vsh")), 0u);
+    EXPECT_EQ(LoadVertexProgram(dir.File("folder.vsh")), 0u);
+    EXPECT_TRUE(LogLines.empty()) << "nothing is printed for a file that cannot be opened";
+    EXPECT_EQ(BoundProgram(), GLint(loaded)) << "the binding is untouched";
+}
+
+TEST_F(VertexProgramGlTest, CompileFromTextCreatesAndBinds)
+{
+    unsigned name = Keep(CompileVertexProgram(ValidProgram));
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(BoundProgram(), GLint(name));
+    EXPECT_EQ(ErrorPosition(), -1);
+    EXPECT_EQ(DriverText(), ValidProgram) << "CompileVertexProgram adds nothing to its text";
+}
+
+}  // namespace
