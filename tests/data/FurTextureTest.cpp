@@ -1,0 +1,256 @@
+// The generated fur texture: read back through the image library as the demo reads it,
+// made the same on every run, seamless across its edges, and with strand heights in its
+// alpha that leave fewer, thinner strands on every outer shell.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/GlTestContext.h"
+
+namespace {
+
+constexpr int ShellCount = 30;  // the scene's start value for both models
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string RunDir() { return Env("FUR_RUN_DIR"); }
+// The generator is built into the data folder of the build tree, beside the run folder.
+std::string Generator() { return RunDir() + "/../data/furtexgen"; }
+
+int RunGenerator(const std::string& output)
+{
+    std::string command = "'" + Generator() + "' '" + output + "' 2>/dev/null";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;
+    int type = 0;
+    std::vector<unsigned char> rgba;
+
+    unsigned char Alpha(int x, int y) const
+    {
+        x = ((x % width) + width) % width;
+        y = ((y % height) + height) % height;
+        return rgba[std::size_t(y * width + x) * 4 + 3];
+    }
+};
+
+// The shipped texture, loaded once through DevIL and converted to RGBA bytes.
+const Image& FurImage()
+{
+    static Image image = [] {
+        Image result;
+        ilInit();
+        ILuint name = 0;
+        ilGenImages(1, &name);
+        ilBindImage(name);
+        if (ilLoadImage((RunDir() + "/grass2.tga").c_str()) == IL_TRUE) {
+            result.width = ilGetInteger(IL_IMAGE_WIDTH);
+            result.height = ilGetInteger(IL_IMAGE_HEIGHT);
+            result.bytesPerPixel = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
+            result.type = ilGetInteger(IL_IMAGE_TYPE);
+            if (ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE) {
+                const ILubyte* data = ilGetData();
+                result.rgba.assign(data, data + std::size_t(result.width) * result.height * 4);
+            }
+        }
+        ilDeleteImages(1, &name);
+        return result;
+    }();
+    return image;
+}
+
+class FurTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(RunDir().empty()) << "FUR_RUN_DIR is not set";
+        ASSERT_FALSE(FurImage().rgba.empty()) << "grass2.tga is missing or unreadable in " << RunDir();
+    }
+    const Image& image = FurImage();
+};
+
+TEST_F(FurTextureTest, SquarePowerOfTwoRgbaOfAtLeast256)
+{
+    EXPECT_EQ(image.width, image.height);
+    EXPECT_GE(image.width, 256);
+    EXPECT_EQ(image.width & (image.width - 1), 0) << "width " << image.width << " is not a power of two";
+    EXPECT_EQ(image.bytesPerPixel, 4) << "the file carries an alpha channel";
+    EXPECT_EQ(image.type, IL_UNSIGNED_BYTE);
+}
+
+TEST_F(FurTextureTest, GeneratorIsDeterministic)
+{
+    TempDir dir;
+    ASSERT_EQ(RunGenerator(dir.File("one.tga")), 0) << Generator();
+    ASSERT_EQ(RunGenerator(dir.File("two.tga")), 0);
+    const std::string one = ReadFile(dir.File("one.tga"));
+    EXPECT_GT(one.size(), std::size_t(256 * 256 * 4));
+    EXPECT_EQ(one, ReadFile(dir.File("two.tga"))) << "two runs wrote different bytes";
+    EXPECT_EQ(one, ReadFile(RunDir() + "/grass2.tga")) << "the shipped texture is not the generator's current output";
+}
+
+TEST_F(FurTextureTest, GeneratorReportsFailure)
+{
+    TempDir dir;
+    EXPECT_NE(RunGenerator(dir.File("no/such/folder/out.tga")), 0) << "an unwritable path is an error";
+    std::string noArgument = "'" + Generator() + "' 2>/dev/null";
+    int status = std::system(noArgument.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "a missing output path is an error";
+}
+
+// Mean absolute alpha difference between column a and column b (or rows, when rows is set).
+double LineDifference(const Image& image, int a, int b, bool rows)
+{
+    double sum = 0;
+    for (int i = 0; i < image.width; ++i)
+        sum += rows ? std::abs(image.Alpha(i, a) - image.Alpha(i, b)) : std::abs(image.Alpha(a, i) - image.Alpha(b, i));
+    return sum / image.width;
+}
+
+TEST_F(FurTextureTest, TilesWithoutASeam)
+{
+    // Strands are a few texels wide, so neighbouring columns look alike and distant ones do
+    // not. Across the wrap (last column next to the first) the texture must look like a
+    // neighbouring pair, not like two unrelated columns.
+    const int n = image.width;
+    for (bool rows : {false, true}) {
+        double neighbours = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            neighbours += LineDifference(image, i, i + 1, rows);
+        neighbours /= n - 1;
+        double unrelated = 0;
+        for (int i = 0; i < n; ++i)
+            unrelated += LineDifference(image, i, (i + n / 2) % n, rows);
+        unrelated /= n;
+        double seam = LineDifference(image, n - 1, 0, rows);
+        const char* axis = rows ? "rows" : "columns";
+        ASSERT_LT(neighbours, 0.75 * unrelated) << axis << ": neighbouring lines should be alike";
+        EXPECT_LT(seam, 0.5 * (neighbours + unrelated))
+            << axis << ": the wrap seam differs like unrelated lines (seam " << seam << ", neighbours " << neighbours
+            << ", unrelated " << unrelated << ")";
+    }
+}
+
+// Fraction of texels that pass the alpha test of shell i (GL_GEQUAL, threshold i / 29).
+double Coverage(const Image& image, int shell)
+{
+    const float threshold = float(shell) / float(ShellCount - 1);
+    std::size_t passed = 0, total = std::size_t(image.width) * image.height;
+    for (std::size_t k = 0; k < total; ++k)
+        passed += image.rgba[k * 4 + 3] / 255.0f >= threshold;
+    return double(passed) / double(total);
+}
+
+TEST_F(FurTextureTest, FewerStrandsOnEveryOuterShell)
+{
+    const double first = Coverage(image, 1);
+    EXPECT_GT(first, 0.4) << "strands cover a good part of the surface just above it";
+    EXPECT_LT(first, 0.8) << "the first shell must not be nearly solid";
+    for (int shell = 2; shell < ShellCount; ++shell)
+        EXPECT_LT(Coverage(image, shell), Coverage(image, shell - 1))
+            << "shell " << shell << " keeps as many texels as the one below it";
+    EXPECT_LT(Coverage(image, ShellCount / 2), 0.75 * first) << "the fur thins out halfway up";
+    const double last = Coverage(image, ShellCount - 1);
+    EXPECT_GT(last, 0.0) << "some tips reach the outermost shell";
+    EXPECT_LT(last, 0.02);
+}
+
+TEST_F(FurTextureTest, AlphaSpansTheWholeRange)
+{
+    int bins[10] = {};
+    int lowest = 256, highest = -1;
+    const std::size_t total = std::size_t(image.width) * image.height;
+    for (std::size_t k = 0; k < total; ++k) {
+        int a = image.rgba[k * 4 + 3];
+        if (a == 0)
+            continue;
+        lowest = std::min(lowest, a);
+        highest = std::max(highest, a);
+        ++bins[std::min(9, (a - 1) * 10 / 255)];
+    }
+    EXPECT_LE(lowest, 26) << "strand alpha reaches down to a tenth";
+    EXPECT_EQ(highest, 255);
+    for (int b = 0; b < 10; ++b)
+        EXPECT_GT(bins[b], int(total / 1000)) << "alpha tenth " << b << " is (nearly) empty";
+}
+
+TEST_F(FurTextureTest, StrandsAreSmallBlobsNotNoise)
+{
+    // Correlation of alpha with the texel one step and sixteen steps to the right: high
+    // within a strand, low between strands.
+    auto correlation = [&](int lag) {
+        double mean = 0;
+        const int n = image.width;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                mean += image.Alpha(x, y);
+        mean /= double(n) * n;
+        double cov = 0, var = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                double a = image.Alpha(x, y) - mean;
+                cov += a * (image.Alpha(x + lag, y) - mean);
+                var += a * a;
+            }
+        return cov / var;
+    };
+    EXPECT_GT(correlation(1), 0.4) << "neighbouring texels belong to the same strand";
+    EXPECT_LT(std::abs(correlation(16)), 0.1) << "strands far apart are independent";
+}
+
+TEST_F(FurTextureTest, GreenStrandsWithLighterTips)
+{
+    double sum[3] = {}, tipLight = 0, rootLight = 0;
+    int strands = 0, tips = 0, roots = 0;
+    const std::size_t total = std::size_t(image.width) * image.height;
+    for (std::size_t k = 0; k < total; ++k) {
+        const unsigned char* p = &image.rgba[k * 4];
+        if (p[3] == 0)
+            continue;
+        ++strands;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p[c];
+        double light = p[0] + p[1] + p[2];
+        if (p[3] >= 204) {
+            tipLight += light;
+            ++tips;
+        } else if (p[3] <= 77) {
+            rootLight += light;
+            ++roots;
+        }
+    }
+    ASSERT_GT(strands, 0);
+    ASSERT_GT(tips, 0);
+    ASSERT_GT(roots, 0);
+    EXPECT_GT(sum[1], 1.3 * sum[0]) << "green over red";
+    EXPECT_GT(sum[1], 1.3 * sum[2]) << "green over blue";
+    EXPECT_GT(tipLight / tips, 1.2 * rootLight / roots) << "texels that reach the outer shells are lighter";
+}
+
+}  // namespace

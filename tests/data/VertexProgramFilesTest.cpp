@@ -1,0 +1,317 @@
+// The shipped vertex programs: both compile on the real driver, and each does with the
+// scene's inputs what the scene relies on, measured by drawing single points and reading
+// the pixels back: the lift along the normal by local parameter 0, the model-view-
+// projection transform, the lit grey colour with its alpha intact, and the texture
+// coordinates from the texture matrix (torus) or the object planes (terrain).
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glext/Extensions.h"
+#include "overlay/Overlay.h"
+#include "scene/VertexProgram.h"
+#include "tests/support/GlTestContext.h"
+
+namespace {
+
+constexpr int ViewSize = 64;
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The source tree: from the environment, else three folders above this file.
+std::string SourceDir()
+{
+    std::string dir = Env("FUR_SOURCE_DIR");
+    if (!dir.empty())
+        return dir;
+    dir = __FILE__;
+    for (int up = 0; up < 3; ++up)
+        dir = dir.substr(0, dir.find_last_of('/'));
+    return dir;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Spot {
+    int count = 0;      // pixels that differ from the black background
+    double x = 0, y = 0;  // their centroid in window pixels
+    int r = 0, g = 0, b = 0;  // colour of the brightest of them
+};
+
+class ProgramFileTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ExtensionLoaderInit();
+        ASSERT_EQ(ExtensionFlags.GL_ARB_vertex_program, 1);
+        runDir = Env("FUR_RUN_DIR");
+        ASSERT_FALSE(runDir.empty()) << "FUR_RUN_DIR is not set";
+
+        glViewport(0, 0, ViewSize, ViewSize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+    }
+    void TearDown() override
+    {
+        if (program)
+            glext::glDeleteProgramsARB(1, &program);
+        if (texture)
+            glDeleteTextures(1, &texture);
+        LogLines.clear();
+        GlTest::TearDown();
+    }
+
+    void Load(const char* file)
+    {
+        program = LoadVertexProgram(runDir + "/" + file);
+        ASSERT_NE(program, 0u) << file << " is missing from the run folder";
+        GLint pos = 0;
+        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &pos);
+        ASSERT_EQ(pos, -1) << file << ": " << glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+    }
+
+    // One point through the bound program with the given shell height, normal and colour.
+    Spot DrawPoint(const float position[3], const float normal[3], float height, float grey,
+                   const float texCoord[2] = nullptr)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, height, height, height, height);
+        glEnable(GL_VERTEX_PROGRAM_ARB);
+        glBegin(GL_POINTS);
+        glColor4f(grey, grey, grey, 1.0f);
+        glNormal3fv(normal);
+        if (texCoord)
+            glTexCoord2fv(texCoord);
+        glVertex3fv(position);
+        glEnd();
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+        glFinish();
+
+        std::vector<unsigned char> pixels(ViewSize * ViewSize * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, ViewSize, ViewSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        Spot spot;
+        int best = -1;
+        for (int y = 0; y < ViewSize; ++y) {
+            for (int x = 0; x < ViewSize; ++x) {
+                const unsigned char* p = &pixels[std::size_t(y * ViewSize + x) * 4];
+                int sum = p[0] + p[1] + p[2];
+                if (sum == 0)
+                    continue;
+                ++spot.count;
+                spot.x += x + 0.5;
+                spot.y += y + 0.5;
+                if (sum > best) {
+                    best = sum;
+                    spot.r = p[0];
+                    spot.g = p[1];
+                    spot.b = p[2];
+                }
+            }
+        }
+        if (spot.count) {
+            spot.x /= spot.count;
+            spot.y /= spot.count;
+        }
+        return spot;
+    }
+
+    // A texture whose red channel is the texel column and green the texel row, so that the
+    // colour of a textured point tells the coordinates it was given.
+    void BindCoordinateTexture()
+    {
+        std::vector<unsigned char> texels(256 * 256 * 4);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                unsigned char* t = &texels[std::size_t(y * 256 + x) * 4];
+                t[0] = (unsigned char)x;
+                t[1] = (unsigned char)y;
+                t[2] = 0;
+                t[3] = 255;
+            }
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glEnable(GL_TEXTURE_2D);
+    }
+
+    std::string runDir;
+    GLuint program = 0;
+    GLuint texture = 0;
+};
+
+// Window pixel of a clip-space coordinate with w = 1.
+double ToWindow(double ndc) { return (ndc + 1.0) * 0.5 * ViewSize; }
+
+const char* const ProgramFiles[] = {"p1.vsh", "p2.vsh"};
+
+TEST_F(ProgramFileTest, BothProgramsCompileWithinNativeLimits)
+{
+    const std::string sourceDir = SourceDir();
+    for (const char* file : ProgramFiles) {
+        LogLines.clear();
+        Load(file);
+        if (HasFatalFailure())
+            return;
+        GLint native = 0;
+        glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_UNDER_NATIVE_LIMITS_ARB, &native);
+        EXPECT_EQ(native, 1) << file;
+        ASSERT_EQ(LogLines.size(), 1u) << file;
+        EXPECT_EQ(LogLines[0].text, "compilation result: , pos: -1, ()") << file;
+        const std::string source = ReadFile(sourceDir + "/data/" + file);
+        EXPECT_FALSE(source.empty()) << "no " << file << " under " << sourceDir << "/data";
+        EXPECT_EQ(ReadFile(runDir + "/" + file), source) << file << " in the run folder is not the current source";
+        glext::glDeleteProgramsARB(1, &program);
+        program = 0;
+    }
+}
+
+TEST_F(ProgramFileTest, ShellIsLiftedAlongTheNormalAndTransformedByModelViewProjection)
+{
+    const float origin[3] = {0, 0, 0};
+    const float slanted[3] = {0.6f, 0.8f, 0.0f};
+    for (const char* file : ProgramFiles) {
+        Load(file);
+        if (HasFatalFailure())
+            return;
+
+        // Identity matrices: the point lands where its lifted position is.
+        Spot flat = DrawPoint(origin, slanted, 0.0f, 1.0f);
+        ASSERT_GT(flat.count, 0) << file << ": nothing drawn";
+        EXPECT_NEAR(flat.x, ToWindow(0.0), 1.0) << file;
+        EXPECT_NEAR(flat.y, ToWindow(0.0), 1.0) << file;
+
+        Spot lifted = DrawPoint(origin, slanted, 0.5f, 1.0f);
+        ASSERT_GT(lifted.count, 0) << file;
+        EXPECT_NEAR(lifted.x, ToWindow(0.3), 1.0) << file << ": lift of 0.5 along (0.6, 0.8, 0)";
+        EXPECT_NEAR(lifted.y, ToWindow(0.4), 1.0) << file;
+
+        // The lift happens in object space, before the model-view and projection matrices.
+        glMatrixMode(GL_PROJECTION);
+        glScalef(0.5f, 0.5f, 1.0f);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(0.25f, -0.5f, 0.0f);
+        Spot moved = DrawPoint(origin, slanted, 0.5f, 1.0f);
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        ASSERT_GT(moved.count, 0) << file;
+        EXPECT_NEAR(moved.x, ToWindow(0.5 * (0.3 + 0.25)), 1.0) << file;
+        EXPECT_NEAR(moved.y, ToWindow(0.5 * (0.4 - 0.5)), 1.0) << file;
+
+        glext::glDeleteProgramsARB(1, &program);
+        program = 0;
+    }
+}
+
+TEST_F(ProgramFileTest, ColourIsTheShellGreyLitWithAnAmbientFloorAndAlphaKept)
+{
+    const float origin[3] = {0, 0, 0};
+    const float up[3] = {0, 1, 0};
+    const float down[3] = {0, -1, 0};
+    const float grey = 0.8f;
+    for (const char* file : ProgramFiles) {
+        Load(file);
+        if (HasFatalFailure())
+            return;
+        // The alpha test at 1 passes only if the colour's alpha of 1 comes through unlit.
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 1.0f);
+        Spot sunSide = DrawPoint(origin, up, 0.0f, grey);
+        Spot shadowSide = DrawPoint(origin, down, 0.0f, grey);
+        glDisable(GL_ALPHA_TEST);
+
+        ASSERT_GT(sunSide.count, 0) << file << ": the point failed the alpha test at 1";
+        ASSERT_GT(shadowSide.count, 0) << file << ": the point failed the alpha test at 1";
+        EXPECT_EQ(sunSide.r, sunSide.g) << file << ": the light is white, the colour stays grey";
+        EXPECT_EQ(sunSide.g, sunSide.b) << file;
+        EXPECT_LE(sunSide.r, int(grey * 255 + 1)) << file << ": light never brightens beyond the shell's grey";
+        EXPECT_GT(sunSide.r, shadowSide.r + 40) << file << ": a normal towards the light is clearly brighter";
+        EXPECT_GT(shadowSide.r, int(0.2f * grey * 255)) << file << ": the side away from the light keeps an ambient floor";
+
+        Spot darkerShell = DrawPoint(origin, up, 0.0f, 0.3f);
+        EXPECT_LT(darkerShell.r, sunSide.r) << file << ": the grey level of the shell carries through";
+
+        glext::glDeleteProgramsARB(1, &program);
+        program = 0;
+    }
+}
+
+TEST_F(ProgramFileTest, TorusTexCoordsGoThroughTheTextureMatrix)
+{
+    Load("p1.vsh");
+    if (HasFatalFailure())
+        return;
+    BindCoordinateTexture();
+    // The scene's scale (furSize, 4 furSize, 1) with furSize 0.5: (0.5 + 1/256, 1/8 + 1/1024)
+    // becomes (1/4 + 1/512, 1/4 + 1/256), the middle of texel (64, 64).
+    glMatrixMode(GL_TEXTURE);
+    glScalef(0.5f, 2.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    const float position[3] = {0, 0, 0};
+    const float normal[3] = {1, 0, 0};
+    const float texCoord[2] = {0.5f + 1.0f / 256, 0.125f + 1.0f / 1024};
+    for (float height : {0.0f, 0.3f}) {
+        Spot spot = DrawPoint(position, normal, height, 1.0f, texCoord);
+        ASSERT_GT(spot.count, 0);
+        EXPECT_NEAR(spot.r, 64, 1) << "s after the texture matrix, shell height " << height;
+        EXPECT_NEAR(spot.g, 64, 1) << "t after the texture matrix, shell height " << height;
+    }
+}
+
+TEST_F(ProgramFileTest, TerrainTexCoordsComeFromTheObjectPlanesOfTheUnliftedPosition)
+{
+    Load("p2.vsh");
+    if (HasFatalFailure())
+        return;
+    BindCoordinateTexture();
+    // s = x + w / 8 and t = -z; the point (1/8 + 1/512, 0, -(1/2 + 1/512)) has (s, t) in
+    // texel (64, 128). Lifting it by 0.25 along +x must not move s: the strands stand on
+    // the texel of their root.
+    const float planeS[4] = {1.0f, 0.0f, 0.0f, 0.125f};
+    const float planeT[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, planeS);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, planeT);
+    ASSERT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S)) << "fixed-function generation stays off";
+    const float position[3] = {0.125f + 1.0f / 512, 0.0f, -(0.5f + 1.0f / 512)};
+    const float normal[3] = {1, 0, 0};
+    for (float height : {0.0f, 0.25f}) {
+        Spot spot = DrawPoint(position, normal, height, 1.0f);
+        ASSERT_GT(spot.count, 0);
+        EXPECT_NEAR(spot.r, 64, 1) << "s from the S plane, shell height " << height;
+        EXPECT_NEAR(spot.g, 128, 1) << "t from the T plane, shell height " << height;
+    }
+}
+
+}  // namespace
