@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
 struct FeedbackVertex {
@@ -19,14 +21,15 @@ struct FeedbackCapture {
     std::vector<std::vector<FeedbackVertex>> polygons;
 };
 
-// Uses GL_3D_COLOR_TEXTURE in RGBA mode: 3 + 4 + 4 floats per vertex.
-inline FeedbackCapture ReplayInFeedback(GLuint list, std::size_t capacity = 1 << 18)
+// Runs draw in feedback mode with GL_3D_COLOR_TEXTURE (RGBA: 3 + 4 + 4 floats a vertex).
+inline FeedbackCapture CaptureFeedback(const std::function<void()>& draw,
+                                       std::size_t capacity = 1 << 18)
 {
     FeedbackCapture capture;
     std::vector<GLfloat> buffer(capacity);
     glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    glCallList(list);
+    draw();
     const GLint used = glRenderMode(GL_RENDER);
     if (used < 0) {
         capture.overflow = true;
@@ -65,6 +68,35 @@ inline FeedbackCapture ReplayInFeedback(GLuint list, std::size_t capacity = 1 <<
         }
     }
     return capture;
+}
+
+inline FeedbackCapture ReplayInFeedback(GLuint list)
+{
+    return CaptureFeedback([list] { glCallList(list); });
+}
+
+// Mesa joins consecutive strips of a display list into one strip, bridged by triangles that
+// repeat a vertex and so cover nothing. This drops every triangle with two identical
+// vertices (all eleven values equal) and returns how many it dropped.
+inline int DropRepeatedVertexTriangles(FeedbackCapture& capture)
+{
+    auto same = [](const FeedbackVertex& a, const FeedbackVertex& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    std::vector<std::vector<FeedbackVertex>> kept;
+    int dropped = 0;
+    for (auto& poly : capture.polygons) {
+        bool repeated = false;
+        for (std::size_t a = 0; a < poly.size(); ++a)
+            for (std::size_t b = a + 1; b < poly.size(); ++b)
+                repeated = repeated || same(poly[a], poly[b]);
+        if (repeated)
+            ++dropped;
+        else
+            kept.push_back(poly);
+    }
+    capture.polygons.swap(kept);
+    return dropped;
 }
 
 // Orthographic view of the cube [-half, half]^3 onto a size x size viewport, nothing culled

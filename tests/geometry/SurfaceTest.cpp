@@ -249,6 +249,11 @@ TEST(SampleSurfaceTest, DegeneratePointGetsAFiniteZeroNormal)
 }
 
 // --- What a real context records -------------------------------------------------------
+//
+// Each emission is captured twice in feedback mode: issued directly, which shows the calls
+// exactly as made, and replayed from a display list, as the scene draws it. Mesa joins the
+// strips of a list into one with zero-area bridging triangles; those are dropped before the
+// list's triangles are compared.
 
 namespace {
 
@@ -262,15 +267,19 @@ protected:
             glDeleteLists(list, 1);
         GlTest::TearDown();
     }
-    GLuint Record(float uEnd, int nu, float vEnd, int nv, SurfacePointFn fn, bool wrap)
+    // Records the tessellation into a list, then captures it both ways.
+    void Capture(float uEnd, int nu, float vEnd, int nv, SurfacePointFn fn, bool wrap)
     {
         list = glGenLists(1);
         glNewList(list, GL_COMPILE);
         TessellateSurface(0.0f, uEnd, nu, 0.0f, vEnd, nv, fn, wrap);
         glEndList();
-        return list;
+        direct = CaptureFeedback([=] { TessellateSurface(0.0f, uEnd, nu, 0.0f, vEnd, nv, fn, wrap); });
+        replayed = ReplayInFeedback(list);
+        DropRepeatedVertexTriangles(replayed);
     }
     GLuint list = 0;
+    FeedbackCapture direct, replayed;
 };
 
 // Strip vertex m of row pair i: even m are row i, odd m row i + 1, column m / 2.
@@ -279,16 +288,16 @@ std::pair<int, int> StripVertex(int i, int m)
     return m % 2 == 0 ? std::make_pair(i, m / 2) : std::make_pair(i + 1, m / 2);
 }
 
-}  // namespace
-
-TEST_F(SurfaceGlTest, TorusIsThirtyStripsOfSixtyTwoVertices)
+// Checks that the captured triangles are the nv strips of 2 nu triangles in order, each
+// vertex with the right texture coordinate, position and winding.
+void ExpectTorusStrips(const FeedbackCapture& capture, const std::vector<MeshVertex>& grid, int n,
+                       float half, const char* how)
 {
-    const int n = 30;
-    Record(TwoPi, n, TwoPi, n, TorusPoint, true);
-    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    SCOPED_TRACE(how);
+    ASSERT_FALSE(capture.overflow);
+    EXPECT_EQ(capture.otherTokens, 0);
+    ASSERT_EQ(capture.polygons.size(), std::size_t(n * 2 * n)) << "30 strips of 2 * 30 triangles";
 
-    std::vector<MeshVertex> grid;
-    ASSERT_TRUE(SampleSurface(0.0f, TwoPi, n, 0.0f, TwoPi, n, TorusPoint, true, grid));
     // Texture coordinates are running sums of 1/30 all the way, never pinned to 1.
     std::vector<float> sums(std::size_t(n) + 1);
     float acc = 0.0f;
@@ -296,14 +305,9 @@ TEST_F(SurfaceGlTest, TorusIsThirtyStripsOfSixtyTwoVertices)
         sums[std::size_t(k)] = acc;
         acc += float(1.0 / n);
     }
-
-    const float half = 4.0f;
-    SetOrthoView(ViewSize, half);
-    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
-    const FeedbackCapture capture = ReplayInFeedback(list);
-    ASSERT_FALSE(capture.overflow);
-    EXPECT_EQ(capture.otherTokens, 0);
-    ASSERT_EQ(capture.polygons.size(), 1800u) << "30 strips of 2 * 30 triangles";
+    auto sample = [&](const std::pair<int, int>& ij) -> const MeshVertex& {
+        return grid[std::size_t(ij.first) * std::size_t(n + 1) + std::size_t(ij.second)];
+    };
 
     for (std::size_t t = 0; t < capture.polygons.size(); ++t) {
         const auto& poly = capture.polygons[t];
@@ -320,21 +324,20 @@ TEST_F(SurfaceGlTest, TorusIsThirtyStripsOfSixtyTwoVertices)
             order.push_back({i, j});
             EXPECT_EQ(v.tex[0], sums[std::size_t(j)]) << "s is the running sum of 1/nu";
             EXPECT_EQ(v.tex[1], sums[std::size_t(i)]) << "t is the running sum of 1/nv";
-            const MeshVertex& m = grid[std::size_t(i) * (n + 1) + std::size_t(j)];
+            EXPECT_EQ(v.color[1], 0.5f) << "no colour is sent by the tessellation";
+            const Vec3& p = sample({i, j}).position;
             double eye[3];
             EyeFromWindow(v, ViewSize, half, eye);
-            EXPECT_NEAR(eye[0], m.position.x, 1e-3) << "triangle " << t;
-            EXPECT_NEAR(eye[1], m.position.y, 1e-3) << "triangle " << t;
-            EXPECT_NEAR(eye[2], m.position.z, 1e-3) << "triangle " << t;
+            EXPECT_NEAR(eye[0], p.x, 1e-3) << "triangle " << t;
+            EXPECT_NEAR(eye[1], p.y, 1e-3) << "triangle " << t;
+            EXPECT_NEAR(eye[2], p.z, 1e-3) << "triangle " << t;
         }
         ASSERT_EQ(got, expected) << "triangle " << k << " of strip " << strip;
 
         // The winding of each recorded triangle agrees with the vertex normals (outwards).
-        const Vec3& a = grid[std::size_t(order[0].first) * (n + 1) + std::size_t(order[0].second)].position;
-        const Vec3& b = grid[std::size_t(order[1].first) * (n + 1) + std::size_t(order[1].second)].position;
-        const Vec3& c = grid[std::size_t(order[2].first) * (n + 1) + std::size_t(order[2].second)].position;
-        const Vec3& na = grid[std::size_t(order[0].first) * (n + 1) + std::size_t(order[0].second)].normal;
-        const D3 face = CrossD(Sub(b, a), Sub(c, a));
+        const D3 face = CrossD(Sub(sample(order[1]).position, sample(order[0]).position),
+                               Sub(sample(order[2]).position, sample(order[0]).position));
+        const Vec3& na = sample(order[0]).normal;
         EXPECT_GT(face.x * na.x + face.y * na.y + face.z * na.z, 0.0)
             << "triangle " << k << " of strip " << strip << " faces inwards";
 
@@ -348,61 +351,79 @@ TEST_F(SurfaceGlTest, TorusIsThirtyStripsOfSixtyTwoVertices)
                                       order[2] == first[std::size_t((r + 2) % 3)]);
             EXPECT_TRUE(rotated) << "first triangle of strip " << strip;
         }
-        for (const FeedbackVertex& v : poly)
-            EXPECT_EQ(v.color[1], 0.5f) << "no colour is sent by the tessellation";
     }
+}
+
+}  // namespace
+
+TEST_F(SurfaceGlTest, TorusIsThirtyStripsOfSixtyTwoVertices)
+{
+    const int n = 30;
+    const float half = 4.0f;
+    SetOrthoView(ViewSize, half);
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    Capture(TwoPi, n, TwoPi, n, TorusPoint, true);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    std::vector<MeshVertex> grid;
+    ASSERT_TRUE(SampleSurface(0.0f, TwoPi, n, 0.0f, TwoPi, n, TorusPoint, true, grid));
+    ExpectTorusStrips(direct, grid, n, half, "issued directly");
+    ExpectTorusStrips(replayed, grid, n, half, "replayed from the display list");
 }
 
 TEST_F(SurfaceGlTest, UpperTOfAStripIsTheLowerTOfTheNext)
 {
     const int nu = 3, nv = 7;
-    Record(1.0f, nu, 1.0f, nv, RecordingScreenPlane, false);
     SetOrthoView(ViewSize, 2.0f);
-    const FeedbackCapture capture = ReplayInFeedback(list);
-    ASSERT_EQ(capture.polygons.size(), std::size_t(nv * 2 * nu));
-    // The first triangle of strip i holds (i, 0) at t_lo and (i + 1, 0) at t_hi.
-    std::vector<float> lo, hi;
-    for (int i = 0; i < nv; ++i) {
-        const auto& poly = capture.polygons[std::size_t(i * 2 * nu)];
-        float minT = poly[0].tex[1], maxT = poly[0].tex[1];
-        for (const FeedbackVertex& v : poly) {
-            minT = std::fmin(minT, v.tex[1]);
-            maxT = std::fmax(maxT, v.tex[1]);
+    Capture(1.0f, nu, 1.0f, nv, RecordingScreenPlane, false);
+    for (const FeedbackCapture* capture : {&direct, &replayed}) {
+        ASSERT_EQ(capture->polygons.size(), std::size_t(nv * 2 * nu));
+        // The first triangle of strip i holds (i, 0) at t_lo and (i + 1, 0) at t_hi.
+        std::vector<float> lo, hi;
+        for (int i = 0; i < nv; ++i) {
+            const auto& poly = capture->polygons[std::size_t(i * 2 * nu)];
+            float minT = poly[0].tex[1], maxT = poly[0].tex[1];
+            for (const FeedbackVertex& v : poly) {
+                minT = std::fmin(minT, v.tex[1]);
+                maxT = std::fmax(maxT, v.tex[1]);
+            }
+            lo.push_back(minT);
+            hi.push_back(maxT);
         }
-        lo.push_back(minT);
-        hi.push_back(maxT);
+        EXPECT_EQ(lo[0], 0.0f);
+        EXPECT_EQ(hi[0], float(1.0 / nv));
+        for (int i = 0; i + 1 < nv; ++i)
+            EXPECT_EQ(hi[std::size_t(i)], lo[std::size_t(i) + 1]) << "strip " << i;
     }
-    EXPECT_EQ(lo[0], 0.0f);
-    EXPECT_EQ(hi[0], float(1.0 / nv));
-    for (int i = 0; i + 1 < nv; ++i)
-        EXPECT_EQ(hi[std::size_t(i)], lo[std::size_t(i) + 1]) << "strip " << i;
 }
 
 TEST_F(SurfaceGlTest, SingleCellGivesOneStripOfFourVertices)
 {
-    Calls.clear();
-    Record(1.0f, 1, 1.0f, 1, RecordingScreenPlane, false);
-    EXPECT_EQ(Calls.size(), 4u);
     SetOrthoView(ViewSize, 2.0f);
-    const FeedbackCapture capture = ReplayInFeedback(list);
-    ASSERT_EQ(capture.polygons.size(), 2u) << "a strip of four vertices is two triangles";
-    // Texture coordinates of the four corners: (0,0) (0,1) (1,0) (1,1) across the two.
-    std::set<std::pair<float, float>> corners;
-    for (const auto& poly : capture.polygons)
-        for (const FeedbackVertex& v : poly)
-            corners.insert({v.tex[0], v.tex[1]});
-    const std::set<std::pair<float, float>> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-    EXPECT_EQ(corners, expected);
+    Calls.clear();
+    Capture(1.0f, 1, 1.0f, 1, RecordingScreenPlane, false);
+    EXPECT_EQ(Calls.size(), 8u) << "four samples for the list, four for the direct capture";
+    for (const FeedbackCapture* capture : {&direct, &replayed}) {
+        ASSERT_EQ(capture->polygons.size(), 2u) << "a strip of four vertices is two triangles";
+        // Texture coordinates of the four corners: (0,0) (0,1) (1,0) (1,1) across the two.
+        std::set<std::pair<float, float>> corners;
+        for (const auto& poly : capture->polygons)
+            for (const FeedbackVertex& v : poly)
+                corners.insert({v.tex[0], v.tex[1]});
+        const std::set<std::pair<float, float>> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        EXPECT_EQ(corners, expected);
+    }
 }
 
 TEST_F(SurfaceGlTest, UnallocatableGridEmitsNothing)
 {
+    SetOrthoView(ViewSize, 2.0f);
     CountedCalls = 0;
-    Record(1.0f, INT_MAX, 1.0f, INT_MAX, CountingPlane, false);
+    Capture(1.0f, INT_MAX, 1.0f, INT_MAX, CountingPlane, false);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(CountedCalls, 0);
-    SetOrthoView(ViewSize, 2.0f);
-    const FeedbackCapture capture = ReplayInFeedback(list);
-    EXPECT_TRUE(capture.polygons.empty());
-    EXPECT_EQ(capture.otherTokens, 0);
+    for (const FeedbackCapture* capture : {&direct, &replayed}) {
+        EXPECT_TRUE(capture->polygons.empty());
+        EXPECT_EQ(capture->otherTokens, 0);
+    }
 }

@@ -268,8 +268,11 @@ TEST_F(TerrainGlTest, SceneTerrainIsTwentyNineStripsOfSixtyVertices)
     LookFromAbove();
     glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
     glTexCoord4f(0.25f, 0.5f, 0.75f, 1.0f);
-    const FeedbackCapture capture = ReplayInFeedback(list);
+    FeedbackCapture capture = ReplayInFeedback(list);
     ASSERT_FALSE(capture.overflow);
+    // Mesa bridges the strips of a list with zero-area triangles; they cover nothing.
+    const int bridging = DropRepeatedVertexTriangles(capture);
+    std::printf("bridging triangles dropped from the replay: %d\n", bridging);
     ASSERT_EQ(capture.polygons.size(), 1682u) << "29 strips of 2 * 29 triangles";
 
     for (std::size_t t = 0; t < capture.polygons.size(); ++t) {
@@ -307,11 +310,13 @@ TEST_F(TerrainGlTest, FrontFacesLookUp)
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    EXPECT_EQ(ReplayInFeedback(list).polygons.size(), 1682u)
-        << "seen from above every triangle is counter-clockwise";
+    FeedbackCapture kept = ReplayInFeedback(list);
+    DropRepeatedVertexTriangles(kept);
+    EXPECT_EQ(kept.polygons.size(), 1682u) << "seen from above every triangle is counter-clockwise";
     glCullFace(GL_FRONT);
-    EXPECT_EQ(ReplayInFeedback(list).polygons.size(), 0u)
-        << "and none is a back face";
+    FeedbackCapture culled = ReplayInFeedback(list);
+    DropRepeatedVertexTriangles(culled);
+    EXPECT_EQ(culled.polygons.size(), 0u) << "and none is a back face";
     glDisable(GL_CULL_FACE);
 }
 

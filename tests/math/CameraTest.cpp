@@ -243,7 +243,10 @@ TEST_F(CameraGlTest, SetPerspectiveMultipliesOntoTheCurrentMatrix)
     SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
     float p[16];
     glGetFloatv(GL_PROJECTION_MATRIX, p);
+    // S * F: the scale doubles the first three rows of the frustum, the w row stays.
     EXPECT_NEAR(p[0], 2.0f, 1e-5f) << "the frustum is multiplied in, not loaded";
-    EXPECT_NEAR(p[11], -2.0f, 1e-5f);
+    EXPECT_NEAR(p[5], 2.0f, 1e-5f);
+    EXPECT_NEAR(p[10], -2.0 * 101.0 / 99.0, 1e-5);
+    EXPECT_NEAR(p[11], -1.0f, 1e-6f);
     glLoadIdentity();
 }
