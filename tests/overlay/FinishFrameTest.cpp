@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -403,6 +404,80 @@ TEST_F(FinishFrameTest, TinyAndEmptyClientAreasDoNotFault)
         ExpectSameState(before, ReadState(), what);
         EXPECT_TRUE(HudLines.empty()) << what;
     }
+}
+
+// Pixels: FinishFrame run with no device context to swap (the swap of a null context does
+// nothing), so what it drew is still in the back buffer and can be read back.
+class FinishFramePixelTest : public FinishFrameTest {
+protected:
+    void FinishFrameWithoutSwap()
+    {
+        HDC saved = WindowDC;
+        WindowDC = nullptr;
+        FinishFrame();
+        WindowDC = saved;
+    }
+
+    void ReadBack()
+    {
+        pixels.assign(size_t(width) * size_t(height) * 3, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    }
+
+    // Bright pixels in the rectangle [x0, x1) x [y0, y1) of overlay coordinates (y down).
+    int LitIn(int x0, int x1, int y0, int y1) const
+    {
+        int lit = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+                const unsigned char* p = &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3];
+                lit += (p[0] > 128 && p[1] > 128 && p[2] > 128) ? 1 : 0;
+            }
+        return lit;
+    }
+
+    std::vector<unsigned char> pixels;
+};
+
+TEST_F(FinishFramePixelTest, TextLandsOnItsLineDespiteTheScenesState)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // State a scene could leave behind, each enough to hide the text if it stayed on.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ZERO);
+    const GLubyte black[4] = {0, 0, 0, 255};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    glEnable(GL_TEXTURE_2D);
+
+    const int h = FontMetrics.tmHeight;
+    const int advance = FontMetrics.tmAveCharWidth;
+    ASSERT_GT(h, 0);
+    HudPrint("MMMM");
+    ShowFps = true;
+    FinishFrameWithoutSwap();
+    ReadBack();
+    glDeleteTextures(1, &texture);
+
+    // Line 1 has its baseline at y = h; the glyphs stand on it and may reach below it.
+    const int lineTop = h - FontMetrics.tmAscent - 2;
+    const int lineBottom = h + FontMetrics.tmDescent + 2;
+    EXPECT_GT(LitIn(0, 4 * advance + 2, lineTop, lineBottom), 20) << "the queued line is drawn";
+    const int fpsBaseline = ClientHeight - 6;
+    const int fpsTop = fpsBaseline - FontMetrics.tmAscent - 2;
+    EXPECT_GT(LitIn(4, width, fpsTop, height), 20) << "the frame-rate line is drawn";
+    EXPECT_EQ(LitIn(0, 4, fpsTop, height), 0) << "the frame-rate line starts at x = 5";
+    EXPECT_EQ(LitIn(4 * advance + 2, width, 0, fpsTop), 0) << "nothing right of the queued line";
+    EXPECT_EQ(LitIn(0, width, lineBottom, fpsTop), 0) << "nothing between the two lines";
+    EXPECT_EQ(LitIn(0, width, 0, lineTop), 0) << "nothing above the first line";
 }
 
 }  // namespace
