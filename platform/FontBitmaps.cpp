@@ -84,28 +84,44 @@ Font& LoadFont()
     return font;
 }
 
+// A code without a glyph draws nothing and advances. Mesa refuses to compile a bitmap with
+// no data into a list (out of memory), so it is one blank pixel rather than none.
+void BlankGlyph(int advance)
+{
+    static const GLubyte blank = 0;
+    glBitmap(1, 1, 0, 0, GLfloat(advance), 0, &blank);
+}
+
 // One glyph as a glBitmap: rows bottom-up, most significant bit first, byte-aligned rows.
 void CompileGlyph(FT_Face face, unsigned code, int fallbackAdvance)
 {
-    const FT_UInt glyphIndex = FT_Get_Char_Index(face, code);
+    // Control codes have no picture of their own, even where a face maps them to an empty
+    // glyph without an advance.
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    const FT_UInt glyphIndex = control ? 0 : FT_Get_Char_Index(face, code);
     if (glyphIndex == 0 ||
         FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0 ||
         face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-        glBitmap(0, 0, 0, 0, GLfloat(fallbackAdvance), 0, nullptr);
+        BlankGlyph(fallbackAdvance);
         return;
     }
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     const int width = int(bitmap.width);
     const int rows = int(bitmap.rows);
+    const int advance = Pixels(slot->advance.x) > 0 ? Pixels(slot->advance.x) : fallbackAdvance;
+    if (width == 0 || rows == 0) {
+        BlankGlyph(advance);
+        return;
+    }
     const int rowBytes = (width + 7) / 8;
-    std::vector<GLubyte> bits(size_t(rowBytes) * size_t(rows > 0 ? rows : 1), 0);
+    std::vector<GLubyte> bits(size_t(rowBytes) * size_t(rows), 0);
     for (int r = 0; r < rows; ++r) {
         const unsigned char* source = bitmap.buffer + std::ptrdiff_t(r) * bitmap.pitch;
         std::memcpy(&bits[size_t(rows - 1 - r) * size_t(rowBytes)], source, size_t(rowBytes));
     }
     glBitmap(GLsizei(width), GLsizei(rows), GLfloat(-slot->bitmap_left),
-             GLfloat(rows - slot->bitmap_top), GLfloat(Pixels(slot->advance.x)), 0, bits.data());
+             GLfloat(rows - slot->bitmap_top), GLfloat(advance), 0, bits.data());
 }
 
 }  // namespace
@@ -129,7 +145,7 @@ bool UseFontBitmaps(HDC dc, int first, int count, unsigned listBase)
         if (code >= 0 && code < 256)
             CompileGlyph(f.face, unsigned(code), f.metrics.tmAveCharWidth);
         else
-            glBitmap(0, 0, 0, 0, GLfloat(f.metrics.tmAveCharWidth), 0, nullptr);
+            BlankGlyph(f.metrics.tmAveCharWidth);
         glEndList();
     }
     glPopClientAttrib();

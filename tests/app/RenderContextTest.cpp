@@ -117,7 +117,9 @@ TEST_F(RenderContextSetUp, MetricsDescribeTheFontOfTheLists)
     EXPECT_GE(FontMetrics.tmHeight, 12);
     EXPECT_LE(FontMetrics.tmHeight, 20);
     // A monospace face: every printable code advances by the average width.
-    for (int code : std::initializer_list<int>{' ', '0', 'M', 'i', 'W', '~', 0xE4}) {
+    // Codes without a glyph (control codes) advance too, and compiling them raised no error.
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (int code : std::initializer_list<int>{' ', '0', 'M', 'i', 'W', '~', 0xE4, 0, 1, 10, 27, 127, 0x85}) {
         glRasterPos2i(0, 0);
         GLfloat before[4], after[4];
         glGetFloatv(GL_CURRENT_RASTER_POSITION, before);
