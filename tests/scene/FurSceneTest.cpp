@@ -1,0 +1,1115 @@
+// The fur scene in a real context: the state SceneInit leaves, the shells one frame draws (read
+// back through feedback mode and an offscreen target with a probe program), every scene key
+// through the held-key seam, the overlay lines of a frame, and what SceneShutdown releases.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <gtest/gtest.h>
+
+#include "app/MainLoop.h"
+#include "app/RenderContext.h"
+#include "app/WindowProc.h"
+#include "glext/Extensions.h"
+#include "math/Camera.h"
+#include "overlay/Overlay.h"
+#include "platform/Platform.h"
+#include "scene/FurScene.h"
+#include "tests/support/GlTestContext.h"
+
+namespace {
+
+// One point per shell: its x follows the shell height in program.local[0] (scale and offset in
+// env[0].xy, y in env[0].w), its colour is the vertex colour with the alpha scaled by env[0].z,
+// and the shell height itself travels on as texture coordinate 0.
+const char* const ProbeProgramText =
+    "!!ARBvp1.0\n"
+    "PARAM shell = program.local[0];\n"
+    "PARAM place = program.env[0];\n"
+    "PARAM zeroOne = { 0, 0, 0, 1 };\n"
+    "TEMP p;\n"
+    "MAD p.x, shell.x, place.x, place.y;\n"
+    "MOV p.y, place.w;\n"
+    "MOV p.zw, zeroOne;\n"
+    "MOV result.position, p;\n"
+    "MOV result.color.xyz, vertex.color;\n"
+    "MUL result.color.w, vertex.color.w, place.z;\n"
+    "MOV result.texcoord[0], shell;\n"
+    "END\n";
+
+constexpr double StartAngle = 0.5235988;  // the start view's tilt, 30 degrees
+
+// The shell values as the scene defines them for shell i of n.
+float Fraction(unsigned i, unsigned n) { return n < 2 ? 0.0f : float(double(i) / double(n - 1)); }
+float Grey(float f) { return float(0.3 + 0.7 * double(f)); }
+float Lift(float f, float furHeight) { return float(double(f) * double(furHeight)); }
+
+struct FeedbackPoint {
+    float x, y, z;
+    float color[4];
+    float tex[4];
+};
+
+// Everything a frame sent to the feedback buffer that these tests look at: the points, and the
+// characters of the text (each a pass-through marker followed by a zero-size bitmap at the
+// current raster position).
+struct FrameFeedback {
+    bool overflow = false;
+    std::vector<FeedbackPoint> points;
+    std::vector<FeedbackPoint> polygonVertices;
+    int polygons = 0;
+    std::vector<std::string> screenLines;
+};
+
+FrameFeedback ParseFeedback(const std::vector<GLfloat>& buffer, GLint used)
+{
+    FrameFeedback result;
+    if (used < 0) {
+        result.overflow = true;
+        return result;
+    }
+    GLint k = 0;
+    auto vertex = [&]() {
+        FeedbackPoint v;
+        v.x = buffer[k++];
+        v.y = buffer[k++];
+        v.z = buffer[k++];
+        for (float& c : v.color)
+            c = buffer[k++];
+        for (float& t : v.tex)
+            t = buffer[k++];
+        return v;
+    };
+    int pendingChar = -1;
+    float lineY = -1.0f;
+    while (k < used) {
+        const GLint token = GLint(buffer[k++]);
+        if (token == GL_POINT_TOKEN) {
+            result.points.push_back(vertex());
+        } else if (token == GL_POLYGON_TOKEN) {
+            const GLint count = GLint(buffer[k++]);
+            for (GLint n = 0; n < count; ++n)
+                result.polygonVertices.push_back(vertex());
+            ++result.polygons;
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            vertex();
+            vertex();
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            pendingChar = int(buffer[k++]);
+        } else if (token == GL_BITMAP_TOKEN) {
+            const FeedbackPoint at = vertex();
+            if (pendingChar >= 0) {
+                if (result.screenLines.empty() || at.y != lineY)
+                    result.screenLines.emplace_back();
+                lineY = at.y;
+                result.screenLines.back() += char(pendingChar);
+                pendingChar = -1;
+            }
+        } else {
+            vertex();  // draw and copy pixel tokens carry one vertex
+        }
+    }
+    return result;
+}
+
+template <typename Draw>
+FrameFeedback InFeedback(Draw&& draw, std::size_t capacity = 1 << 20)
+{
+    std::vector<GLfloat> buffer(capacity);
+    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint used = glRenderMode(GL_RENDER);
+    return ParseFeedback(buffer, used);
+}
+
+bool Near(const Matrix4& a, const Matrix4& b, float tolerance)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a.m[i] - b.m[i]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string Show(const Matrix4& a)
+{
+    std::string text;
+    char cell[32];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            std::snprintf(cell, sizeof cell, " %9.5f", double(a.m[4 * c + r]));
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+Matrix4 ReadMatrix(GLenum which)
+{
+    Matrix4 m;
+    glGetFloatv(which, m.m);
+    return m;
+}
+
+unsigned ProgramBinding()
+{
+    GLint bound = -1;
+    glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+    return unsigned(bound);
+}
+
+// The number of glDeleteProgramsARB calls while the spy is installed.
+int deleteProgramCalls = 0;
+void APIENTRY CountDeletePrograms(GLsizei, const GLuint*) { ++deleteProgramCalls; }
+
+// A colour and depth target of the window's size, so that what a frame drew can be read after
+// the frame's buffer swap. Entry points are fetched here because nothing else in the program
+// draws offscreen.
+class OffscreenTarget {
+public:
+    OffscreenTarget(int width, int height)
+    {
+        if (!IsGlExtensionSupported("GL_EXT_framebuffer_object"))
+            return;
+        genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSEXTPROC>(GetGlProcAddress("glGenFramebuffersEXT"));
+        bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEREXTPROC>(GetGlProcAddress("glBindFramebufferEXT"));
+        deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSEXTPROC>(GetGlProcAddress("glDeleteFramebuffersEXT"));
+        genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSEXTPROC>(GetGlProcAddress("glGenRenderbuffersEXT"));
+        bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFEREXTPROC>(GetGlProcAddress("glBindRenderbufferEXT"));
+        storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEEXTPROC>(GetGlProcAddress("glRenderbufferStorageEXT"));
+        attach = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC>(GetGlProcAddress("glFramebufferRenderbufferEXT"));
+        deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSEXTPROC>(GetGlProcAddress("glDeleteRenderbuffersEXT"));
+        status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC>(GetGlProcAddress("glCheckFramebufferStatusEXT"));
+        genFramebuffers(1, &framebuffer);
+        bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+        genRenderbuffers(2, renderbuffers);
+        bindRenderbuffer(GL_RENDERBUFFER_EXT, renderbuffers[0]);
+        storage(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
+        attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, renderbuffers[0]);
+        bindRenderbuffer(GL_RENDERBUFFER_EXT, renderbuffers[1]);
+        storage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+        attach(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, renderbuffers[1]);
+        complete = status(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+        glViewport(0, 0, width, height);
+    }
+    ~OffscreenTarget()
+    {
+        if (!framebuffer)
+            return;
+        bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+        deleteFramebuffers(1, &framebuffer);
+        deleteRenderbuffers(2, renderbuffers);
+    }
+    bool Ok() const { return complete; }
+
+private:
+    PFNGLGENFRAMEBUFFERSEXTPROC genFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFEREXTPROC bindFramebuffer = nullptr;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC deleteFramebuffers = nullptr;
+    PFNGLGENRENDERBUFFERSEXTPROC genRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFEREXTPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEEXTPROC storage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC attach = nullptr;
+    PFNGLDELETERENDERBUFFERSEXTPROC deleteRenderbuffers = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC status = nullptr;
+    GLuint framebuffer = 0;
+    GLuint renderbuffers[2] = {0, 0};
+    bool complete = false;
+};
+
+// The scene runs from the folder that holds its data files, in a full render context.
+class FurSceneTest : public RenderContextTest {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedDir = cwd;
+        const char* runDir = std::getenv("FUR_RUN_DIR");
+        ASSERT_NE(runDir, nullptr) << "FUR_RUN_DIR names the folder with p1.vsh, p2.vsh, grass2.tga";
+        ASSERT_EQ(chdir(runDir), 0) << runDir;
+        RenderContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The image library's set-up leaves an error flag behind (it probes the driver's
+        // limits); the scene's own calls are judged on a clean slate.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        PlatformReleaseAllKeys();
+        FrameSeconds = 0.0f;
+        glViewport(0, 0, ClientWidth, ClientHeight);
+    }
+
+    void TearDown() override
+    {
+        PlatformReleaseAllKeys();
+        SceneShutdown();
+        if (probeProgram)
+            glext::glDeleteProgramsARB(1, &probeProgram);
+        RenderContextTest::TearDown();
+        if (!savedDir.empty()) {
+            EXPECT_EQ(chdir(savedDir.c_str()), 0);
+        }
+    }
+
+    // One frame of the given duration with the keys held while it runs.
+    static void Frame(float dt, const std::vector<int>& keys = {})
+    {
+        FrameSeconds = dt;
+        for (int key : keys)
+            PlatformHoldKey(key, true);
+        SceneRender();
+        PlatformReleaseAllKeys();
+    }
+
+    // Puts the probe program in place of the model's own and a single point in place of its
+    // mesh, so that every shell leaves exactly one vertex carrying its values.
+    void UseProbe(int model)
+    {
+        if (!probeProgram) {
+            glext::glGenProgramsARB(1, &probeProgram);
+            glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, probeProgram);
+            glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                                      GLsizei(std::char_traits<char>::length(ProbeProgramText)),
+                                      ProbeProgramText);
+            GLint errorPos = 0;
+            glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPos);
+            ASSERT_EQ(errorPos, -1) << glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+            pointList = glGenLists(1);
+            glNewList(pointList, GL_COMPILE);
+            glBegin(GL_POINTS);
+            glVertex3f(0, 0, 0);
+            glEnd();
+            glEndList();
+        }
+        (model == 0 ? SurfaceProgram : TerrainProgram) = probeProgram;
+        FurModels[model].displayList = pointList;
+    }
+
+    static void SetProbePlacement(float scale, float offset, float alpha, float y)
+    {
+        glext::glProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, scale, offset, alpha, y);
+    }
+
+    // Turns every glyph of the bitmap font into a marker of its byte plus an empty one-pixel
+    // bitmap that does not advance: feedback mode then reads the overlay's text back line by
+    // line (a bitmap token carries the raster position), and nothing reaches the pixels.
+    // (A zero-size bitmap in a display list leaves no token on this driver.)
+    static void UseRecordingFont()
+    {
+        static const GLubyte noBits[4] = {0, 0, 0, 0};
+        for (unsigned ch = 0; ch < 256; ++ch) {
+            glNewList(FontListBase + ch, GL_COMPILE);
+            glPassThrough(GLfloat(ch));
+            glBitmap(1, 1, 0, 0, 0, 0, noBits);
+            glEndList();
+        }
+    }
+
+    // Empty meshes for both models, for frames whose geometry is of no interest.
+    static void UseEmptyMeshes()
+    {
+        const GLuint empty = glGenLists(1);
+        glNewList(empty, GL_COMPILE);
+        glEndList();
+        FurModels[0].displayList = empty;
+        FurModels[1].displayList = empty;
+    }
+
+    std::string savedDir;
+    GLuint probeProgram = 0;
+    GLuint pointList = 0;
+};
+
+// ---- Set-up ----------------------------------------------------------------------------
+
+TEST_F(FurSceneTest, InitSetsUpModelsCameraAndState)
+{
+    ASSERT_TRUE(SceneInit());
+
+    EXPECT_EQ(CurrentModel, 1) << "the demo opens on the terrain";
+    EXPECT_FALSE(BlendLayers);
+    EXPECT_EQ(LayerAccumulator, 0.0f);
+    EXPECT_TRUE(ShowFps) << "the scene turns the frame-rate line on";
+
+    const float heights[2] = {0.3f, 0.5f};
+    const float sizes[2] = {1.0f, 0.5f};
+    const Matrix4 pose = GetCameraPose();
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(FurModels[m].layerCount, 30u);
+        EXPECT_EQ(FurModels[m].furHeight, heights[m]);
+        EXPECT_EQ(FurModels[m].furSize, sizes[m]);
+        EXPECT_TRUE(glIsList(FurModels[m].displayList));
+        EXPECT_TRUE(Near(FurModels[m].pose, pose, 0.0f)) << Show(FurModels[m].pose);
+    }
+    EXPECT_NE(FurModels[0].displayList, FurModels[1].displayList);
+
+    // Back 10, tilted down by 30 degrees, then up 1 in the tilted frame: the eye sits at
+    // (0, cos 30, 10 - sin 30) and looks forward and down.
+    EXPECT_NEAR(pose.m[12], 0.0, 1e-5);
+    EXPECT_NEAR(pose.m[13], std::cos(StartAngle), 1e-5);
+    EXPECT_NEAR(pose.m[14], 10.0 - std::sin(StartAngle), 1e-5);
+    EXPECT_NEAR(-pose.m[8], 0.0, 1e-5) << "viewing direction x";
+    EXPECT_NEAR(-pose.m[9], -std::sin(StartAngle), 1e-5) << "viewing direction y: looking down";
+    EXPECT_NEAR(-pose.m[10], -std::cos(StartAngle), 1e-5) << "viewing direction z";
+    Matrix4 identity;
+    identity.SetIdentity();
+    EXPECT_TRUE(Near(ViewMatrix * pose, identity, 1e-5f)) << "the pose is the inverse of the view";
+
+    // Programs from p1.vsh and p2.vsh, the terrain's left bound.
+    EXPECT_NE(SurfaceProgram, 0u);
+    EXPECT_NE(TerrainProgram, 0u);
+    EXPECT_NE(SurfaceProgram, TerrainProgram);
+    EXPECT_TRUE(glext::glIsProgramARB(SurfaceProgram));
+    EXPECT_TRUE(glext::glIsProgramARB(TerrainProgram));
+    EXPECT_EQ(ProgramBinding(), TerrainProgram) << "the last program loaded stays bound";
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+
+    // The fur texture from grass2.tga, bound for good.
+    EXPECT_NE(FurTexture, 0u);
+    EXPECT_TRUE(glIsTexture(FurTexture));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), FurTexture);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_GE(width, 256) << "the generated fur image, not the library's default image";
+
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "blending is switched per shell";
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_SRC_ALPHA);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_NEAR(clear[0], 0.3f, 1e-6);
+    EXPECT_EQ(clear[1], 0.0f);
+    EXPECT_EQ(clear[2], 0.0f);
+    EXPECT_EQ(clear[3], 1.0f);
+    GLfloat color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    EXPECT_EQ(color[0], 1.0f);
+    EXPECT_EQ(color[1], 1.0f);
+    EXPECT_EQ(color[2], 1.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(FurSceneTest, MeshesCarryTheirVertexAttributes)
+{
+    ASSERT_TRUE(SceneInit());
+    // The terrain first: the torus leaves its last texture coordinate current. No program is
+    // enabled yet, so the lists replay through the fixed-function path; a wide box and no
+    // culling let every triangle through whole.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-100, 100, -100, 100, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    const FrameFeedback terrain =
+        InFeedback([] { glCallList(FurModels[1].displayList); }, 1 << 23);
+    ASSERT_FALSE(terrain.overflow);
+    ASSERT_GT(terrain.polygons, 0);
+    for (const FeedbackPoint& v : terrain.polygonVertices)
+        ASSERT_TRUE(v.tex[0] == 0 && v.tex[1] == 0 && v.tex[2] == 0 && v.tex[3] == 1)
+            << "the terrain list has no texture coordinates: they come from the planes";
+
+    const FrameFeedback torus = InFeedback([] { glCallList(FurModels[0].displayList); }, 1 << 23);
+    ASSERT_FALSE(torus.overflow);
+    ASSERT_GT(torus.polygons, 0);
+    float lowS = 1e9f, highS = -1e9f, lowT = 1e9f, highT = -1e9f;
+    for (const FeedbackPoint& v : torus.polygonVertices) {
+        lowS = std::min(lowS, v.tex[0]);
+        highS = std::max(highS, v.tex[0]);
+        lowT = std::min(lowT, v.tex[1]);
+        highT = std::max(highT, v.tex[1]);
+    }
+    EXPECT_NEAR(lowS, 0.0f, 1e-5) << "torus s runs from 0 to 1";
+    EXPECT_NEAR(highS, 1.0f, 1e-5);
+    EXPECT_NEAR(lowT, 0.0f, 1e-5) << "torus t runs from 0 to 1";
+    EXPECT_NEAR(highT, 1.0f, 1e-5);
+}
+
+TEST_F(FurSceneTest, InitWithoutVertexProgramsTouchesNothing)
+{
+    ExtensionFlags.GL_ARB_vertex_program = 0;
+    const Matrix4 viewBefore = ViewMatrix;
+    const std::size_t logBefore = LogLines.size();
+    const GLenum caps[] = {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_CULL_FACE, GL_ALPHA_TEST, GL_BLEND};
+    GLboolean enabledBefore[5];
+    for (int k = 0; k < 5; ++k)
+        enabledBefore[k] = glIsEnabled(caps[k]);
+    ASSERT_FALSE(enabledBefore[0]) << "the depth test starts off";
+
+    EXPECT_FALSE(SceneInit());
+
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(glIsEnabled(caps[k]), enabledBefore[k]) << "capability 0x" << std::hex << caps[k];
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_ONE);
+    EXPECT_EQ(dst, GL_ZERO);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    for (float c : clear)
+        EXPECT_EQ(c, 0.0f) << "the clear colour is still the default";
+    EXPECT_TRUE(Near(ViewMatrix, viewBefore, 0.0f)) << Show(ViewMatrix);
+
+    // No list beyond the font's, no texture, no program was made.
+    for (GLuint list = FontListBase + 256; list < FontListBase + 272; ++list)
+        EXPECT_FALSE(glIsList(list)) << list;
+    for (GLuint name = 1; name <= 8; ++name) {
+        EXPECT_FALSE(glIsTexture(name)) << name;
+        EXPECT_FALSE(glext::glIsProgramARB(name)) << name;
+    }
+    EXPECT_EQ(LogLines.size(), logBefore) << "no program was compiled";
+    for (const FurModel& model : FurModels) {
+        EXPECT_EQ(model.layerCount, 0u);
+        EXPECT_EQ(model.displayList, 0u);
+    }
+    EXPECT_EQ(CurrentModel, 1);
+    EXPECT_FALSE(ShowFps);
+
+    // The shutdown that follows a failed set-up deletes nothing.
+    const auto realDelete = glext::glDeleteProgramsARB;
+    glext::glDeleteProgramsARB = CountDeletePrograms;
+    deleteProgramCalls = 0;
+    SceneShutdown();
+    glext::glDeleteProgramsARB = realDelete;
+    EXPECT_EQ(deleteProgramCalls, 0);
+    for (unsigned ch = 0; ch < 256; ++ch)
+        ASSERT_TRUE(glIsList(FontListBase + ch)) << "font list " << ch;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(FurSceneTest, MissingDataFilesStillSetUp)
+{
+    TempDir empty;
+    ASSERT_EQ(chdir(empty.Path().c_str()), 0);
+
+    ASSERT_TRUE(SceneInit()) << "missing files do not fail the set-up";
+    EXPECT_EQ(SurfaceProgram, 0u);
+    EXPECT_EQ(TerrainProgram, 0u);
+    EXPECT_TRUE(glIsTexture(FurTexture)) << "the library's default image stands in";
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), FurTexture);
+
+    // Both models still draw their frames (with program 0 they show nothing).
+    Frame(0.02f);
+    EXPECT_EQ(ProgramBinding(), 0u);
+    Frame(0.02f, {'1'});
+    EXPECT_EQ(CurrentModel, 0);
+    EXPECT_EQ(ProgramBinding(), 0u);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+// ---- Shutdown --------------------------------------------------------------------------
+
+TEST_F(FurSceneTest, ShutdownReleasesSceneObjectsOnly)
+{
+    ASSERT_TRUE(SceneInit());
+    Frame(0.02f);
+    const GLuint lists[2] = {FurModels[0].displayList, FurModels[1].displayList};
+    const GLuint texture = FurTexture;
+    const GLuint programs[2] = {SurfaceProgram, TerrainProgram};
+
+    SceneShutdown();
+
+    EXPECT_FALSE(glIsList(lists[0]));
+    EXPECT_FALSE(glIsList(lists[1]));
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glext::glIsProgramARB(programs[0]));
+    EXPECT_FALSE(glext::glIsProgramARB(programs[1]));
+    for (unsigned ch = 0; ch < 256; ++ch)
+        ASSERT_TRUE(glIsList(FontListBase + ch)) << "font list " << ch << " must survive";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// ---- The shells of one frame -----------------------------------------------------------
+
+struct ShellCase {
+    int model;
+    unsigned layers;
+};
+
+void PrintTo(const ShellCase& c, std::ostream* out)
+{
+    *out << "model " << c.model << ", " << c.layers << " layers";
+}
+
+class FurSceneShellTest : public FurSceneTest, public ::testing::WithParamInterface<ShellCase> {};
+
+TEST_P(FurSceneShellTest, EachShellGetsItsGreyAndLift)
+{
+    const ShellCase c = GetParam();
+    ASSERT_TRUE(SceneInit());
+    UseProbe(c.model);
+    if (HasFatalFailure())
+        return;
+    SetProbePlacement(0.0f, 0.0f, 1.0f, 0.0f);
+    FurModels[c.model].layerCount = c.layers;
+    const float furHeight = FurModels[c.model].furHeight;
+
+    std::vector<int> keys;
+    if (c.model == 0)
+        keys.push_back('1');
+    const FrameFeedback frame = InFeedback([&] { Frame(0.0f, keys); });
+    ASSERT_FALSE(frame.overflow);
+    ASSERT_EQ(CurrentModel, c.model);
+
+    ASSERT_EQ(frame.points.size(), std::size_t(c.layers)) << "the mesh is drawn once per shell";
+    for (unsigned i = 0; i < c.layers; ++i) {
+        SCOPED_TRACE(i);
+        const FeedbackPoint& p = frame.points[i];
+        const float f = Fraction(i, c.layers);
+        const float g = Grey(f);
+        const float h = Lift(f, furHeight);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p.color[k], g, 1e-6) << "grey 0.3 + 0.7 i/(N-1)";
+        EXPECT_EQ(p.color[3], 1.0f) << "the colour is set with three components";
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_FALSE(std::isnan(p.tex[k]));
+            EXPECT_NEAR(p.tex[k], h, 1e-6) << "local parameter 0 is (h, h, h, h)";
+        }
+    }
+    EXPECT_NEAR(frame.points.front().color[0], 0.3f, 1e-6) << "innermost shell";
+    EXPECT_EQ(frame.points.front().tex[0], 0.0f);
+    if (c.layers > 1) {
+        EXPECT_NEAR(frame.points.back().color[0], 1.0f, 1e-6) << "outermost shell is white";
+        EXPECT_NEAR(frame.points.back().tex[0], furHeight, 1e-6);
+    }
+
+    // What the last shell left: its threshold, its grey, its parameter.
+    const float last = Fraction(c.layers - 1, c.layers);
+    GLint func = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    EXPECT_EQ(func, GL_GEQUAL);
+    GLfloat ref = -1;
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_FALSE(std::isnan(ref));
+    EXPECT_NEAR(ref, last, 1e-6);
+    GLfloat color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    EXPECT_NEAR(color[0], Grey(last), 1e-6);
+    EXPECT_EQ(color[3], 1.0f);
+    GLfloat local[4];
+    glext::glGetProgramLocalParameterfvARB(GL_VERTEX_PROGRAM_ARB, 0, local);
+    for (float v : local)
+        EXPECT_NEAR(v, Lift(last, furHeight), 1e-6);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB)) << "switched off after the shells";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, FurSceneShellTest,
+                         ::testing::Values(ShellCase{1, 30}, ShellCase{0, 30}, ShellCase{1, 2},
+                                           ShellCase{1, 1}, ShellCase{0, 1}, ShellCase{0, 7}),
+                         [](const ::testing::TestParamInfo<ShellCase>& info) {
+                             return "Model" + std::to_string(info.param.model) + "Layers" +
+                                    std::to_string(info.param.layers);
+                         });
+
+// Each shell's point lands on its own pixel of one row; which of them survive the alpha test
+// at a given fragment alpha tells the thresholds, and their colours tell grey and blending.
+struct LitPixel {
+    int x;
+    unsigned char rgb[3];
+};
+
+std::vector<LitPixel> LitPixelsOfRow(int row, int width)
+{
+    std::vector<unsigned char> pixels(std::size_t(width) * 4);
+    glReadPixels(0, row, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<LitPixel> lit;
+    for (int x = 0; x < width; ++x) {
+        const unsigned char* p = &pixels[std::size_t(x) * 4];
+        if (p[1] > 10)  // the background has no green
+            lit.push_back({x, {p[0], p[1], p[2]}});
+    }
+    return lit;
+}
+
+TEST_F(FurSceneTest, AlphaThresholdRisesWithTheShell)
+{
+    ASSERT_TRUE(SceneInit());
+    OffscreenTarget target(ClientWidth, ClientHeight);
+    if (!target.Ok())
+        GTEST_SKIP() << "no framebuffer objects on this driver";
+    UseProbe(1);
+    if (HasFatalFailure())
+        return;
+    UseRecordingFont();        // keeps the help text off the pixels read back
+    glDisable(GL_TEXTURE_2D);  // the fragment alpha is then the probe's alpha alone
+    const unsigned n = FurModels[1].layerCount;
+    const float furHeight = FurModels[1].furHeight;
+    const float scale = 1.6f / furHeight;  // shells from x = -0.8 to 0.8
+    const int row = ClientHeight / 4;      // below the help lines, above the frame rate
+
+    // The shells with threshold i/(N-1) <= alpha pass; alpha is kept clear of the thresholds
+    // except at the ends, where 0 and 1 meet them exactly.
+    for (const float alpha : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        SCOPED_TRACE(alpha);
+        SetProbePlacement(scale, -0.8f, alpha, -0.5f);
+        Frame(0.0f);
+        std::vector<unsigned> passing;
+        for (unsigned i = 0; i < n; ++i)
+            if (Fraction(i, n) <= alpha)
+                passing.push_back(i);
+        const std::vector<LitPixel> lit = LitPixelsOfRow(row, ClientWidth);
+        ASSERT_EQ(lit.size(), passing.size()) << "one surviving point per shell at or below alpha";
+        for (std::size_t k = 0; k < lit.size(); ++k) {
+            const unsigned i = passing[k];
+            const double x = (double(Lift(Fraction(i, n), furHeight)) * scale - 0.8 + 1.0) / 2.0 * ClientWidth;
+            EXPECT_NEAR(lit[k].x, x, 1.5) << "shell " << i;
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(lit[k].rgb[ch], Grey(Fraction(i, n)) * 255.0, 1.5) << "shell " << i;
+        }
+    }
+}
+
+TEST_F(FurSceneTest, BlendingSparesTheFirstShell)
+{
+    ASSERT_TRUE(SceneInit());
+    OffscreenTarget target(ClientWidth, ClientHeight);
+    if (!target.Ok())
+        GTEST_SKIP() << "no framebuffer objects on this driver";
+    UseProbe(1);
+    if (HasFatalFailure())
+        return;
+    UseRecordingFont();
+    glDisable(GL_TEXTURE_2D);
+    const unsigned n = 5;
+    FurModels[1].layerCount = n;
+    const float furHeight = FurModels[1].furHeight;
+    const float alpha = 0.75f;  // shells 0 to 3 pass
+    SetProbePlacement(1.6f / furHeight, -0.8f, alpha, -0.5f);
+
+    Frame(0.0f, {'F'});
+    ASSERT_TRUE(BlendLayers);
+    const std::vector<LitPixel> lit = LitPixelsOfRow(ClientHeight / 4, ClientWidth);
+    ASSERT_EQ(lit.size(), 4u);
+    // Source factor 1 - alpha, destination factor alpha, over the dark red background.
+    for (unsigned i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const double g = Grey(Fraction(i, n));
+        double expected[3] = {g, g, g};
+        if (i > 0) {
+            expected[0] = (1 - alpha) * g + alpha * 0.3;
+            expected[1] = (1 - alpha) * g;
+            expected[2] = (1 - alpha) * g;
+        }
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(lit[i].rgb[ch], expected[ch] * 255.0, 2.0)
+                << (i == 0 ? "the first shell is drawn unblended" : "later shells are blended");
+    }
+}
+
+struct BlendCase {
+    bool blendKey;
+    unsigned layers;
+    bool blendAfter;
+};
+
+void PrintTo(const BlendCase& c, std::ostream* out)
+{
+    *out << (c.blendKey ? "F held, " : "no key, ") << c.layers << " layers";
+}
+
+class FurSceneBlendTest : public FurSceneTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(FurSceneBlendTest, BlendStateAfterTheFrame)
+{
+    const BlendCase c = GetParam();
+    ASSERT_TRUE(SceneInit());
+    FurModels[1].layerCount = c.layers;
+    glEnable(GL_BLEND);  // whatever came before, the frame starts its shells unblended
+    Frame(0.01f, c.blendKey ? std::vector<int>{'F'} : std::vector<int>{});
+    EXPECT_EQ(bool(glIsEnabled(GL_BLEND)), c.blendAfter)
+        << "blending is switched on from the second shell and stays on after the loop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Blend, FurSceneBlendTest,
+                         ::testing::Values(BlendCase{true, 1, false}, BlendCase{true, 2, true},
+                                           BlendCase{true, 30, true}, BlendCase{false, 30, false}),
+                         [](const ::testing::TestParamInfo<BlendCase>& info) {
+                             return std::string(info.param.blendKey ? "On" : "Off") + "Layers" +
+                                    std::to_string(info.param.layers);
+                         });
+
+// ---- Matrices and texture mapping ------------------------------------------------------
+
+Matrix4 TranslatedDown(const Matrix4& view)
+{
+    Matrix4 expected = view;
+    for (int r = 0; r < 4; ++r)
+        expected.m[12 + r] = view.m[12 + r] - 4.0f * view.m[4 + r];
+    return expected;
+}
+
+TEST_F(FurSceneTest, ModelViewIsTheViewLoweredByFour)
+{
+    ASSERT_TRUE(SceneInit());
+    CameraTranslate(0.5f, 0.25f, -2.0f);
+    CameraRotateY(0.3f);
+    for (int model : {1, 0}) {
+        SCOPED_TRACE(model);
+        Frame(0.01f, {model == 0 ? '1' : '2'});
+        ASSERT_EQ(CurrentModel, model);
+        const Matrix4 modelView = ReadMatrix(GL_MODELVIEW_MATRIX);
+        EXPECT_TRUE(Near(modelView, TranslatedDown(ViewMatrix), 1e-5f))
+            << "got\n" << Show(modelView) << "view\n" << Show(ViewMatrix);
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+    }
+}
+
+TEST_F(FurSceneTest, TextureMappingPerModel)
+{
+    ASSERT_TRUE(SceneInit());
+
+    // Terrain frames leave the texture matrix alone and set the object planes.
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(0.25f, 0.0f, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+    const Matrix4 marker = ReadMatrix(GL_TEXTURE_MATRIX);
+    Frame(0.2f, {'Y'});  // fur size 0.5 - 0.1
+    EXPECT_TRUE(Near(ReadMatrix(GL_TEXTURE_MATRIX), marker, 0.0f)) << "terrain frames keep the texture matrix";
+    GLfloat s[4], t[4];
+    glGetTexGenfv(GL_S, GL_OBJECT_PLANE, s);
+    glGetTexGenfv(GL_T, GL_OBJECT_PLANE, t);
+    const float size = FurModels[1].furSize;
+    EXPECT_NEAR(size, 0.4f, 1e-6);
+    const float expectedS[4] = {size, 0, 0, 0};
+    const float expectedT[4] = {0, 0, size, 0};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(s[k], expectedS[k]) << "plane S " << k << ": the changed size is used";
+        EXPECT_EQ(t[k], expectedT[k]) << "plane T " << k;
+    }
+
+    // Torus frames load the scale (furSize, 4 furSize, 1).
+    Frame(0.1f, {'1', 'A'});  // fur size 1 + 0.05
+    ASSERT_EQ(CurrentModel, 0);
+    const float torusSize = FurModels[0].furSize;
+    EXPECT_NEAR(torusSize, 1.05f, 1e-6);
+    const Matrix4 scale(torusSize, 0, 0, 0, 0, 4.0f * torusSize, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    EXPECT_TRUE(Near(ReadMatrix(GL_TEXTURE_MATRIX), scale, 0.0f)) << Show(ReadMatrix(GL_TEXTURE_MATRIX));
+
+    for (GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+        EXPECT_FALSE(glIsEnabled(gen)) << "fixed-function texture generation stays off";
+    Frame(0.0f, {'2'});
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+}
+
+TEST_F(FurSceneTest, EachModelBindsItsProgram)
+{
+    ASSERT_TRUE(SceneInit());
+    Frame(0.01f, {'1'});
+    EXPECT_EQ(ProgramBinding(), SurfaceProgram);
+    Frame(0.01f, {'2'});
+    EXPECT_EQ(ProgramBinding(), TerrainProgram);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "both data programs draw";
+}
+
+TEST_F(FurSceneTest, WHeldDrawsWireFrame)
+{
+    ASSERT_TRUE(SceneInit());
+    GLint mode[2] = {0, 0};
+    Frame(0.01f, {'W'});
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    EXPECT_EQ(mode[1], GL_LINE);
+    Frame(0.01f);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL) << "wire frame lasts only while W is held";
+    EXPECT_EQ(mode[1], GL_FILL);
+}
+
+// ---- Anisotropy ------------------------------------------------------------------------
+
+TEST_F(FurSceneTest, QHeldGivesTheHighestAnisotropy)
+{
+    ASSERT_TRUE(SceneInit());
+    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic)
+        GTEST_SKIP() << "the driver has no anisotropic filtering";
+    GLfloat highest = 0;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &highest);
+    ASSERT_GT(highest, 1.0f);
+    GLfloat value = 0;
+
+    Frame(0.01f, {'Q'});
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+    EXPECT_EQ(value, highest);
+    Frame(0.01f);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+    EXPECT_EQ(value, 1.0f) << "back to 1 once Q is released";
+}
+
+TEST_F(FurSceneTest, WithoutAnisotropyQDoesNothing)
+{
+    ASSERT_TRUE(SceneInit());
+    if (!IsGlExtensionSupported("GL_EXT_texture_filter_anisotropic"))
+        GTEST_SKIP() << "the parameter cannot be read back without the extension";
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
+    ExtensionFlags.GL_EXT_texture_filter_anisotropic = 0;
+    Frame(0.01f, {'Q'});
+    GLfloat value = 0;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+    EXPECT_EQ(value, 2.0f) << "the scene sets no anisotropy without the flag";
+}
+
+// ---- The overlay lines of a frame ------------------------------------------------------
+
+class FurSceneTextTest : public FurSceneTest {
+protected:
+    void SetUp() override
+    {
+        width = 800;  // wide enough that no help line wraps
+        FurSceneTest::SetUp();
+    }
+
+    // The scene's lines of one frame, read back from the drawn glyphs; the frame-rate line
+    // comes last and is returned apart.
+    std::vector<std::string> LinesOfFrame(float dt, const std::vector<int>& keys, std::string* fps)
+    {
+        LogLines.clear();  // only this frame's lines are drawn
+        const FrameFeedback frame = InFeedback([&] { Frame(dt, keys); });
+        EXPECT_FALSE(frame.overflow);
+        std::vector<std::string> lines = frame.screenLines;
+        if (!lines.empty()) {
+            *fps = lines.back();
+            lines.pop_back();
+        }
+        return lines;
+    }
+};
+
+TEST_F(FurSceneTextTest, HelpLinesShowValuesBeforeTheFrameChanges)
+{
+    ASSERT_TRUE(SceneInit());
+    ExtensionFlags.GL_EXT_texture_filter_anisotropic = 0;
+    UseRecordingFont();
+    UseEmptyMeshes();
+    std::string fps;
+
+    // A very long frame with A, S and D held: the lines show the values it started from.
+    std::vector<std::string> lines = LinesOfFrame(5.0f, {'A', 'S', 'D'}, &fps);
+    const std::vector<std::string> first = {
+        "1 and 2 change models",
+        "A/Y change fur size, currently 0.500000",
+        "S/X change fur height, currently 0.500000",
+        "D/C change number of fur layers, currently 30",
+        "F/V en-/disable blending",
+    };
+    EXPECT_EQ(lines, first) << "without the anisotropy extension the help starts with the models";
+    EXPECT_EQ(fps.rfind("FPS: ", 0), 0u) << fps;
+
+    // The next frame shows what that one did: +2.5 each and one layer more.
+    lines = LinesOfFrame(0.0f, {}, &fps);
+    const std::vector<std::string> second = {
+        "1 and 2 change models",
+        "A/Y change fur size, currently 3.000000",
+        "S/X change fur height, currently 3.000000",
+        "D/C change number of fur layers, currently 31",
+        "F/V en-/disable blending",
+    };
+    EXPECT_EQ(lines, second);
+
+    // Key 1 switches before the values are printed: the torus's own values.
+    lines = LinesOfFrame(0.0f, {'1'}, &fps);
+    const std::vector<std::string> torus = {
+        "1 and 2 change models",
+        "A/Y change fur size, currently 1.000000",
+        "S/X change fur height, currently 0.300000",
+        "D/C change number of fur layers, currently 30",
+        "F/V en-/disable blending",
+    };
+    EXPECT_EQ(lines, torus);
+}
+
+TEST_F(FurSceneTextTest, AnisotropyLineComesFirst)
+{
+    ASSERT_TRUE(SceneInit());
+    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic)
+        GTEST_SKIP() << "the driver has no anisotropic filtering";
+    GLfloat highest = 0;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &highest);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Q for anisotropy of %.2f", double(highest));
+    UseRecordingFont();
+    UseEmptyMeshes();
+    std::string fps;
+    const std::vector<std::string> lines = LinesOfFrame(0.0f, {}, &fps);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], expected);
+    EXPECT_EQ(lines[1], "1 and 2 change models");
+    EXPECT_EQ(lines[5], "F/V en-/disable blending");
+}
+
+// ---- The parameter keys ----------------------------------------------------------------
+
+struct KeyFrame {
+    float dt;
+    std::vector<int> keys;
+};
+
+struct KeyRule {
+    const char* name;
+    unsigned startLayers;  // of the terrain; 0 keeps the set-up value
+    bool entryLineOpen;
+    std::vector<KeyFrame> frames;
+    // Expected after the last frame.
+    int model;
+    float furSize[2];
+    float furHeight[2];
+    unsigned layers[2];
+    float accumulator;
+    bool blend;
+};
+
+void PrintTo(const KeyRule& rule, std::ostream* out) { *out << rule.name; }
+
+class FurSceneKeyTest : public FurSceneTest, public ::testing::WithParamInterface<KeyRule> {};
+
+TEST_P(FurSceneKeyTest, KeysChangeTheShownModel)
+{
+    const KeyRule& rule = GetParam();
+    ASSERT_TRUE(SceneInit());
+    if (rule.startLayers)
+        FurModels[1].layerCount = rule.startLayers;
+    if (rule.entryLineOpen) {
+        CameraKeysEnabled = false;
+        EntryLineOpen = true;
+    }
+    for (const KeyFrame& frame : rule.frames)
+        Frame(frame.dt, frame.keys);
+
+    EXPECT_EQ(CurrentModel, rule.model);
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_NEAR(FurModels[m].furSize, rule.furSize[m], 1e-6);
+        EXPECT_NEAR(FurModels[m].furHeight, rule.furHeight[m], 1e-6);
+        EXPECT_EQ(FurModels[m].layerCount, rule.layers[m]);
+    }
+    EXPECT_NEAR(LayerAccumulator, rule.accumulator, 1e-6);
+    EXPECT_EQ(BlendLayers, rule.blend);
+}
+
+const int Key1 = '1', Key2 = '2';
+
+// Set-up values: torus size 1, height 0.3; terrain size 0.5, height 0.5; 30 layers each.
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FurSceneKeyTest,
+    ::testing::Values(
+        KeyRule{"ARaisesSize", 0, false, {{0.1f, {'A'}}}, 1, {1, 0.55f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"YLowersSize", 0, false, {{0.1f, {'Y'}}}, 1, {1, 0.45f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"AWithYCancel", 0, false, {{0.1f, {'A', 'Y'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"SizeGoesBelowZero", 0, false, {{3.0f, {'Y'}}}, 1, {1, -1.0f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"SRaisesHeight", 0, false, {{0.1f, {'S'}}}, 1, {1, 0.5f}, {0.3f, 0.55f}, {30, 30}, 0, false},
+        KeyRule{"XLowersHeight", 0, false, {{0.1f, {'X'}}}, 1, {1, 0.5f}, {0.3f, 0.45f}, {30, 30}, 0, false},
+        KeyRule{"SWithXCancel", 0, false, {{0.1f, {'S', 'X'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"HeightGoesBelowZero", 0, false, {{2.0f, {'X'}}}, 1, {1, 0.5f}, {0.3f, -0.5f}, {30, 30}, 0, false},
+        KeyRule{"LongFrameAddsOneLayer", 0, false, {{5.0f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 31}, 0, false},
+        KeyRule{"ShortFrameOnlyAccumulates", 0, false, {{0.03f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0.6f, false},
+        KeyRule{"SecondShortFrameAddsLayer", 0, false, {{0.03f, {'D'}}, {0.03f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 31}, 0, false},
+        KeyRule{"ExactlyOneIsNotPast", 0, false, {{0.05f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 20.0f * 0.05f, false},
+        KeyRule{"CRemovesLayer", 0, false, {{0.06f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 29}, 0, false},
+        KeyRule{"LongFrameRemovesOneLayer", 0, false, {{5.0f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 29}, 0, false},
+        KeyRule{"CAtOneLayerAccumulates", 1, false, {{0.03f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 1}, -0.6f, false},
+        KeyRule{"CAtOneLayerKeepsOneAndResets", 1, false, {{0.03f, {'C'}}, {0.03f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 1}, 0, false},
+        KeyRule{"DWithCCancel", 0, false, {{1.0f, {'D', 'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"AccumulatorIsShared", 0, false, {{0.03f, {'D'}}, {0.03f, {'D', Key1}}}, 0, {1, 0.5f}, {0.3f, 0.5f}, {31, 30}, 0, false},
+        KeyRule{"KeysActOnTheShownModelOnly", 0, false, {{0.1f, {Key1, 'A', 'S'}}}, 0, {1.05f, 0.5f}, {0.35f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"KeysActWhileEntryLineOpen", 0, true, {{0.1f, {'A'}}}, 1, {1, 0.55f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"ZeroDurationChangesNothing", 0, false, {{0.0f, {'A', 'S', 'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"FTurnsBlendingOnToStay", 0, false, {{0.1f, {'F'}}, {0.1f, {}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, true},
+        KeyRule{"FWithVLeavesBlendingOff", 0, false, {{0.1f, {'F', 'V'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"VTurnsBlendingOff", 0, false, {{0.1f, {'F'}}, {0.1f, {'V'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"OneShowsTheTorus", 0, false, {{0.1f, {Key1}}}, 0, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"OneAndTwoEndOnTerrain", 0, false, {{0.1f, {Key1, Key2}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
+        KeyRule{"OneAndTwoFromTorusEndOnTerrain", 0, false, {{0.1f, {Key1}}, {0.1f, {Key1, Key2}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false}),
+    [](const ::testing::TestParamInfo<KeyRule>& info) { return std::string(info.param.name); });
+
+// ---- Model switches and camera poses ---------------------------------------------------
+
+TEST_F(FurSceneTest, EachModelKeepsItsCameraPose)
+{
+    ASSERT_TRUE(SceneInit());
+    const Matrix4 start = GetCameraPose();
+
+    Frame(0.01f, {'1'});
+    ASSERT_EQ(CurrentModel, 0);
+    EXPECT_TRUE(Near(GetCameraPose(), start, 1e-5f)) << "the torus opens from the same camera pose";
+    EXPECT_TRUE(Near(FurModels[1].pose, start, 1e-5f));
+
+    CameraTranslate(3.0f, 0.0f, 1.0f);
+    const Matrix4 torusPose = GetCameraPose();
+    ASSERT_FALSE(Near(torusPose, start, 1e-3f));
+    Frame(0.01f, {'2'});
+    ASSERT_EQ(CurrentModel, 1);
+    EXPECT_TRUE(Near(FurModels[0].pose, torusPose, 1e-5f)) << "leaving the torus saves its pose";
+    EXPECT_TRUE(Near(GetCameraPose(), start, 1e-5f)) << "the terrain's pose comes back";
+
+    CameraRotateY(0.4f);
+    CameraTranslate(0.0f, 2.0f, 0.0f);
+    const Matrix4 terrainPose = GetCameraPose();
+    Frame(0.01f, {'1'});
+    ASSERT_EQ(CurrentModel, 0);
+    EXPECT_TRUE(Near(GetCameraPose(), torusPose, 1e-5f)) << "back to where the torus was left\n"
+                                                         << Show(GetCameraPose());
+    EXPECT_TRUE(Near(FurModels[1].pose, terrainPose, 1e-5f));
+
+    Frame(0.01f, {'2'});
+    EXPECT_TRUE(Near(GetCameraPose(), terrainPose, 1e-5f)) << "back to where the terrain was left";
+}
+
+TEST_F(FurSceneTest, HeldModelKeySwitchesOnce)
+{
+    ASSERT_TRUE(SceneInit());
+    const Matrix4 start = GetCameraPose();
+    Frame(0.01f, {'1'});
+    ASSERT_EQ(CurrentModel, 0);
+
+    // Keep 1 held while the camera moves between frames: no further switch restores a pose.
+    for (int frame = 0; frame < 10; ++frame) {
+        CameraTranslate(0.5f, 0.0f, 0.0f);
+        const Matrix4 before = ViewMatrix;
+        Frame(0.01f, {'1'});
+        EXPECT_EQ(CurrentModel, 0);
+        EXPECT_TRUE(Near(ViewMatrix, before, 0.0f)) << "frame " << frame;
+    }
+    EXPECT_TRUE(Near(FurModels[1].pose, start, 1e-5f)) << "saved once, at the switch";
+    EXPECT_TRUE(Near(FurModels[0].pose, start, 1e-5f)) << "the shown model's pose is saved only on leaving";
+
+    // The key of the model already shown does nothing.
+    Frame(0.01f, {'2'});
+    const Matrix4 terrainView = ViewMatrix;
+    CameraTranslate(0.0f, 1.0f, 0.0f);
+    const Matrix4 moved = ViewMatrix;
+    Frame(0.01f, {'2'});
+    EXPECT_EQ(CurrentModel, 1);
+    EXPECT_TRUE(Near(ViewMatrix, moved, 0.0f));
+    EXPECT_FALSE(Near(ViewMatrix, terrainView, 1e-3f));
+}
+
+}  // namespace
