@@ -257,9 +257,28 @@ protected:
         if (probeProgram)
             glext::glDeleteProgramsARB(1, &probeProgram);
         RenderContextTest::TearDown();
+        RestoreStartState();
         if (!savedDir.empty()) {
             EXPECT_EQ(chdir(savedDir.c_str()), 0);
         }
+    }
+
+    // The program-wide values as a fresh process has them, so that the next test of the same
+    // process (when the whole executable is run at once) starts as the demo does.
+    static void RestoreStartState()
+    {
+        for (FurModel& model : FurModels)
+            model = FurModel{};
+        CurrentModel = 1;
+        BlendLayers = false;
+        LayerAccumulator = 0.0f;
+        FurTexture = SurfaceProgram = TerrainProgram = 0;
+        SetShowFps(false);
+        LogLines.clear();
+        HudLines.clear();
+        CameraKeysEnabled = true;
+        EntryLineOpen = false;
+        FrameSeconds = 0.0f;
     }
 
     // One frame of the given duration with the keys held while it runs.
