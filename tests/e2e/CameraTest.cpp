@@ -1,0 +1,156 @@
+// Stories of flying the camera around the torus: the arrow and page keys move it, J/L/I/K/U/O
+// turn it, Shift speeds the moves up, and a left-button drag turns the view by the distance
+// dragged. What is judged is where the fur ring goes in the picture.
+#include <cmath>
+
+#include "tests/e2e/DemoSession.h"
+
+namespace {
+
+enum class Measure { CentreX, CentreY, Width, Angle };
+
+struct CameraKeyCase {
+    const char* key;
+    Measure measure;
+    int sign;  // +1: the measure grows, -1: it shrinks
+    const char* seen;
+};
+
+double Value(const FurShape& shape, Measure measure)
+{
+    switch (measure) {
+    case Measure::CentreX: return shape.centreX;
+    case Measure::CentreY: return shape.centreY;
+    case Measure::Width: return shape.width;
+    case Measure::Angle: return shape.angleDegrees;
+    }
+    return 0;
+}
+
+// Smallest change that counts as seen: a few pixels, a few percent of the width, a degree.
+double Threshold(Measure measure, const FurShape& before)
+{
+    switch (measure) {
+    case Measure::CentreX:
+    case Measure::CentreY: return 4.0;
+    case Measure::Width: return before.width * 0.03;
+    case Measure::Angle: return 1.5;
+    }
+    return 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const CameraKeyCase& c) { return out << c.key; }
+
+}  // namespace
+
+class Camera : public DemoTest {
+protected:
+    // The torus, seen from the start pose, with the picture settled.
+    Picture ShowTorus()
+    {
+        StartDemo();
+        WaitForFirstFrame();
+        x->HoldKeys({"1"}, 400);
+        return Steady();
+    }
+};
+
+class CameraKey : public Camera, public ::testing::WithParamInterface<CameraKeyCase> {};
+
+TEST_P(CameraKey, HeldKeyMovesOrTurnsTheView)
+{
+    const CameraKeyCase& c = GetParam();
+    const Picture before = ShowTorus();
+    const FurShape a = MeasureFur(before, before.Whole());
+    ASSERT_GT(a.area, 0.05) << "the torus is in view";
+    x->HoldKeys({c.key}, 300);
+    const Picture after = Steady();
+    const FurShape b = MeasureFur(after, after.Whole());
+    ASSERT_GT(b.area, 0.02) << "the torus is still in view after " << c.key;
+    const double change = Value(b, c.measure) - Value(a, c.measure);
+    EXPECT_GT(change * c.sign, Threshold(c.measure, a))
+        << c.seen << " (measured change " << change << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArrowPageAndTurnKeys, CameraKey,
+    ::testing::Values(
+        CameraKeyCase{"Left", Measure::CentreX, +1, "camera moves left: the torus shifts right"},
+        CameraKeyCase{"Right", Measure::CentreX, -1, "camera moves right: the torus shifts left"},
+        CameraKeyCase{"Up", Measure::Width, +1, "camera moves forward: the torus grows"},
+        CameraKeyCase{"Down", Measure::Width, -1, "camera moves backward: the torus shrinks"},
+        CameraKeyCase{"Prior", Measure::CentreY, +1, "camera moves up: the torus sinks"},
+        CameraKeyCase{"Next", Measure::CentreY, -1, "camera moves down: the torus rises"},
+        CameraKeyCase{"j", Measure::CentreX, +1, "camera turns left: the torus swings right"},
+        CameraKeyCase{"l", Measure::CentreX, -1, "camera turns right: the torus swings left"},
+        CameraKeyCase{"i", Measure::CentreY, +1, "camera pitches up: the torus sinks"},
+        CameraKeyCase{"k", Measure::CentreY, -1, "camera pitches down: the torus rises"},
+        CameraKeyCase{"u", Measure::Angle, +1, "the picture turns clockwise"},
+        CameraKeyCase{"o", Measure::Angle, -1, "the picture turns counter-clockwise"}),
+    [](const ::testing::TestParamInfo<CameraKeyCase>& info) { return std::string(info.param.key); });
+
+// The torus's width in the picture is inversely proportional to its distance, so two widths
+// give the distance moved as a fraction of the distance before.
+TEST_F(Camera, ShiftMakesTheMovesTenTimesFaster)
+{
+    const Picture start = ShowTorus();
+    x->HoldKeys({"Down"}, 300);
+    const Picture plain = Steady();
+    x->HoldKeys({"Shift_L", "Down"}, 300);
+    const Picture shifted = Steady();
+    const double w0 = MeasureFur(start, start.Whole()).width;
+    const double w1 = MeasureFur(plain, plain.Whole()).width;
+    const double w2 = MeasureFur(shifted, shifted.Whole()).width;
+    ASSERT_GT(w2, 0) << "the torus is still in view";
+    // Distances d1 = d0 * w0 / w1 and d2 = d1 * w1 / w2: moved d1 - d0 and d2 - d1.
+    const double movedPlain = w0 / w1 - 1.0;             // in units of d0
+    const double movedShifted = (w1 / w2 - 1.0) * w0 / w1;  // in units of d0
+    ASSERT_GT(movedPlain, 0.0) << "Down alone moves the camera back";
+    EXPECT_GT(movedShifted / movedPlain, 4.0)
+        << "held for as long, Shift+Down moves about ten times as far as Down alone";
+}
+
+TEST_F(Camera, LeftDragAcrossTheWidthTurnsTheViewAboutTheVerticalAxis)
+{
+    const Picture start = ShowTorus();
+    const int w = start.width, h = start.height;
+    const FurShape a = MeasureFur(start, start.Whole());
+
+    x->Drag(window, w / 2, h / 2, w / 2 + w / 16, h / 2, 4);
+    const Picture turned = Steady();
+    EXPECT_LT(MeasureFur(turned, turned.Whole()).centreX, a.centreX - 10)
+        << "dragging to the right swings the scene to the left";
+    x->Drag(window, w / 2 + w / 16, h / 2, w / 2, h / 2, 4);
+    EXPECT_TRUE(LookAlike(start, Steady(), Scene(start), 0.98, 16))
+        << "dragging back by the same distance undoes the turn";
+
+    x->Drag(window, w / 4, h / 2, w / 4 + w / 2, h / 2, 8);
+    const Picture away = Steady();
+    EXPECT_LT(ClassFraction(away, Scene(away), PixelClass::Fur), 0.001)
+        << "half the window's width turns the camera half round, away from the torus";
+    x->Drag(window, w / 4, h / 2, w / 4 + (w - w / 2), h / 2, 8);
+    EXPECT_TRUE(LookAlike(start, Steady(), Scene(start), 0.98, 16))
+        << "a drag across the whole width in all turns the view a full circle";
+}
+
+TEST_F(Camera, LeftDragAcrossTheHeightTurnsTheViewAboutTheHorizontalAxis)
+{
+    const Picture start = ShowTorus();
+    const int w = start.width, h = start.height;
+    const FurShape a = MeasureFur(start, start.Whole());
+
+    x->Drag(window, w / 2, h / 2, w / 2, h / 2 + h / 24, 4);
+    const Picture turned = Steady();
+    EXPECT_LT(MeasureFur(turned, turned.Whole()).centreY, a.centreY - 10)
+        << "dragging downwards swings the scene upwards";
+
+    x->Drag(window, w / 2, h / 2 + h / 24, w / 2, h / 2, 4);
+    EXPECT_TRUE(LookAlike(start, Steady(), Scene(start), 0.98, 16))
+        << "dragging back by the same distance undoes the turn";
+
+    // Two drags that add up to exactly the client height, which may be odd.
+    x->Drag(window, w / 2, h / 4, w / 2, h / 4 + h / 2, 8);
+    x->Drag(window, w / 2, h / 4, w / 2, h / 4 + (h - h / 2), 8);
+    EXPECT_TRUE(LookAlike(start, Steady(), Scene(start), 0.98, 16))
+        << "a drag across the whole height in all turns the view a full circle";
+}

@@ -1,0 +1,252 @@
+// Starting, watching and ending the demo binary for the end-to-end stories.
+#include "tests/e2e/DemoSession.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    return bool(in) && bool(out);
+}
+
+}  // namespace
+
+std::string DemoRunDir()
+{
+    if (const char* dir = std::getenv("FUR_RUN_DIR"))
+        return dir;
+    return FUR_RUN_DIR_DEFAULT;
+}
+
+bool MakeRunFolder(const std::string& folder, const std::vector<std::string>& omit)
+{
+    const std::string run = DemoRunDir();
+    if (symlink((run + "/furdemo").c_str(), (folder + "/furdemo").c_str()) != 0)
+        return false;
+    for (const char* file : {"p1.vsh", "p2.vsh", "grass2.tga"}) {
+        bool skip = false;
+        for (const std::string& o : omit)
+            skip = skip || o == file;
+        if (!skip && !CopyFile(run + "/" + file, folder + "/" + file))
+            return false;
+    }
+    return true;
+}
+
+DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayName,
+                         const std::string& logDir)
+{
+    const std::string runDir = options.runDir.empty() ? DemoRunDir() : options.runDir;
+    const std::string binary = runDir + "/furdemo";
+    errPath = logDir + "/stderr.txt";
+    const std::string outPath = logDir + "/stdout.txt";
+    pid = fork();
+    if (pid != 0)
+        return;
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd = 3; fd < 256; ++fd)
+        close(fd);
+    if (chdir(runDir.c_str()) != 0)
+        _exit(126);
+    if (options.unsetDisplay)
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", options.displayOverride.empty() ? displayName.c_str()
+                                                          : options.displayOverride.c_str(), 1);
+    for (const auto& [name, value] : options.env)
+        setenv(name.c_str(), value.c_str(), 1);
+    execl(binary.c_str(), "furdemo", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+DemoProcess::~DemoProcess()
+{
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool DemoProcess::Running()
+{
+    if (pid <= 0 || ended)
+        return false;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        ended = true;
+    return !ended;
+}
+
+int DemoProcess::WaitForExit(double seconds)
+{
+    const auto start = Clock::now();
+    while (Running() && SecondsSince(start) < seconds)
+        SleepMs(20);
+    if (!ended)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return -2;
+}
+
+void DemoProcess::Signal(int signal)
+{
+    if (pid > 0 && !ended)
+        kill(pid, signal);
+}
+
+std::string DemoProcess::StandardError() const
+{
+    std::ifstream in(errPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void DemoTest::SetUp()
+{
+    temp = std::make_unique<TempDir>();
+    x = std::make_unique<PrivateDisplay>(screenWidth, screenHeight);
+    ASSERT_TRUE(x->Ok()) << "private X server with window manager: " << x->Error();
+}
+
+void DemoTest::TearDown()
+{
+    if (demo && demo->Running()) {
+        demo->Signal(SIGTERM);
+        demo->WaitForExit(5);
+    }
+    if (HasFailure() && demo) {
+        const std::string err = demo->StandardError();
+        if (!err.empty())
+            std::fprintf(stderr, "demo's standard error:\n%s\n", err.c_str());
+    }
+    demo.reset();
+    x.reset();
+    temp.reset();
+}
+
+void DemoTest::StartDemo(const DemoOptions& options)
+{
+    demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+    ASSERT_GT(demo->Pid(), 0) << "fork failed";
+    window = x->WaitForClientByClass("glclass", demo->Pid(), 30);
+    ASSERT_NE(window, 0u) << "no window of class glclass appeared; stderr: " << demo->StandardError();
+    const auto start = Clock::now();
+    while (!x->IsShown(window) && SecondsSince(start) < 10)
+        SleepMs(10);
+    ASSERT_TRUE(x->IsShown(window)) << "the demo window was never shown";
+    ASSERT_TRUE(x->Focus(window)) << "the demo window did not get the keyboard focus";
+}
+
+Picture DemoTest::WaitForFirstFrame()
+{
+    const auto start = Clock::now();
+    Picture picture;
+    while (SecondsSince(start) < 60) {
+        picture = Capture();
+        if (!picture.Empty() && ClassFraction(picture, picture.Whole(), PixelClass::Background) > 0.05)
+            return picture;
+        if (!demo->Running())
+            break;
+        SleepMs(20);
+    }
+    ADD_FAILURE() << "no frame with the dark red background appeared";
+    return picture;
+}
+
+Picture DemoTest::Steady()
+{
+    const auto start = Clock::now();
+    Picture previous = Capture();
+    while (SecondsSince(start) < 30) {
+        SleepMs(250);
+        Picture current = Capture();
+        if (!previous.Empty() && current.width == previous.width && current.height == previous.height) {
+            const Area all{0, 0, current.width, current.height - 2 * Font().height};
+            if (SimilarFraction(previous, all, current, all, 0) > 0.9995)
+                return current;
+        }
+        previous = std::move(current);
+    }
+    ADD_FAILURE() << "the picture did not settle";
+    return previous;
+}
+
+const OverlayFont& DemoTest::Font()
+{
+    static OverlayFont font;
+    static bool loaded = false;
+    if (!loaded) {
+        std::string error;
+        loaded = LoadOverlayFont(x->Name(), &font, &error);
+        if (!loaded)
+            ADD_FAILURE() << "cannot render the demo's font: " << error;
+    }
+    return font;
+}
+
+std::vector<std::string> DemoTest::Overlay(const Picture& picture, int lines)
+{
+    return ReadOverlay(picture, Font(), lines);
+}
+
+std::string DemoTest::OverlayValue(const Picture& picture, const std::string& prefix)
+{
+    for (const std::string& line : Overlay(picture, 12))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return line.substr(prefix.size());
+    return std::string();
+}
+
+Area DemoTest::Scene(const Picture& picture, int overlayLines)
+{
+    return SceneRegion(picture, Font().height, overlayLines);
+}
+
+void DemoTest::KeepPicture(const Picture& picture, const std::string& name)
+{
+    const char* dir = std::getenv("FUR_E2E_PICTURES");
+    if (!dir || !*dir)
+        return;
+    EXPECT_TRUE(picture.WritePpm(std::string(dir) + "/" + name + ".ppm")) << "cannot write " << name;
+}
+
+::testing::AssertionResult LookAlike(const Picture& a, const Picture& b, Area region,
+                                     double fraction, int tolerance)
+{
+    if (a.width != b.width || a.height != b.height)
+        return ::testing::AssertionFailure()
+               << "sizes differ: " << a.width << "x" << a.height << " and " << b.width << "x" << b.height;
+    const double same = SimilarFraction(a, region, b, region, tolerance);
+    if (same >= fraction)
+        return ::testing::AssertionSuccess() << same * 100 << "% of the scene alike";
+    return ::testing::AssertionFailure() << "only " << same * 100 << "% of the scene alike (wanted "
+                                         << fraction * 100 << "%)";
+}

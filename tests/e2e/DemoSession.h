@@ -1,0 +1,90 @@
+// The demo as a person meets it: the real binary started from a run folder on a private X
+// server with a window manager, its window found by class, its first frame awaited, its
+// overlay read, its exit status collected. DemoTest is the fixture of every story.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include "tests/e2e/OverlayText.h"
+#include "tests/e2e/Picture.h"
+#include "tests/e2e/PrivateDisplay.h"
+#include "tests/support/GlTestContext.h"
+
+// The build's run folder: the demo binary and its three data files.
+std::string DemoRunDir();
+
+// Fills `folder` as a run folder: the demo binary linked in, the data files copied except the
+// named ones.
+bool MakeRunFolder(const std::string& folder, const std::vector<std::string>& omit);
+
+struct DemoOptions {
+    std::string runDir;                                       // empty: the build's run folder
+    std::vector<std::pair<std::string, std::string>> env;     // added to the environment
+    bool unsetDisplay = false;                                // start without DISPLAY at all
+    std::string displayOverride;                              // DISPLAY to use instead
+};
+
+// The demo process, with standard output and error captured in files.
+class DemoProcess {
+public:
+    DemoProcess(const DemoOptions& options, const std::string& displayName, const std::string& logDir);
+    ~DemoProcess();  // a demo still running is killed
+    DemoProcess(const DemoProcess&) = delete;
+    DemoProcess& operator=(const DemoProcess&) = delete;
+
+    pid_t Pid() const { return pid; }
+    bool Running();
+    // Waits for the process to end; the exit status (0..255) or -1 if it did not end in time,
+    // or -2 if a signal ended it.
+    int WaitForExit(double seconds);
+    void Signal(int signal);
+    std::string StandardError() const;
+
+private:
+    pid_t pid = -1;
+    int status = 0;
+    bool ended = false;
+    std::string errPath;
+};
+
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the demo, waits for its window (managed, viewable) and gives it the focus.
+    void StartDemo(const DemoOptions& options = DemoOptions());
+    // Waits until a frame of the scene is on screen (the dark red clear colour appears) and
+    // returns it.
+    Picture WaitForFirstFrame();
+    // Waits until two captures a little apart show the same scene (the frame-rate line
+    // aside) and returns the later one.
+    Picture Steady();
+    Picture Capture() { return x->Capture(window); }
+    const OverlayFont& Font();
+    std::vector<std::string> Overlay(const Picture& picture, int lines = 10);
+    // The overlay line that starts with `prefix`, without the prefix; empty when none does.
+    std::string OverlayValue(const Picture& picture, const std::string& prefix);
+    // The part of the picture where only the scene is drawn (the value lines above it and
+    // the frame-rate line below it left out).
+    Area Scene(const Picture& picture, int overlayLines = 9);
+    // Writes the picture as PPM into FUR_E2E_PICTURES when that is set.
+    void KeepPicture(const Picture& picture, const std::string& name);
+
+    int screenWidth = 640;
+    int screenHeight = 480;
+    std::unique_ptr<TempDir> temp;
+    std::unique_ptr<PrivateDisplay> x;
+    std::unique_ptr<DemoProcess> demo;
+    Window window = 0;
+};
+
+// Both scene regions look alike: at least `fraction` of the pixels within `tolerance`.
+::testing::AssertionResult LookAlike(const Picture& a, const Picture& b, Area region,
+                                     double fraction = 0.97, int tolerance = 24);

@@ -1,0 +1,485 @@
+// Starts Xvfb on a display number it picks itself (-displayfd) and openbox on it, and drives
+// windows through the X server: XTest for keys and the pointer, EWMH client messages for
+// what a person asks the window manager to do, XGetImage for what the screen shows.
+#include "tests/e2e/PrivateDisplay.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Windows come and go under the tests (the demo closes, a box is dismissed): a request on a
+// vanished window is an expected outcome here, not a reason to end the test process.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+void StopChild(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        SleepMs(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+pid_t SpawnQuiet(const std::vector<std::string>& argv, const std::string& displayName, int keepFd)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (!displayName.empty())
+        setenv("DISPLAY", displayName.c_str(), 1);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != keepFd)
+            close(fd);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+bool ParseSize(const char* text, int* width, int* height)
+{
+    int w = 0, h = 0;
+    if (!text || std::sscanf(text, "%dx%d", &w, &h) != 2 || w < 200 || h < 200)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+}  // namespace
+
+void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+PrivateDisplay::PrivateDisplay(int width, int height)
+{
+    ParseSize(std::getenv("FUR_E2E_SCREEN"), &width, &height);
+    if (StartServer(width, height))
+        StartWindowManager();
+}
+
+PrivateDisplay::~PrivateDisplay()
+{
+    if (display)
+        XCloseDisplay(display);
+    StopChild(wmPid);
+    StopChild(serverPid);
+}
+
+bool PrivateDisplay::StartServer(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    serverPid = SpawnQuiet({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                            "-nolisten", "tcp", "-noreset"},
+                           "", fds[1]);
+    close(fds[1]);
+    std::string number;
+    const auto start = Clock::now();
+    while (SecondsSince(start) < 15 && number.find('\n') == std::string::npos) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, size_t(got));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        error = "Xvfb did not report a display number";
+        return false;
+    }
+    name = ":" + number.substr(0, number.find('\n'));
+    XSetErrorHandler(IgnoreXError);
+    for (int i = 0; i < 100 && !display; ++i) {
+        display = XOpenDisplay(name.c_str());
+        if (!display)
+            SleepMs(50);
+    }
+    if (!display) {
+        error = "cannot open " + name;
+        return false;
+    }
+    int event = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &errorBase, &major, &minor)) {
+        error = "no XTest on " + name;
+        XCloseDisplay(display);
+        display = nullptr;
+        return false;
+    }
+    screenWidth = DisplayWidth(display, DefaultScreen(display));
+    screenHeight = DisplayHeight(display, DefaultScreen(display));
+    return true;
+}
+
+bool PrivateDisplay::StartWindowManager()
+{
+    wmPid = SpawnQuiet({"openbox", "--sm-disable"}, name, -1);
+    const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
+    const auto start = Clock::now();
+    while (SecondsSince(start) < 15) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found =
+            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            count == 1;
+        if (data)
+            XFree(data);
+        if (found)
+            return true;
+        SleepMs(50);
+    }
+    error = "openbox did not start on " + name;
+    StopChild(wmPid);
+    wmPid = -1;
+    return false;
+}
+
+unsigned long PrivateDisplay::Intern(const char* atomName) { return XInternAtom(display, atomName, False); }
+
+std::vector<Window> PrivateDisplay::ClientList()
+{
+    std::vector<Window> windows;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), Intern("_NET_CLIENT_LIST"), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const unsigned long* ids = reinterpret_cast<unsigned long*>(data);
+        windows.assign(ids, ids + count);
+    }
+    if (data)
+        XFree(data);
+    return windows;
+}
+
+bool PrivateDisplay::IsManaged(Window window)
+{
+    for (Window w : ClientList())
+        if (w == window)
+            return true;
+    return false;
+}
+
+bool PrivateDisplay::IsShown(Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+Window PrivateDisplay::WaitForClientByClass(const char* windowClass, pid_t pid, double seconds)
+{
+    const Atom pidAtom = Intern("_NET_WM_PID");
+    const auto start = Clock::now();
+    do {
+        for (Window w : ClientList()) {
+            XClassHint hint{nullptr, nullptr};
+            if (!XGetClassHint(display, w, &hint))
+                continue;
+            const bool classMatches = hint.res_class && std::strcmp(hint.res_class, windowClass) == 0;
+            if (hint.res_name)
+                XFree(hint.res_name);
+            if (hint.res_class)
+                XFree(hint.res_class);
+            if (!classMatches)
+                continue;
+            if (pid > 0) {
+                Atom type = None;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                long windowPid = -1;
+                if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                       &count, &after, &data) == Success &&
+                    data && count == 1)
+                    windowPid = long(*reinterpret_cast<unsigned long*>(data));
+                if (data)
+                    XFree(data);
+                if (windowPid != long(pid))
+                    continue;
+            }
+            return w;
+        }
+        SleepMs(10);
+    } while (SecondsSince(start) < seconds);
+    return 0;
+}
+
+std::string PrivateDisplay::Title(Window window)
+{
+    std::string title;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, Intern("_NET_WM_NAME"), 0, 256, False,
+                           Intern("UTF8_STRING"), &type, &format, &count, &after, &data) == Success &&
+        data && count > 0)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    if (!title.empty())
+        return title;
+    char* legacy = nullptr;
+    if (XFetchName(display, window, &legacy) && legacy) {
+        title = legacy;
+        XFree(legacy);
+    }
+    return title;
+}
+
+Window PrivateDisplay::WaitForClientByTitle(const char* title, double seconds)
+{
+    const auto start = Clock::now();
+    do {
+        for (Window w : ClientList())
+            if (Title(w) == title)
+                return w;
+        SleepMs(20);
+    } while (SecondsSince(start) < seconds);
+    return 0;
+}
+
+std::vector<std::string> PrivateDisplay::NetWmState(Window window)
+{
+    std::vector<std::string> names;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, Intern("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        const Atom* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* atomName = XGetAtomName(display, atoms[i]);
+            if (atomName) {
+                names.push_back(atomName);
+                XFree(atomName);
+            }
+        }
+    }
+    if (data)
+        XFree(data);
+    return names;
+}
+
+bool PrivateDisplay::ClientSize(Window window, int* width, int* height)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
+void PrivateDisplay::SendWmMessage(Window window, const char* type, long a0, long a1, long a2,
+                                   long a3, long a4)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = Intern(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = a0;
+    event.xclient.data.l[1] = a1;
+    event.xclient.data.l[2] = a2;
+    event.xclient.data.l[3] = a3;
+    event.xclient.data.l[4] = a4;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+bool PrivateDisplay::Focus(Window window)
+{
+    const auto start = Clock::now();
+    while (SecondsSince(start) < 5) {
+        SendWmMessage(window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0, 0, 0);
+        for (int i = 0; i < 10; ++i) {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            if (focus == window)
+                return true;
+            SleepMs(20);
+        }
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    return false;
+}
+
+void PrivateDisplay::PressKey(const std::string& key)
+{
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+}
+
+void PrivateDisplay::ReleaseKey(const std::string& key)
+{
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
+void PrivateDisplay::HoldKeys(const std::vector<std::string>& keys, int milliseconds)
+{
+    for (const std::string& key : keys) {
+        PressKey(key);
+        SleepMs(20);
+    }
+    SleepMs(milliseconds);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        ReleaseKey(*it);
+        SleepMs(20);
+    }
+}
+
+void PrivateDisplay::TapKey(const std::string& key)
+{
+    PressKey(key);
+    SleepMs(40);
+    ReleaseKey(key);
+    SleepMs(40);
+}
+
+void PrivateDisplay::TypeText(const std::string& text)
+{
+    for (unsigned char ch : text) {
+        const KeySym sym = KeySym(ch);  // printable ASCII keysyms are the character codes
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym;
+        if (shifted)
+            PressKey("Shift_L");
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XSync(display, False);
+        SleepMs(40);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        if (shifted)
+            ReleaseKey("Shift_L");
+        SleepMs(40);
+    }
+}
+
+void PrivateDisplay::Drag(Window window, int fromX, int fromY, int toX, int toY, int steps)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX + fromX, rootY + fromY, CurrentTime);
+    XSync(display, False);
+    SleepMs(60);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    SleepMs(60);
+    for (int i = 1; i <= steps; ++i) {
+        const int x = fromX + (toX - fromX) * i / steps;
+        const int y = fromY + (toY - fromY) * i / steps;
+        XTestFakeMotionEvent(display, -1, rootX + x, rootY + y, CurrentTime);
+        XSync(display, False);
+        SleepMs(30);
+    }
+    SleepMs(60);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    SleepMs(60);
+}
+
+void PrivateDisplay::Unmaximise(Window window)
+{
+    SendWmMessage(window, "_NET_WM_STATE", 0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+                  long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), 2, 0);
+}
+
+void PrivateDisplay::Resize(Window window, int width, int height)
+{
+    // Gravity from the hints, width and height given (bits 10 and 11), source: a pager.
+    SendWmMessage(window, "_NET_MOVERESIZE_WINDOW", (1L << 10) | (1L << 11) | (2L << 12), 0, 0,
+                  width, height);
+}
+
+void PrivateDisplay::RequestClose(Window window)
+{
+    SendWmMessage(window, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0, 0, 0);
+}
+
+Picture PrivateDisplay::Capture(Window window)
+{
+    Picture picture;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return picture;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return picture;
+    const auto shift = [](unsigned long mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++s;
+        }
+        return s;
+    };
+    const unsigned long rm = attributes.visual->red_mask, gm = attributes.visual->green_mask,
+                        bm = attributes.visual->blue_mask;
+    const int rs = shift(rm), gs = shift(gm), bs = shift(bm);
+    picture.width = image->width;
+    picture.height = image->height;
+    picture.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
+    std::uint8_t* out = picture.rgb.data();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            *out++ = std::uint8_t((pixel & rm) >> rs);
+            *out++ = std::uint8_t((pixel & gm) >> gs);
+            *out++ = std::uint8_t((pixel & bm) >> bs);
+        }
+    XDestroyImage(image);
+    return picture;
+}

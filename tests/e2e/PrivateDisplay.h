@@ -1,0 +1,84 @@
+// A private X server (Xvfb) with a window manager (openbox) for one test process, and the
+// things a person does through it: find a window, give it the focus, press and hold keys,
+// type, drag the mouse, ask the window manager to resize or close a window, look at a window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "tests/e2e/Picture.h"
+
+// Kept free of the X headers, whose macros (None, Status, True) collide with ordinary code.
+struct _XDisplay;
+using Window = unsigned long;
+
+class PrivateDisplay {
+public:
+    // Screen size from FUR_E2E_SCREEN ("WIDTHxHEIGHT") when set, else the given size.
+    PrivateDisplay(int width, int height);
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    bool Ok() const { return display != nullptr && wmPid > 0; }
+    const std::string& Error() const { return error; }
+    const std::string& Name() const { return name; }  // ":N", for DISPLAY
+    _XDisplay* X() const { return display; }
+    int ScreenWidth() const { return screenWidth; }
+    int ScreenHeight() const { return screenHeight; }
+
+    // The managed top-level client window whose WM_CLASS class is `windowClass` (and, when
+    // pid > 0, whose _NET_WM_PID is pid); 0 when none appears within the time.
+    Window WaitForClientByClass(const char* windowClass, pid_t pid, double seconds);
+    // The managed client window titled `title`; 0 when none appears within the time.
+    Window WaitForClientByTitle(const char* title, double seconds);
+    bool IsManaged(Window window);
+    bool IsShown(Window window);
+    std::string Title(Window window);
+    std::vector<std::string> NetWmState(Window window);
+
+    // Client-area size as the X server has it.
+    bool ClientSize(Window window, int* width, int* height);
+    // Activates the window through the window manager and waits until it has the focus.
+    bool Focus(Window window);
+
+    // Keys by keysym names as xev spells them ("Up", "Prior", "Shift_L", "a", "1", "Return").
+    void PressKey(const std::string& key);
+    void ReleaseKey(const std::string& key);
+    // Presses the keys in order, holds them for the given time, releases them in reverse.
+    void HoldKeys(const std::vector<std::string>& keys, int milliseconds);
+    void TapKey(const std::string& key);
+    // Types printable ASCII as a person would, with Shift where the keyboard needs it.
+    void TypeText(const std::string& text);
+
+    // Left-button drag in client coordinates, moved in `steps` equal steps.
+    void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps);
+
+    // Window-manager requests: leave the maximised state, resize, close (WM_DELETE_WINDOW).
+    void Unmaximise(Window window);
+    void Resize(Window window, int width, int height);
+    void RequestClose(Window window);
+
+    // The window's client area as the screen shows it; empty on failure.
+    Picture Capture(Window window);
+
+private:
+    bool StartServer(int width, int height);
+    bool StartWindowManager();
+    void SendWmMessage(Window window, const char* type, long a0, long a1, long a2, long a3, long a4);
+    std::vector<Window> ClientList();
+    unsigned long Intern(const char* atomName);
+
+    pid_t serverPid = -1;
+    pid_t wmPid = -1;
+    _XDisplay* display = nullptr;
+    std::string name;
+    std::string error;
+    int screenWidth = 0;
+    int screenHeight = 0;
+};
+
+// Milliseconds of wall-clock sleep; the tests wait for what they see, this only paces input.
+void SleepMs(int milliseconds);
