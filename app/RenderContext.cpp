@@ -9,6 +9,7 @@
 #include <IL/ilut.h>
 
 #include "app/MainLoop.h"
+#include "app/TextureFile.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 
@@ -85,7 +86,8 @@ unsigned LoadTexture(const std::string& fileName, bool failIfUnreadable)
 {
     const ILuint image = iluGenImage();
     ilBindImage(image);
-    if (!ilLoadImage(fileName.c_str())) {
+    // A file the image library would misread (see TextureFileLoadable) counts as unreadable.
+    if (!TextureFileLoadable(fileName) || !ilLoadImage(fileName.c_str())) {
         if (failIfUnreadable) {
             iluDeleteImage(image);
             return 0;
