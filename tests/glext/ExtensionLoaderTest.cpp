@@ -3,6 +3,7 @@
 // through Mesa's override variable, in a process of its own.
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +19,46 @@
 
 namespace {
 
+template <auto* Pointer>
+bool IsSet()
+{
+    return *Pointer != nullptr;
+}
+
+// Every load of the registry with its group's flag and a test of its pointer, as constant
+// tables so that the expansion stays cheap to compile.
+struct EntryRow {
+    const char* flag;
+    const char* name;
+    const int* flagValue;
+    bool (*isSet)();
+};
+
+const EntryRow kEntries[] = {
+#define ROW(flag, name) {#flag, #name, &ExtensionFlags.flag, &IsSet<&glext::name>},
+#define GL_ENTRY(flag, name, type) ROW(flag, name)
+#define GL_ENTRY_AGAIN(flag, name) ROW(flag, name)
+#define WINDOW_ENTRY(flag, name, type) ROW(flag, name)
+#include "glext/ExtensionList.inc"
+#undef ROW
+};
+
+struct FlagRow {
+    const char* name;
+    const int* value;
+};
+
+const FlagRow kGlFlags[] = {
+#define GL_EXTENSION(name) {#name, &ExtensionFlags.name},
+#define GL_VERSION_FLAG(flag) {#flag, &ExtensionFlags.flag},
+#include "glext/ExtensionList.inc"
+};
+
+const FlagRow kWindowFlags[] = {
+#define WINDOW_EXTENSION(name) {#name, &ExtensionFlags.name},
+#include "glext/ExtensionList.inc"
+};
+
 // One pointer of the registry: whether it is set, and whether any group that loads it
 // (two groups for the shared blend pair) has its flag set.
 struct PointerState {
@@ -29,27 +70,20 @@ struct PointerState {
 std::map<std::string, PointerState> PointerStates()
 {
     std::map<std::string, PointerState> states;
-#define RECORD(flag, name)                                 \
-    {                                                      \
-        PointerState& s = states[#name];                   \
-        s.set = glext::name != nullptr;                    \
-        s.anyFlag = s.anyFlag || ExtensionFlags.flag == 1; \
-        s.flags.insert(#flag);                             \
+    for (const EntryRow& row : kEntries) {
+        PointerState& state = states[row.name];
+        state.set = row.isSet();
+        state.anyFlag = state.anyFlag || *row.flagValue == 1;
+        state.flags.insert(row.flag);
     }
-#define GL_ENTRY(flag, name, type) RECORD(flag, name)
-#define GL_ENTRY_AGAIN(flag, name) RECORD(flag, name)
-#define WINDOW_ENTRY(flag, name, type) RECORD(flag, name)
-#include "glext/ExtensionList.inc"
-#undef RECORD
     return states;
 }
 
 std::map<std::string, int> GlFlags()
 {
     std::map<std::string, int> flags;
-#define GL_EXTENSION(name) flags[#name] = ExtensionFlags.name;
-#define GL_VERSION_FLAG(flag) flags[#flag] = ExtensionFlags.flag;
-#include "glext/ExtensionList.inc"
+    for (const FlagRow& row : kGlFlags)
+        flags[row.name] = *row.value;
     return flags;
 }
 
@@ -148,12 +182,9 @@ TEST_F(ExtensionLoaderTest, WindowSystemFlagsAndStringEntryPointsStayClear)
     EXPECT_EQ(ExtensionFlags.WGL_EXT_extensions_string, 0);
     EXPECT_EQ(glext::wglGetExtensionsStringARB, nullptr);
     EXPECT_EQ(glext::wglGetExtensionsStringEXT, nullptr);
-    int windowFlags = 0;
-#define WINDOW_EXTENSION(name)                   \
-    EXPECT_EQ(ExtensionFlags.name, 0) << #name; \
-    ++windowFlags;
-#include "glext/ExtensionList.inc"
-    EXPECT_EQ(windowFlags, 9);
+    for (const FlagRow& row : kWindowFlags)
+        EXPECT_EQ(*row.value, 0) << row.name;
+    EXPECT_EQ(std::size(kWindowFlags), 9u);
     EXPECT_EQ(glext::wglCreatePbufferARB, nullptr);
     EXPECT_EQ(glext::wglSwapIntervalEXT, nullptr);
 }

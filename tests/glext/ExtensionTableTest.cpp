@@ -1,6 +1,7 @@
 // Checks the registry table itself: how many names, groups and loads it holds, that every
 // entry point has exactly one pointer, and that each group loads as many entry points as
 // its extension defines. Everything is counted by expanding the table, not typed again.
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -15,42 +16,58 @@ namespace {
 struct Load {
     std::string flag;
     std::string name;
-    bool again;  // a second load of a pointer that another group declares
+    bool again;   // a second load of a pointer that another group declares
+    bool window;  // loaded with the window-system entry points
+};
+
+// Plain constant tables, so that the expansion stays cheap to compile.
+struct LoadRow {
+    const char* flag;
+    const char* name;
+    bool again;
+    bool window;
+};
+
+const LoadRow kLoads[] = {
+#define GL_ENTRY(flag, name, type) {#flag, #name, false, false},
+#define GL_ENTRY_AGAIN(flag, name) {#flag, #name, true, false},
+#define WINDOW_ENTRY(flag, name, type) {#flag, #name, false, true},
+#include "glext/ExtensionList.inc"
+};
+
+const char* const kGlNames[] = {
+#define GL_EXTENSION(name) #name,
+#include "glext/ExtensionList.inc"
+};
+
+const char* const kWindowNames[] = {
+#define WINDOW_EXTENSION(name) #name,
+#include "glext/ExtensionList.inc"
+};
+
+const char* const kVersionNames[] = {
+#define GL_VERSION_FLAG(flag) #flag,
+#include "glext/ExtensionList.inc"
+};
+
+// The address of every pointer variable the registry declares.
+const void* const kPointerAddresses[] = {
+#define GL_ENTRY(flag, name, type) &glext::name,
+#define WINDOW_ENTRY(flag, name, type) &glext::name,
+#include "glext/ExtensionList.inc"
 };
 
 std::vector<Load> AllLoads()
 {
     std::vector<Load> loads;
-#define GL_ENTRY(flag, name, type) loads.push_back({#flag, #name, false});
-#define GL_ENTRY_AGAIN(flag, name) loads.push_back({#flag, #name, true});
-#define WINDOW_ENTRY(flag, name, type) loads.push_back({#flag, #name, false});
-#include "glext/ExtensionList.inc"
+    for (const LoadRow& row : kLoads)
+        loads.push_back({row.flag, row.name, row.again, row.window});
     return loads;
 }
 
-std::vector<std::string> GlNames()
-{
-    std::vector<std::string> names;
-#define GL_EXTENSION(name) names.push_back(#name);
-#include "glext/ExtensionList.inc"
-    return names;
-}
-
-std::vector<std::string> WindowNames()
-{
-    std::vector<std::string> names;
-#define WINDOW_EXTENSION(name) names.push_back(#name);
-#include "glext/ExtensionList.inc"
-    return names;
-}
-
-std::vector<std::string> VersionNames()
-{
-    std::vector<std::string> names;
-#define GL_VERSION_FLAG(flag) names.push_back(#flag);
-#include "glext/ExtensionList.inc"
-    return names;
-}
+std::vector<std::string> GlNames() { return {std::begin(kGlNames), std::end(kGlNames)}; }
+std::vector<std::string> WindowNames() { return {std::begin(kWindowNames), std::end(kWindowNames)}; }
+std::vector<std::string> VersionNames() { return {std::begin(kVersionNames), std::end(kVersionNames)}; }
 
 std::map<std::string, int> LoadsPerGroup()
 {
@@ -120,10 +137,7 @@ TEST(ExtensionTable, OnlyTheBlendPairIsSharedAndItHasOnePointerEach)
     EXPECT_EQ(shared, (std::set<std::string>{"glBlendColor", "glBlendEquation"}));
 
     // One pointer variable per distinct name: count the distinct addresses.
-    std::set<const void*> pointers;
-#define GL_ENTRY(flag, name, type) pointers.insert(&glext::name);
-#define WINDOW_ENTRY(flag, name, type) pointers.insert(&glext::name);
-#include "glext/ExtensionList.inc"
+    const std::set<const void*> pointers(std::begin(kPointerAddresses), std::end(kPointerAddresses));
     EXPECT_EQ(pointers.size(), 536u);
 }
 
@@ -137,10 +151,8 @@ TEST(ExtensionTable, EveryGroupIsGuardedByAKnownFlagOfItsKind)
     const std::set<std::string> windowFlags(window.begin(), window.end());
 
     std::vector<Load> glLoads, windowLoads;
-#define GL_ENTRY(flag, name, type) glLoads.push_back({#flag, #name, false});
-#define GL_ENTRY_AGAIN(flag, name) glLoads.push_back({#flag, #name, true});
-#define WINDOW_ENTRY(flag, name, type) windowLoads.push_back({#flag, #name, false});
-#include "glext/ExtensionList.inc"
+    for (const Load& load : AllLoads())
+        (load.window ? windowLoads : glLoads).push_back(load);
     for (const Load& load : glLoads)
         EXPECT_TRUE(glFlags.count(load.flag)) << load.name << " is loaded under " << load.flag;
     for (const Load& load : windowLoads)
