@@ -86,7 +86,7 @@ struct Options {
     int warmup = 3;
     // A pass stops early, once it holds at least MinFramesUnderBudget frames, when it has
     // taken this long: the slowest workloads then keep the run within minutes.
-    double passBudgetMs = 4000;
+    double passBudgetMs = 3000;
     int setupReps = 5;
     std::string jsonPath;
     std::string svgPath;
@@ -161,7 +161,7 @@ void Usage()
         "  --workloads LIST         ours,peer,fill,floor (default all)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
-        "  --budget-ms MS           a pass stops after MS once it has 8 frames (default 4000;\n"
+        "  --budget-ms MS           a pass stops after MS once it has 8 frames (default 3000;\n"
         "                           0 for no limit)\n"
         "  --warmup W               warm-up frames per workload (default 3)\n"
         "  --setup-reps R           repetitions of the set-up split (default 5)\n"
@@ -427,24 +427,37 @@ void WritePpm(const std::string& path, const Picture& picture)
             out.write(reinterpret_cast<const char*>(&picture.rgba[(std::size_t(y) * picture.width + x) * 4]), 3);
 }
 
-Result RunWorkload(const Options& o, const Size& size, const std::string& model,
-                   const std::string& workload, unsigned shells, const std::function<void()>& frame)
+// One workload of a group: its samples and the frame it draws.
+struct Job {
+    Result result;
+    std::function<void()> frame;
+};
+
+// Runs the jobs' frames in turn, one frame of each per round, so that the machine's changing
+// load falls on all of them alike: warm-up rounds, then the split rounds, then the demo
+// rounds. A pass stops early once it holds MinFramesUnderBudget rounds and has used its
+// budget (per job).
+void RunGroup(const Options& o, std::vector<Job>& jobs)
 {
-    Result r{size, model, workload, shells, {}, {}, {}, {}};
     for (int i = 0; i < o.warmup; ++i)
-        MeasureDemo(frame);
-    auto overBudget = [&o](Clock::time_point start, std::size_t count) {
-        return o.passBudgetMs > 0 && count >= std::size_t(MinFramesUnderBudget) &&
-               Ms(start, Clock::now()) > o.passBudgetMs;
+        for (Job& job : jobs)
+            MeasureDemo(job.frame);
+    const double budget = o.passBudgetMs * double(jobs.size());
+    auto overBudget = [&o, budget](Clock::time_point start, int rounds) {
+        return o.passBudgetMs > 0 && rounds >= MinFramesUnderBudget && Ms(start, Clock::now()) > budget;
     };
     Clock::time_point start = Clock::now();
-    for (int i = 0; i < o.frames && !overBudget(start, r.frame.size()); ++i)
-        MeasureSplit(frame, r);
+    for (int i = 0; i < o.frames && !overBudget(start, i) && !interrupted; ++i) {
+        for (Job& job : jobs)
+            MeasureSplit(job.frame, job.result);
+        DrainMessages();
+    }
     start = Clock::now();
-    for (int i = 0; i < o.demoFrames && !overBudget(start, r.demo.size()); ++i)
-        r.demo.push_back(MeasureDemo(frame));
-    DrainMessages();
-    return r;
+    for (int i = 0; i < o.demoFrames && !overBudget(start, i) && !interrupted; ++i) {
+        for (Job& job : jobs)
+            job.result.demo.push_back(MeasureDemo(job.frame));
+        DrainMessages();
+    }
 }
 
 // ---- Set-up -------------------------------------------------------------------------------
@@ -633,87 +646,104 @@ void RunSize(const Options& o, const Size& size, int& done, int total, std::vect
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, background);
 
-    if (o.floor && !interrupted) {
-        Progress(done, total, size.Name() + " floor");
-        auto frame = [] {
-            QueueSceneLines(FurModels[1]);
+    auto oursFrame = [](int model) {
+        return [model] {
+            CurrentModel = model;
+            SceneRender();
+        };
+    };
+    auto peerFrame = [&mvp](int model) {
+        return [model, &mvp] {
+            const FurModel& m = FurModels[model];
+            QueueSceneLines(m);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            PeerDraw(model, m.layerCount, m.furHeight, m.furSize, mvp);
             FinishFrame();
         };
-        results.push_back(RunWorkload(o, size, "none", "floor", 0, frame));
+    };
+
+    if (o.floor && !interrupted) {
+        Progress(done, total, size.Name() + " floor");
+        std::vector<Job> jobs;
+        jobs.push_back({Result{size, "none", "floor", 0, {}, {}, {}, {}}, [] {
+                            QueueSceneLines(FurModels[1]);
+                            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                            FinishFrame();
+                        }});
+        // The same frame without the overlay: what the swap alone costs.
+        jobs.push_back({Result{size, "none", "swap", 0, {}, {}, {}, {}}, [] {
+                            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                            if (BeforeFinishFrame)
+                                BeforeFinishFrame();
+                            SwapBuffers(WindowDC);
+                        }});
+        RunGroup(o, jobs);
+        results.push_back(jobs[0].result);
+        results.push_back(jobs[1].result);
         ++done;
     }
 
+    const unsigned savedLayers[2] = {FurModels[0].layerCount, FurModels[1].layerCount};
     for (unsigned n : o.shells) {
+        if (interrupted)
+            break;
+        FurModels[0].layerCount = n;
+        FurModels[1].layerCount = n;
+        std::vector<Job> jobs;
         for (int model : o.models) {
-            if (interrupted)
-                return;
-            FurModel& m = FurModels[model];
             const std::string name = ModelNames[model];
-            const unsigned savedLayers = m.layerCount;
-            m.layerCount = n;
-            auto ours = [model] {
-                CurrentModel = model;
-                SceneRender();
-            };
-            auto peer = [model, &m, &mvp, n] {
-                QueueSceneLines(m);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                PeerDraw(model, n, m.furHeight, m.furSize, mvp);
-                FinishFrame();
-            };
-            if (o.ours) {
-                Progress(done, total, size.Name() + " " + name + " ours " + std::to_string(n));
-                results.push_back(RunWorkload(o, size, name, "ours", n, ours));
-                ++done;
-            }
-            if (o.peer) {
-                Progress(done, total, size.Name() + " " + name + " peer " + std::to_string(n));
-                results.push_back(RunWorkload(o, size, name, "peer", n, peer));
-                ++done;
-            }
-            if (o.ours && o.peer) {
-                const Picture a = Capture(ours, w, h, background);
-                const Picture b = Capture(peer, w, h, background);
-                Coverage c{size, name, n, 0, 0, 0, 0, 0, 0};
-                double colourDiff = 0;
-                long both = 0;
-                for (std::size_t i = 0; i < a.Pixels(); ++i) {
-                    const bool ca = a.Covered(i), cb = b.Covered(i);
-                    c.oursPixels += ca;
-                    c.peerPixels += cb;
-                    c.mismatched += ca != cb;
-                    if (ca && cb) {
-                        ++both;
-                        for (int k = 0; k < 3; ++k)
-                            colourDiff += std::abs(a.rgba[i * 4 + k] - b.rgba[i * 4 + k]);
-                    }
-                }
-                c.meanColourDiff = both > 0 ? colourDiff / (3.0 * double(both)) : 0;
-                const double larger = double(std::max(c.oursPixels, c.peerPixels));
-                c.countDiffPct = larger > 0 ? 100.0 * double(c.oursPixels - c.peerPixels) / larger : 0;
-                c.mismatchPct = larger > 0 ? 100.0 * double(c.mismatched) / larger : 0;
-                if (!o.dumpDir.empty()) {
-                    const std::string stem = o.dumpDir + "/" + size.Name() + "-" + name + "-" + std::to_string(n);
-                    WritePpm(stem + "-ours.ppm", a);
-                    WritePpm(stem + "-peer.ppm", b);
-                }
-                coverage.push_back(c);
-            }
-            m.layerCount = savedLayers;
+            if (o.ours)
+                jobs.push_back({Result{size, name, "ours", n, {}, {}, {}, {}}, oursFrame(model)});
+            if (o.peer)
+                jobs.push_back({Result{size, name, "peer", n, {}, {}, {}, {}}, peerFrame(model)});
         }
-        if (o.fill && !interrupted) {
-            Progress(done, total, size.Name() + " fill " + std::to_string(n));
-            auto fill = [n, w, h] {
-                QueueSceneLines(FurModels[1]);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                DrawFillQuads(n, w, h);
-                FinishFrame();
-            };
-            results.push_back(RunWorkload(o, size, "none", "fill", n, fill));
-            ++done;
+        if (o.fill)
+            jobs.push_back({Result{size, "none", "fill", n, {}, {}, {}, {}}, [n, w, h] {
+                                QueueSceneLines(FurModels[1]);
+                                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                                DrawFillQuads(n, w, h);
+                                FinishFrame();
+                            }});
+        Progress(done, total, size.Name() + " " + std::to_string(n) + " shells");
+        RunGroup(o, jobs);
+        for (const Job& job : jobs)
+            results.push_back(job.result);
+        done += int(jobs.size());
+
+        for (int model : o.models) {
+            if (!o.ours || !o.peer)
+                break;
+            const std::string name = ModelNames[model];
+            const Picture a = Capture(oursFrame(model), w, h, background);
+            const Picture b = Capture(peerFrame(model), w, h, background);
+            Coverage c{size, name, n, 0, 0, 0, 0, 0, 0};
+            double colourDiff = 0;
+            long both = 0;
+            for (std::size_t i = 0; i < a.Pixels(); ++i) {
+                const bool ca = a.Covered(i), cb = b.Covered(i);
+                c.oursPixels += ca;
+                c.peerPixels += cb;
+                c.mismatched += ca != cb;
+                if (ca && cb) {
+                    ++both;
+                    for (int k = 0; k < 3; ++k)
+                        colourDiff += std::abs(a.rgba[i * 4 + k] - b.rgba[i * 4 + k]);
+                }
+            }
+            c.meanColourDiff = both > 0 ? colourDiff / (3.0 * double(both)) : 0;
+            const double larger = double(std::max(c.oursPixels, c.peerPixels));
+            c.countDiffPct = larger > 0 ? 100.0 * double(c.oursPixels - c.peerPixels) / larger : 0;
+            c.mismatchPct = larger > 0 ? 100.0 * double(c.mismatched) / larger : 0;
+            if (!o.dumpDir.empty()) {
+                const std::string stem = o.dumpDir + "/" + size.Name() + "-" + name + "-" + std::to_string(n);
+                WritePpm(stem + "-ours.ppm", a);
+                WritePpm(stem + "-peer.ppm", b);
+            }
+            coverage.push_back(c);
         }
     }
+    FurModels[0].layerCount = savedLayers[0];
+    FurModels[1].layerCount = savedLayers[1];
     CurrentModel = 1;
 }
 
@@ -724,7 +754,7 @@ const Result* Find(const std::vector<Result>& results, const Size& size, const s
 {
     for (const Result& r : results)
         if (r.size.width == size.width && r.size.height == size.height && r.model == model &&
-            r.workload == workload && (workload == "floor" || r.shells == shells))
+            r.workload == workload && (workload == "floor" || workload == "swap" || r.shells == shells))
             return &r;
     return nullptr;
 }
@@ -815,16 +845,21 @@ void PrintTable(const Options& o, const Machine& machine, const Startup& startup
 {
     std::printf("furbench on %s, OpenGL %s, %u cores\n", machine.renderer.c_str(),
                 machine.version.c_str(), machine.cores);
-    std::printf("times in ms per frame, median/p95 after %d warm-up frames. draw: %d frames (fewer "
-                "past %.0f ms) timed up to a glFinish just\nbefore FinishFrame; overlay: from there "
-                "through FinishFrame (overlay, swap) to a glFinish; frame: %d frames as the demo\n"
-                "runs them, to a glFinish. Ratios are of draw medians; footprint is the share of "
-                "the window that ours covers.\n\n",
+    std::printf("times in ms per frame, median/p95 after %d warm-up frames; the workloads of one shell "
+                "count take turns frame by frame.\ndraw: %d frames (fewer past %.0f ms each) timed up "
+                "to a glFinish just before FinishFrame; overlay: from there through FinishFrame\n"
+                "(overlay, swap) to a glFinish; frame: %d frames as the demo runs them, to a glFinish. "
+                "Ratios are of draw medians;\nfootprint is the share of the window that ours covers; "
+                "cover is ours' covered pixel count against the peer's.\n\n",
                 o.warmup, o.frames, o.passBudgetMs, o.demoFrames);
     for (const Size& size : o.sizes) {
-        if (const Result* f = Find(results, size, "none", "floor", 0))
-            std::printf("%s floor (clear, overlay, swap): frame %s, overlay+swap %s\n",
-                        size.Name().c_str(), Cell(f->demo).c_str(), Cell(f->overlay).c_str());
+        const Result* f = Find(results, size, "none", "floor", 0);
+        const Result* swap = Find(results, size, "none", "swap", 0);
+        if (f && swap)
+            std::printf("%s floor (clear, overlay, swap): frame %s; FinishFrame (overlay and swap) %s, "
+                        "the swap alone %s\n",
+                        size.Name().c_str(), Cell(f->demo).c_str(), Cell(f->overlay).c_str(),
+                        Cell(swap->overlay).c_str());
     }
     std::printf("%-9s %-7s %6s | %-13s %-13s %-7s %-5s | %-13s | %-13s | %-9s %-9s | %-9s %-7s\n",
                 "size", "model", "shells", "ours draw", "ours frame", "overlay", "share",
