@@ -2,6 +2,7 @@
 // translated from SDL events into the codes and packing the window procedure is written for.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "platform/PlatformInternal.h"
@@ -153,6 +154,13 @@ bool PlatformInit()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         SetPlatformError(std::string("no display: ") + SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; that is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SetPlatformError(std::string("no display: only SDL's ") + driver + " video driver is available");
+        SDL_Quit();
         return false;
     }
     sdlReady = true;
