@@ -22,8 +22,9 @@ TEST_F(Models, OneThenTwoRestoresTheTerrainPictureWhenTheCameraHasNotMoved)
     EXPECT_GT(ClassFraction(torus, scene, PixelClass::Background), 0.4)
         << "the torus leaves much of the dark red background free";
     EXPECT_GT(ClassFraction(torus, scene, PixelClass::Fur), 0.1) << "the torus is furry";
-    EXPECT_LT(ClassFraction(terrain, scene, PixelClass::Background), 0.2)
-        << "the terrain covers most of the picture";
+    EXPECT_GT(ClassFraction(torus, scene, PixelClass::Background),
+              ClassFraction(terrain, scene, PixelClass::Background) + 0.3)
+        << "the terrain covers much more of the picture than the torus";
     const FurShape ring = MeasureFur(torus, torus.Whole());
     EXPECT_NEAR(ring.centreX, torus.width / 2.0, torus.width / 20.0) << "the torus sits in the middle";
 

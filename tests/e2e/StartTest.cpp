@@ -81,8 +81,9 @@ TEST_F(Start, WindowAppearsMaximisedWithFurOnTheTerrainAndTheHelpLines)
         "",
     };
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (i != 2)
+        if (i != 2) {
             EXPECT_EQ(lines[i], expected[i]) << "overlay line " << i + 1;
+        }
     }
     const std::string anisotropy = "Q for anisotropy of ";
     ASSERT_EQ(lines[2].compare(0, anisotropy.size(), anisotropy), 0)

@@ -1,0 +1,199 @@
+// Stories of what goes wrong and what the user sees then: a driver without ARB vertex
+// programs (the box "Es ist leider was schiefgelaufen", no frame, exit 0 after OK), a run
+// folder missing its data files (the demo still runs), a broken terrain program (the
+// compiler's verdict in the overlay), no display at all (status 255 and a message).
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/e2e/DemoSession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct MissingFilesCase {
+    const char* name;
+    std::vector<std::string> omit;
+    int compilationLines;  // one per vertex program file found
+    bool terrainFurry;     // the terrain is drawn with its program and the fur texture
+};
+
+std::ostream& operator<<(std::ostream& out, const MissingFilesCase& c) { return out << c.name; }
+
+}  // namespace
+
+class Failure : public DemoTest {};
+
+// Wide enough for the compiler's verdict to fit on one screen line.
+class BrokenProgram : public DemoTest {
+protected:
+    BrokenProgram()
+    {
+        screenWidth = 1280;
+        screenHeight = 360;
+    }
+};
+
+TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
+{
+    DemoOptions options;
+    options.env.push_back({"MESA_EXTENSION_OVERRIDE", "-GL_ARB_vertex_program"});
+    StartDemo(options);
+    const Window box = x->WaitForClientByTitle("ARGH!!!", 30);
+    ASSERT_NE(box, 0u) << "a box captioned ARGH!!! appears; stderr: " << demo->StandardError();
+    EXPECT_NE(demo->StandardError().find("ARGH!!!: Es ist leider was schiefgelaufen"), std::string::npos)
+        << "the box's text also goes to standard error: " << demo->StandardError();
+
+    // While the box waits for OK, the demo's window shows no frame.
+    const Picture behind = Capture();
+    if (!behind.Empty()) {
+        EXPECT_EQ(ClassFraction(behind, behind.Whole(), PixelClass::Background), 0.0)
+            << "no frame (no dark red) is drawn behind the box";
+    }
+    EXPECT_TRUE(demo->Running()) << "the demo waits for the box to be dismissed";
+
+    const Picture boxPicture = x->Capture(box);
+    ASSERT_FALSE(boxPicture.Empty()) << "the box is on screen";
+    KeepPicture(boxPicture, "argh");
+
+    ASSERT_TRUE(x->Focus(box)) << "the box takes the focus";
+    x->TapKey("Return");
+    EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the demo ends with 0";
+    EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
+}
+
+class MissingFiles : public DemoTest, public ::testing::WithParamInterface<MissingFilesCase> {};
+
+TEST_P(MissingFiles, DemoStillRunsWithoutThem)
+{
+    const MissingFilesCase& c = GetParam();
+    const std::string folder = temp->File("run");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeRunFolder(folder, c.omit));
+    DemoOptions options;
+    options.runDir = folder;
+    StartDemo(options);
+    WaitForFirstFrame();
+    const Picture picture = Steady();
+
+    const std::vector<std::string> lines = Overlay(picture, 4);
+    int compiled = 0;
+    while (compiled < 4 && lines[size_t(compiled)] == "compilation result: , pos: -1, ()")
+        ++compiled;
+    EXPECT_EQ(compiled, c.compilationLines) << "a missing program file is not compiled and not reported";
+    EXPECT_EQ(lines[size_t(compiled)].compare(0, 17, "Q for anisotropy "), 0)
+        << "the scene's lines follow: " << lines[size_t(compiled)];
+
+    const Area scene = Scene(picture);
+    const double fur = ClassFraction(picture, scene, PixelClass::Fur);
+    if (c.terrainFurry) {
+        EXPECT_GT(fur, 0.5) << "the terrain is furry";
+    } else {
+        EXPECT_LT(fur, 0.5) << "without its program or its texture the terrain has no green fur";
+    }
+
+    // The demo goes on: keys still work and it closes normally.
+    x->HoldKeys({"1"}, 400);
+    EXPECT_EQ(OverlayValue(Steady(), "A/Y change fur size, currently "), "1.000000")
+        << "the torus can be shown";
+    x->RequestClose(window);
+    EXPECT_EQ(demo->WaitForExit(30), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunFolder, MissingFiles,
+    ::testing::Values(MissingFilesCase{"NoTorusProgram", {"p1.vsh"}, 1, true},
+                      MissingFilesCase{"NoTerrainProgram", {"p2.vsh"}, 1, false},
+                      MissingFilesCase{"NoTexture", {"grass2.tga"}, 2, false},
+                      MissingFilesCase{"NothingButTheBinary", {"p1.vsh", "p2.vsh", "grass2.tga"}, 0, false}),
+    [](const ::testing::TestParamInfo<MissingFilesCase>& info) { return std::string(info.param.name); });
+
+// A program text that the driver rejects part-way through one long line, so that the excerpt
+// around the error position stays on one screen line.
+TEST_F(BrokenProgram, CompilerVerdictWithPositionAndExcerptIsShownInTheOverlay)
+{
+    const std::string folder = temp->File("run");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeRunFolder(folder, {"p2.vsh"}));
+    const std::string text = "!!ARBvp1.0 TEMP t; MOV t, vertex.position; MOV result.position, t.wxyz; "
+                             "MUL t, vertex.nonsense, t; END";
+    {
+        std::ofstream file(folder + "/p2.vsh", std::ios::binary);
+        file << text << "\n";
+    }
+    DemoOptions options;
+    options.runDir = folder;
+    StartDemo(options);
+    WaitForFirstFrame();
+    const Picture picture = Steady();
+    const std::vector<std::string> lines = Overlay(picture, 5);
+
+    EXPECT_EQ(lines[0], "compilation result: , pos: -1, ()") << "the torus program compiles";
+    // The driver's message may end in a line feed, which the overlay turns into a new screen
+    // line: the verdict is read up to the screen line that holds its position.
+    std::string verdict = lines[1];
+    size_t next = 2;
+    while (verdict.find(", pos: ") == std::string::npos && next < lines.size())
+        verdict += "\n" + lines[next++];
+    const std::string head = "compilation result: ";
+    ASSERT_EQ(verdict.compare(0, head.size(), head), 0) << verdict;
+    const size_t posAt = verdict.rfind(", pos: ");
+    ASSERT_NE(posAt, std::string::npos) << verdict;
+    const std::string message = verdict.substr(head.size(), posAt - head.size());
+    EXPECT_FALSE(message.empty()) << "the driver's error message is shown";
+    const int pos = std::atoi(verdict.c_str() + posAt + 7);
+    ASSERT_GE(pos, 0) << "an error position is shown: " << verdict;
+
+    // The excerpt: bytes pos - 10 .. pos + 8 of the text the loader compiled (the file's
+    // content with one line feed more), cut to the text.
+    const std::string compiled = text + "\n\n";
+    const int first = std::max(0, pos - 10);
+    const int last = std::min(int(compiled.size()) - 1, pos + 8);
+    std::string excerpt = first <= last ? compiled.substr(size_t(first), size_t(last - first + 1)) : "";
+    ASSERT_EQ(excerpt.find('\n'), std::string::npos)
+        << "this text keeps the excerpt on one line (error at " << pos << ")";
+    std::ostringstream tail;
+    tail << ", pos: " << pos << ", (" << excerpt << ")";
+    EXPECT_EQ(verdict.substr(posAt), tail.str()) << "the excerpt around the error position is shown";
+    EXPECT_EQ(message.compare(0, 8, "line 1, "), 0) << "the driver names the line of the error: " << message;
+    ASSERT_LT(next, lines.size());
+    EXPECT_EQ(lines[next].compare(0, 17, "Q for anisotropy "), 0) << "the scene still runs: " << lines[next];
+}
+
+struct NoDisplayCase {
+    const char* name;
+    bool unset;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoDisplayCase& c) { return out << c.name; }
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, DemoEndsWithStatus255AndSaysWhy)
+{
+    TempDir logs;
+    DemoOptions options;
+    options.unsetDisplay = GetParam().unset;
+    // A display number nobody serves: no lock file and no socket for it.
+    int number = 1200 + int(getpid() % 500);
+    while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
+        ++number;
+    options.displayOverride = ":" + std::to_string(number);
+    DemoProcess demo(options, "", logs.Path());
+    EXPECT_EQ(demo.WaitForExit(30), 255) << "the window cannot be made: status -1";
+    const std::string err = demo.StandardError();
+    EXPECT_NE(err.find("display"), std::string::npos) << "standard error says why: " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, NoDisplay,
+                         ::testing::Values(NoDisplayCase{"Unset", true}, NoDisplayCase{"Unserved", false}),
+                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });

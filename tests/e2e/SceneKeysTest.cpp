@@ -1,0 +1,118 @@
+// Stories of the scene's own keys on the terrain: W draws wire-frame while held, F and V
+// switch blending on and off, D/C, A/Y and S/X change the shell count, the fur size and the
+// fur height and their value lines show it, Q raises the anisotropy while held.
+#include <cstdlib>
+
+#include "tests/e2e/DemoSession.h"
+
+namespace {
+
+struct ValueKeyCase {
+    const char* key;
+    const char* prefix;  // the value line, up to its value
+    int sign;            // +1: the value rises while the key is held, -1: it falls
+};
+
+}  // namespace
+
+class SceneKeys : public DemoTest {
+protected:
+    Picture ShowTerrain()
+    {
+        StartDemo();
+        WaitForFirstFrame();
+        return Steady();
+    }
+
+    // Holds the key until the picture differs from `reference` (or a few seconds pass) and
+    // returns the picture seen while it is held.
+    Picture WhileHeld(const std::string& key, const Picture& reference)
+    {
+        x->PressKey(key);
+        Picture held;
+        for (int i = 0; i < 40; ++i) {
+            SleepMs(100);
+            held = Capture();
+            if (!LookAlike(reference, held, Scene(held), 0.99, 8))
+                break;
+        }
+        SleepMs(300);  // a frame or two more, all drawn with the key held
+        held = Capture();
+        x->ReleaseKey(key);
+        return held;
+    }
+};
+
+TEST_F(SceneKeys, WShowsWireFrameWhileHeld)
+{
+    const Picture filled = ShowTerrain();
+    const Picture wire = WhileHeld("w", filled);
+    const Area scene = Scene(filled);
+    EXPECT_GT(ClassFraction(wire, scene, PixelClass::Background),
+              ClassFraction(filled, scene, PixelClass::Background) + 0.15)
+        << "in wire-frame the dark red background shows between the shells' edges";
+    EXPECT_GT(ClassFraction(wire, scene, PixelClass::Fur), 0.05) << "the edges are still drawn with fur";
+    EXPECT_TRUE(LookAlike(filled, Steady(), scene, 0.99, 8))
+        << "released, the terrain is drawn filled again";
+}
+
+TEST_F(SceneKeys, FThenVSwitchBlendingOnAndOff)
+{
+    const Picture plain = ShowTerrain();
+    x->HoldKeys({"f"}, 300);
+    const Picture blended = Steady();
+    EXPECT_FALSE(LookAlike(plain, blended, Scene(plain), 0.9, 24))
+        << "with blending on the shells are blended into each other";
+    x->HoldKeys({"v"}, 300);
+    EXPECT_TRUE(LookAlike(plain, Steady(), Scene(plain), 0.99, 8))
+        << "with blending off again the picture is the first one";
+}
+
+TEST_F(SceneKeys, ValueKeysChangeTheValuesShownInTheirLines)
+{
+    const ValueKeyCase cases[] = {
+        {"a", "A/Y change fur size, currently ", +1},
+        {"y", "A/Y change fur size, currently ", -1},
+        {"s", "S/X change fur height, currently ", +1},
+        {"x", "S/X change fur height, currently ", -1},
+        {"d", "D/C change number of fur layers, currently ", +1},
+        {"c", "D/C change number of fur layers, currently ", -1},
+    };
+    Picture picture = ShowTerrain();
+    for (const ValueKeyCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string before = OverlayValue(picture, c.prefix);
+        ASSERT_FALSE(before.empty()) << "the line \"" << c.prefix << "...\" is shown";
+        x->HoldKeys({c.key}, 500);
+        const Picture after = Steady();
+        const std::string now = OverlayValue(after, c.prefix);
+        ASSERT_FALSE(now.empty()) << "the line \"" << c.prefix << "...\" is still shown";
+        const double change = std::strtod(now.c_str(), nullptr) - std::strtod(before.c_str(), nullptr);
+        EXPECT_GT(change * c.sign, 0.0) << "holding " << c.key << " moved " << before << " to " << now;
+        EXPECT_FALSE(LookAlike(picture, after, Scene(after), 0.99, 8)) << "the fur looks different";
+        picture = after;
+    }
+    // The shell count is a whole number and the sizes keep six decimals.
+    const std::string layers = OverlayValue(picture, "D/C change number of fur layers, currently ");
+    EXPECT_EQ(layers.find_first_not_of("0123456789"), std::string::npos) << layers;
+    const std::string size = OverlayValue(picture, "A/Y change fur size, currently ");
+    EXPECT_EQ(size.size() - size.find('.'), 7u) << size;
+}
+
+// The texture has no mipmap levels, and Mesa's software rasteriser filters such a texture the
+// same at any anisotropy: what holding Q changes cannot be seen in the picture here. What can
+// be seen is the line with the driver's highest anisotropy and that the scene goes on.
+TEST_F(SceneKeys, QLineShowsTheDriversHighestAnisotropy)
+{
+    const Picture plain = ShowTerrain();
+    const std::string line = Overlay(plain, 3)[2];
+    ASSERT_EQ(line.compare(0, 20, "Q for anisotropy of "), 0)
+        << "this driver offers anisotropic filtering: " << line;
+    EXPECT_GT(std::strtod(line.c_str() + 20, nullptr), 1.0) << line;
+    x->PressKey("q");
+    SleepMs(600);
+    const Picture held = Capture();
+    x->ReleaseKey("q");
+    EXPECT_GT(ClassFraction(held, Scene(held), PixelClass::Fur), 0.5) << "the terrain is drawn while Q is held";
+    EXPECT_EQ(Overlay(held, 3)[2], line) << "the line stays while Q is held";
+}
