@@ -769,12 +769,26 @@ const Coverage* FindCoverage(const std::vector<Coverage>& all, const Size& size,
     return nullptr;
 }
 
-double Ratio(const Result* a, const Result* b)
+// The ratio of the draw medians.
+double RatioOfMedians(const Result* a, const Result* b)
 {
     if (!a || !b)
         return NAN;
     const double db = Median(b->draw);
     return db > 0 ? Median(a->draw) / db : NAN;
+}
+
+// The median of the per-round ratios: the two frames of one round ran back to back, so a
+// change in the machine's load between rounds cancels out of each ratio.
+double Ratio(const Result* a, const Result* b)
+{
+    if (!a || !b || a->draw.size() != b->draw.size() || a->draw.empty())
+        return RatioOfMedians(a, b);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a->draw.size(); ++i)
+        if (b->draw[i] > 0)
+            ratios.push_back(a->draw[i] / b->draw[i]);
+    return ratios.empty() ? NAN : Median(ratios);
 }
 
 double OverlayShare(const Result* r)
@@ -849,8 +863,8 @@ void PrintTable(const Options& o, const Machine& machine, const Startup& startup
                 "count take turns frame by frame.\ndraw: %d frames (fewer past %.0f ms each) timed up "
                 "to a glFinish just before FinishFrame; overlay: from there through FinishFrame\n"
                 "(overlay, swap) to a glFinish; frame: %d frames as the demo runs them, to a glFinish. "
-                "Ratios are of draw medians;\nfootprint is the share of the window that ours covers; "
-                "cover is ours' covered pixel count against the peer's.\n\n",
+                "Ratios are medians of the\nper-round ratios of draw times; footprint is the share of the window that ours covers; "
+                "cover is ours' covered\npixel count against the peer's.\n\n",
                 o.warmup, o.frames, o.passBudgetMs, o.demoFrames);
     for (const Size& size : o.sizes) {
         const Result* f = Find(results, size, "none", "floor", 0);
@@ -1069,6 +1083,10 @@ std::string Json(const Options& o, const Machine& machine, const Startup& startu
                 j.Number(Ratio(ours, peer));
                 j.Key("ours_over_fill");
                 j.Number(Ratio(ours, fill));
+                j.Key("ours_over_peer_of_medians");
+                j.Number(RatioOfMedians(ours, peer));
+                j.Key("ours_over_fill_of_medians");
+                j.Number(RatioOfMedians(ours, fill));
                 j.Key("overlay_share");
                 j.Number(OverlayShare(ours));
                 j.Key("footprint_share");
