@@ -17,14 +17,62 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How the terrain looks: furry with its program and texture; the image library's default
+// image (yellow and black checks, no alpha, so every shell is solid) without the texture;
+// not drawn at all when its program is missing and program 0 is bound.
+enum class Terrain { Furry, Checkered, NotDrawn };
+
 struct MissingFilesCase {
     const char* name;
     std::vector<std::string> omit;
     int compilationLines;  // one per vertex program file found
-    bool terrainFurry;     // the terrain is drawn with its program and the fur texture
+    Terrain terrain;
 };
 
+double YellowOrBlackFraction(const Picture& picture, Area area)
+{
+    long count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb p = picture.At(x, y);
+            const bool yellow = p.r > 120 && p.g > 120 && p.b < 60;
+            const bool black = p.r < 30 && p.g < 30 && p.b < 30;
+            count += (yellow || black) ? 1 : 0;
+        }
+    return double(count) / (double(area.width) * area.height);
+}
+
 std::ostream& operator<<(std::ostream& out, const MissingFilesCase& c) { return out << c.name; }
+
+int Brightness(Rgb p) { return (p.r + p.g + p.b) / 3; }
+
+// Slides the white-on-black `glyphs` over the picture and returns, for the best place, the
+// number of pixels where the picture's light pixels and the glyphs' ink disagree.
+long BestTextMismatch(const Picture& picture, const Picture& glyphs, long* ink)
+{
+    std::vector<int> values;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            values.push_back(Brightness(picture.At(x, y)));
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    const int light = values[values.size() / 2] + 60;  // well above the box's own grey
+    *ink = 0;
+    for (int y = 0; y < glyphs.height; ++y)
+        for (int x = 0; x < glyphs.width; ++x)
+            *ink += Brightness(glyphs.At(x, y)) > 127 ? 1 : 0;
+    long best = -1;
+    for (int oy = 0; oy + glyphs.height <= picture.height; ++oy)
+        for (int ox = 0; ox + glyphs.width <= picture.width; ++ox) {
+            long differ = 0;
+            for (int y = 0; y < glyphs.height && (best < 0 || differ < best); ++y)
+                for (int x = 0; x < glyphs.width; ++x)
+                    differ += (Brightness(glyphs.At(x, y)) > 127) !=
+                              (Brightness(picture.At(ox + x, oy + y)) > light);
+            if (best < 0 || differ < best)
+                best = differ;
+        }
+    return best;
+}
 
 }  // namespace
 
@@ -61,6 +109,18 @@ TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
     const Picture boxPicture = x->Capture(box);
     ASSERT_FALSE(boxPicture.Empty()) << "the box is on screen";
     KeepPicture(boxPicture, "argh");
+    // The box draws its text with the X server's fixed core font (what its font set resolves
+    // to for Latin-1); the same line drawn with that font is looked for in the box.
+    const Picture text = x->DrawCoreFontText("-misc-fixed-medium-r-normal--13-120-*-*-c-*-iso8859-1",
+                                             "Es ist leider was schiefgelaufen");
+    ASSERT_FALSE(text.Empty()) << "the X server has the fixed font (xfonts-base)";
+    long ink = 0;
+    const long mismatch = BestTextMismatch(boxPicture, text, &ink);
+    EXPECT_LE(mismatch, ink / 20) << "the box shows \"Es ist leider was schiefgelaufen\" ("
+                                  << mismatch << " of " << ink << " ink pixels differ)";
+    const Picture other = x->DrawCoreFontText("-misc-fixed-medium-r-normal--13-120-*-*-c-*-iso8859-1",
+                                              "Es ist leider was gutgegangen!!");
+    EXPECT_GT(BestTextMismatch(boxPicture, other, &ink), ink / 5) << "another text would not match";
 
     ASSERT_TRUE(x->Focus(box)) << "the box takes the focus";
     x->TapKey("Return");
@@ -81,6 +141,7 @@ TEST_P(MissingFiles, DemoStillRunsWithoutThem)
     StartDemo(options);
     WaitForFirstFrame();
     const Picture picture = Steady();
+    KeepPicture(picture, c.name);
 
     const std::vector<std::string> lines = Overlay(picture, 4);
     int compiled = 0;
@@ -92,10 +153,19 @@ TEST_P(MissingFiles, DemoStillRunsWithoutThem)
 
     const Area scene = Scene(picture);
     const double fur = ClassFraction(picture, scene, PixelClass::Fur);
-    if (c.terrainFurry) {
+    const double background = ClassFraction(picture, scene, PixelClass::Background);
+    switch (c.terrain) {
+    case Terrain::Furry:
         EXPECT_GT(fur, 0.5) << "the terrain is furry";
-    } else {
-        EXPECT_LT(fur, 0.5) << "without its program or its texture the terrain has no green fur";
+        break;
+    case Terrain::Checkered:
+        EXPECT_LT(fur, 0.05) << "without the fur texture there is no green fur";
+        EXPECT_GT(YellowOrBlackFraction(picture, scene), 0.5)
+            << "the terrain wears the image library's yellow and black default image";
+        break;
+    case Terrain::NotDrawn:
+        EXPECT_GT(background, 0.99) << "with program 0 the terrain is not drawn: only dark red";
+        break;
     }
 
     // The demo goes on: keys still work and it closes normally.
@@ -108,10 +178,11 @@ TEST_P(MissingFiles, DemoStillRunsWithoutThem)
 
 INSTANTIATE_TEST_SUITE_P(
     RunFolder, MissingFiles,
-    ::testing::Values(MissingFilesCase{"NoTorusProgram", {"p1.vsh"}, 1, true},
-                      MissingFilesCase{"NoTerrainProgram", {"p2.vsh"}, 1, false},
-                      MissingFilesCase{"NoTexture", {"grass2.tga"}, 2, false},
-                      MissingFilesCase{"NothingButTheBinary", {"p1.vsh", "p2.vsh", "grass2.tga"}, 0, false}),
+    ::testing::Values(MissingFilesCase{"NoTorusProgram", {"p1.vsh"}, 1, Terrain::Furry},
+                      MissingFilesCase{"NoTerrainProgram", {"p2.vsh"}, 1, Terrain::NotDrawn},
+                      MissingFilesCase{"NoTexture", {"grass2.tga"}, 2, Terrain::Checkered},
+                      MissingFilesCase{"NothingButTheBinary", {"p1.vsh", "p2.vsh", "grass2.tga"}, 0,
+                                       Terrain::NotDrawn}),
     [](const ::testing::TestParamInfo<MissingFilesCase>& info) { return std::string(info.param.name); });
 
 // A program text that the driver rejects part-way through one long line, so that the excerpt

@@ -448,16 +448,11 @@ void PrivateDisplay::RequestClose(Window window)
     SendWmMessage(window, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0, 0, 0);
 }
 
-Picture PrivateDisplay::Capture(Window window)
+namespace {
+
+Picture FromImage(XImage* image, const Visual* visual)
 {
     Picture picture;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return picture;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
-                              unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (!image)
-        return picture;
     const auto shift = [](unsigned long mask) {
         int s = 0;
         while (mask && !(mask & 1)) {
@@ -466,8 +461,7 @@ Picture PrivateDisplay::Capture(Window window)
         }
         return s;
     };
-    const unsigned long rm = attributes.visual->red_mask, gm = attributes.visual->green_mask,
-                        bm = attributes.visual->blue_mask;
+    const unsigned long rm = visual->red_mask, gm = visual->green_mask, bm = visual->blue_mask;
     const int rs = shift(rm), gs = shift(gm), bs = shift(bm);
     picture.width = image->width;
     picture.height = image->height;
@@ -480,6 +474,50 @@ Picture PrivateDisplay::Capture(Window window)
             *out++ = std::uint8_t((pixel & gm) >> gs);
             *out++ = std::uint8_t((pixel & bm) >> bs);
         }
+    return picture;
+}
+
+}  // namespace
+
+Picture PrivateDisplay::Capture(Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return Picture();
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return Picture();
+    Picture picture = FromImage(image, attributes.visual);
     XDestroyImage(image);
+    return picture;
+}
+
+Picture PrivateDisplay::DrawCoreFontText(const char* fontName, const std::string& text)
+{
+    XFontStruct* font = XLoadQueryFont(display, fontName);
+    if (!font)
+        return Picture();
+    const int width = XTextWidth(font, text.c_str(), int(text.size())) + 2;
+    const int height = font->ascent + font->descent;
+    const int screen = DefaultScreen(display);
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixmap = XCreatePixmap(display, root, unsigned(width), unsigned(height),
+                                        unsigned(DefaultDepth(display, screen)));
+    const GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, BlackPixel(display, screen));
+    XFillRectangle(display, pixmap, gc, 0, 0, unsigned(width), unsigned(height));
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XSetFont(display, gc, font->fid);
+    XDrawString(display, pixmap, gc, 1, font->ascent, text.c_str(), int(text.size()));
+    XImage* image = XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    Picture picture;
+    if (image) {
+        picture = FromImage(image, DefaultVisual(display, screen));
+        XDestroyImage(image);
+    }
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+    XFreeFont(display, font);
     return picture;
 }

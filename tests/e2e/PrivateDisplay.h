@@ -63,6 +63,9 @@ public:
 
     // The window's client area as the screen shows it; empty on failure.
     Picture Capture(Window window);
+    // The text drawn white on black with the X server's core font of that name, cropped to
+    // the font's line; empty when the server has no such font.
+    Picture DrawCoreFontText(const char* fontName, const std::string& text);
 
 private:
     bool StartServer(int width, int height);
