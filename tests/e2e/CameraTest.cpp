@@ -50,7 +50,7 @@ protected:
     {
         StartDemo();
         WaitForFirstFrame();
-        x->HoldKeys({"1"}, 400);
+        Hold({"1"}, 400);
         return Steady();
     }
 };
@@ -63,7 +63,7 @@ TEST_P(CameraKey, HeldKeyMovesOrTurnsTheView)
     const Picture before = ShowTorus();
     const FurShape a = MeasureFur(before, before.Whole());
     ASSERT_GT(a.area, 0.05) << "the torus is in view";
-    x->HoldKeys({c.key}, 300);
+    Hold({c.key}, 300);
     const Picture after = Steady();
     const FurShape b = MeasureFur(after, after.Whole());
     ASSERT_GT(b.area, 0.02) << "the torus is still in view after " << c.key;
@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Camera, ShiftMakesTheMovesTenTimesFaster)
 {
     const Picture start = ShowTorus();
-    x->HoldKeys({"Down"}, 300);
+    Hold({"Down"}, 300);
     const Picture plain = Steady();
-    x->HoldKeys({"Shift_L", "Down"}, 300);
+    Hold({"Shift_L", "Down"}, 300);
     const Picture shifted = Steady();
     const double w0 = MeasureFur(start, start.Whole()).width;
     const double w1 = MeasureFur(plain, plain.Whole()).width;

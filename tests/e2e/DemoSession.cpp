@@ -1,6 +1,7 @@
 // Starting, watching and ending the demo binary for the end-to-end stories.
 #include "tests/e2e/DemoSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,7 @@ void DemoTest::TearDown()
 
 void DemoTest::StartDemo(const DemoOptions& options)
 {
+    Font();  // made before the demo runs, so that its helper window is gone by then
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
     ASSERT_GT(demo->Pid(), 0) << "fork failed";
     window = x->WaitForClientByClass("glclass", demo->Pid(), 30);
@@ -163,6 +165,7 @@ void DemoTest::StartDemo(const DemoOptions& options)
         SleepMs(10);
     ASSERT_TRUE(x->IsShown(window)) << "the demo window was never shown";
     ASSERT_TRUE(x->Focus(window)) << "the demo window did not get the keyboard focus";
+    x->SetKeyboardTarget(window);
 }
 
 Picture DemoTest::WaitForFirstFrame()
@@ -181,15 +184,40 @@ Picture DemoTest::WaitForFirstFrame()
     return picture;
 }
 
+namespace {
+
+bool SameFrameRateLine(const Picture& a, const Picture& b, int lineHeight)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    const int rows = std::min(a.height, 2 * lineHeight);
+    const Area line{0, a.height - rows, std::min(a.width, 30 * lineHeight), rows};
+    return SimilarFraction(a, line, b, line, 0) == 1.0;
+}
+
+}  // namespace
+
+Picture DemoTest::NextFrame(const Picture& seen, double seconds)
+{
+    const int lineHeight = Font().height;
+    const auto start = Clock::now();
+    Picture current = Capture();
+    while (SecondsSince(start) < seconds && demo->Running() &&
+           (current.Empty() || SameFrameRateLine(seen, current, lineHeight))) {
+        SleepMs(15);
+        current = Capture();
+    }
+    return current;
+}
+
 Picture DemoTest::Steady()
 {
     const auto start = Clock::now();
-    Picture previous = Capture();
-    while (SecondsSince(start) < 30) {
-        SleepMs(250);
-        Picture current = Capture();
+    Picture previous = NextFrame(NextFrame(Capture()));
+    while (SecondsSince(start) < 60) {
+        Picture current = NextFrame(previous);
         if (!previous.Empty() && current.width == previous.width && current.height == previous.height) {
-            const Area all{0, 0, current.width, current.height - 2 * Font().height};
+            const Area all{0, 0, current.width, std::max(0, current.height - 2 * Font().height)};
             if (SimilarFraction(previous, all, current, all, 0) > 0.9995)
                 return current;
         }
@@ -197,6 +225,25 @@ Picture DemoTest::Steady()
     }
     ADD_FAILURE() << "the picture did not settle";
     return previous;
+}
+
+void DemoTest::Hold(const std::vector<std::string>& keys, int milliseconds, int frames)
+{
+    for (const std::string& key : keys) {
+        x->PressKey(key);
+        SleepMs(20);
+    }
+    const auto start = Clock::now();
+    Picture frame = Capture();
+    for (int seen = 0; seen < frames; ++seen)
+        frame = NextFrame(frame);
+    const double left = milliseconds / 1000.0 - SecondsSince(start);
+    if (left > 0)
+        SleepMs(int(left * 1000));
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        x->ReleaseKey(*it);
+        SleepMs(20);
+    }
 }
 
 const OverlayFont& DemoTest::Font()

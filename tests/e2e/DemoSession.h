@@ -63,9 +63,16 @@ protected:
     // Waits until a frame of the scene is on screen (the dark red clear colour appears) and
     // returns it.
     Picture WaitForFirstFrame();
-    // Waits until two captures a little apart show the same scene (the frame-rate line
-    // aside) and returns the later one.
+    // Waits for a frame drawn after the one in `seen` and returns it. Frames are told apart
+    // by the frame-rate line, which changes with nearly every frame; when it stays the same
+    // for `seconds`, the latest capture is returned.
+    Picture NextFrame(const Picture& seen, double seconds = 5);
+    // Waits until two successive frames show the same scene (the frame-rate line aside) and
+    // returns the later one.
     Picture Steady();
+    // Holds the keys for at least the time and at least `frames` frames, so that frames
+    // which poll the keys see them held however slow the frames are.
+    void Hold(const std::vector<std::string>& keys, int milliseconds = 300, int frames = 2);
     Picture Capture() { return x->Capture(window); }
     const OverlayFont& Font();
     std::vector<std::string> Overlay(const Picture& picture, int lines = 10);

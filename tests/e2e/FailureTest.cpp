@@ -123,6 +123,7 @@ TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
     EXPECT_GT(BestTextMismatch(boxPicture, other, &ink), ink / 5) << "another text would not match";
 
     ASSERT_TRUE(x->Focus(box)) << "the box takes the focus";
+    x->SetKeyboardTarget(box);
     x->TapKey("Return");
     EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the demo ends with 0";
     EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
@@ -169,7 +170,7 @@ TEST_P(MissingFiles, DemoStillRunsWithoutThem)
     }
 
     // The demo goes on: keys still work and it closes normally.
-    x->HoldKeys({"1"}, 400);
+    Hold({"1"}, 400);
     EXPECT_EQ(OverlayValue(Steady(), "A/Y change fur size, currently "), "1.000000")
         << "the torus can be shown";
     x->RequestClose(window);

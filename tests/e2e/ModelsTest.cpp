@@ -12,7 +12,7 @@ TEST_F(Models, OneThenTwoRestoresTheTerrainPictureWhenTheCameraHasNotMoved)
     const Picture terrain = Steady();
     KeepPicture(terrain, "terrain");
 
-    x->HoldKeys({"1"}, 400);
+    Hold({"1"}, 400);
     const Picture torus = Steady();
     KeepPicture(torus, "torus");
     EXPECT_EQ(OverlayValue(torus, "A/Y change fur size, currently "), "1.000000");
@@ -28,7 +28,7 @@ TEST_F(Models, OneThenTwoRestoresTheTerrainPictureWhenTheCameraHasNotMoved)
     const FurShape ring = MeasureFur(torus, torus.Whole());
     EXPECT_NEAR(ring.centreX, torus.width / 2.0, torus.width / 20.0) << "the torus sits in the middle";
 
-    x->HoldKeys({"2"}, 400);
+    Hold({"2"}, 400);
     const Picture back = Steady();
     EXPECT_EQ(OverlayValue(back, "A/Y change fur size, currently "), "0.500000");
     EXPECT_EQ(OverlayValue(back, "S/X change fur height, currently "), "0.500000");
@@ -40,19 +40,19 @@ TEST_F(Models, TorusViewIsRestoredAsItWasLeft)
 {
     StartDemo();
     WaitForFirstFrame();
-    x->HoldKeys({"1"}, 400);
+    Hold({"1"}, 400);
     const Picture torus = Steady();
-    x->HoldKeys({"Up"}, 400);
+    Hold({"Up"}, 400);
     const Picture closer = Steady();
     EXPECT_GT(MeasureFur(closer, closer.Whole()).width, MeasureFur(torus, torus.Whole()).width * 1.02)
         << "moving forward brings the torus closer";
 
-    x->HoldKeys({"2"}, 400);
+    Hold({"2"}, 400);
     const Picture terrain = Steady();
     EXPECT_EQ(OverlayValue(terrain, "S/X change fur height, currently "), "0.500000");
     EXPECT_FALSE(LookAlike(closer, terrain, Scene(terrain), 0.9, 24)) << "the terrain is shown";
 
-    x->HoldKeys({"1"}, 400);
+    Hold({"1"}, 400);
     const Picture again = Steady();
     EXPECT_TRUE(LookAlike(closer, again, Scene(again), 0.99, 8))
         << "the torus is seen again from where the camera left it";

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -143,6 +144,10 @@ bool PrivateDisplay::StartServer(int width, int height)
         display = nullptr;
         return false;
     }
+    // A held key stays one key press: the stories hold keys for as many frames as the load
+    // of the machine makes them last, and text typed into the demo must not repeat.
+    XAutoRepeatOff(display);
+    XSync(display, False);
     screenWidth = DisplayWidth(display, DefaultScreen(display));
     screenHeight = DisplayHeight(display, DefaultScreen(display));
     return true;
@@ -352,8 +357,23 @@ bool PrivateDisplay::Focus(Window window)
     return false;
 }
 
+void PrivateDisplay::EnsureFocus()
+{
+    if (keyboardTarget == 0)
+        return;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != keyboardTarget) {
+        std::fprintf(stderr, "keyboard focus was on 0x%lx, not on 0x%lx: focusing again\n",
+                     focus, keyboardTarget);
+        Focus(keyboardTarget);
+    }
+}
+
 void PrivateDisplay::PressKey(const std::string& key)
 {
+    EnsureFocus();
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XSync(display, False);
@@ -393,6 +413,7 @@ void PrivateDisplay::TypeText(const std::string& text)
         const KeySym sym = KeySym(ch);  // printable ASCII keysyms are the character codes
         const KeyCode code = XKeysymToKeycode(display, sym);
         const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != sym;
+        EnsureFocus();
         if (shifted)
             PressKey("Shift_L");
         XTestFakeKeyEvent(display, code, True, CurrentTime);

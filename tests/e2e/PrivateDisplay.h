@@ -44,6 +44,10 @@ public:
     // Activates the window through the window manager and waits until it has the focus.
     bool Focus(Window window);
 
+    // The window that keys go to: before each key press it is given the focus again if it
+    // has lost it.
+    void SetKeyboardTarget(Window window) { keyboardTarget = window; }
+
     // Keys by keysym names as xev spells them ("Up", "Prior", "Shift_L", "a", "1", "Return").
     void PressKey(const std::string& key);
     void ReleaseKey(const std::string& key);
@@ -74,6 +78,9 @@ private:
     std::vector<Window> ClientList();
     unsigned long Intern(const char* atomName);
 
+    void EnsureFocus();
+
+    Window keyboardTarget = 0;
     pid_t serverPid = -1;
     pid_t wmPid = -1;
     _XDisplay* display = nullptr;

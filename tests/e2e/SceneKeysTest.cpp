@@ -24,20 +24,12 @@ protected:
         return Steady();
     }
 
-    // Holds the key until the picture differs from `reference` (or a few seconds pass) and
-    // returns the picture seen while it is held.
-    Picture WhileHeld(const std::string& key, const Picture& reference)
+    // A frame drawn while the key is held: the first frame after the press may have polled
+    // the keys before it, the third cannot have.
+    Picture WhileHeld(const std::string& key)
     {
         x->PressKey(key);
-        Picture held;
-        for (int i = 0; i < 40; ++i) {
-            SleepMs(100);
-            held = Capture();
-            if (!LookAlike(reference, held, Scene(held), 0.99, 8))
-                break;
-        }
-        SleepMs(300);  // a frame or two more, all drawn with the key held
-        held = Capture();
+        const Picture held = NextFrame(NextFrame(NextFrame(Capture())));
         x->ReleaseKey(key);
         return held;
     }
@@ -46,7 +38,7 @@ protected:
 TEST_F(SceneKeys, WShowsWireFrameWhileHeld)
 {
     const Picture filled = ShowTerrain();
-    const Picture wire = WhileHeld("w", filled);
+    const Picture wire = WhileHeld("w");
     const Area scene = Scene(filled);
     EXPECT_GT(ClassFraction(wire, scene, PixelClass::Background),
               ClassFraction(filled, scene, PixelClass::Background) + 0.15)
@@ -59,11 +51,11 @@ TEST_F(SceneKeys, WShowsWireFrameWhileHeld)
 TEST_F(SceneKeys, FThenVSwitchBlendingOnAndOff)
 {
     const Picture plain = ShowTerrain();
-    x->HoldKeys({"f"}, 300);
+    Hold({"f"}, 300);
     const Picture blended = Steady();
     EXPECT_FALSE(LookAlike(plain, blended, Scene(plain), 0.9, 24))
         << "with blending on the shells are blended into each other";
-    x->HoldKeys({"v"}, 300);
+    Hold({"v"}, 300);
     EXPECT_TRUE(LookAlike(plain, Steady(), Scene(plain), 0.99, 8))
         << "with blending off again the picture is the first one";
 }
@@ -83,7 +75,7 @@ TEST_F(SceneKeys, ValueKeysChangeTheValuesShownInTheirLines)
         SCOPED_TRACE(c.key);
         const std::string before = OverlayValue(picture, c.prefix);
         ASSERT_FALSE(before.empty()) << "the line \"" << c.prefix << "...\" is shown";
-        x->HoldKeys({c.key}, 500);
+        Hold({c.key}, 500);
         const Picture after = Steady();
         const std::string now = OverlayValue(after, c.prefix);
         ASSERT_FALSE(now.empty()) << "the line \"" << c.prefix << "...\" is still shown";
@@ -109,10 +101,7 @@ TEST_F(SceneKeys, QLineShowsTheDriversHighestAnisotropy)
     ASSERT_EQ(line.compare(0, 20, "Q for anisotropy of "), 0)
         << "this driver offers anisotropic filtering: " << line;
     EXPECT_GT(std::strtod(line.c_str() + 20, nullptr), 1.0) << line;
-    x->PressKey("q");
-    SleepMs(600);
-    const Picture held = Capture();
-    x->ReleaseKey("q");
+    const Picture held = WhileHeld("q");
     EXPECT_GT(ClassFraction(held, Scene(held), PixelClass::Fur), 0.5) << "the terrain is drawn while Q is held";
     EXPECT_EQ(Overlay(held, 3)[2], line) << "the line stays while Q is held";
 }

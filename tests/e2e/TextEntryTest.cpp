@@ -27,8 +27,8 @@ TEST_F(TextEntry, TypedTextIsShownAsTypedAndTheCameraWaits)
     EXPECT_EQ(Overlay(open, 3)[2], "%s %n %d") << "the text is shown exactly as typed";
 
     // Camera keys are suspended: the view stays.
-    x->HoldKeys({"Left"}, 300);
-    x->HoldKeys({"j"}, 300);
+    Hold({"Left"}, 300);
+    Hold({"j"}, 300);
     const Picture waited = Steady();
     EXPECT_TRUE(LookAlike(open, waited, Scene(waited), 0.99, 8)) << "the camera did not move";
     EXPECT_EQ(Overlay(waited, 3)[2], "%s %n %dj") << "the held key was typed into the line instead";
@@ -36,7 +36,7 @@ TEST_F(TextEntry, TypedTextIsShownAsTypedAndTheCameraWaits)
     // The scene's own keys still act while the line is open.
     const std::string prefix = "A/Y change fur size, currently ";
     const double sizeBefore = std::strtod(OverlayValue(waited, prefix).c_str(), nullptr);
-    x->HoldKeys({"a"}, 400);
+    Hold({"a"}, 400);
     Picture typed = Steady();
     EXPECT_GT(std::strtod(OverlayValue(typed, prefix).c_str(), nullptr), sizeBefore)
         << "A changes the fur size also while the line is open";
@@ -62,6 +62,6 @@ TEST_F(TextEntry, TypedTextIsShownAsTypedAndTheCameraWaits)
 
     // Closed again: the camera keys are back.
     const Picture before = Steady();
-    x->HoldKeys({"Left"}, 300);
+    Hold({"Left"}, 300);
     EXPECT_FALSE(LookAlike(before, Steady(), Scene(before), 0.99, 8)) << "the camera moves again";
 }
