@@ -61,7 +61,7 @@ bool DropPrivileges()
 unsigned long FindDemoWindow(pid_t pid)
 {
     const std::string command =
-        "xdotool search --pid " + std::to_string(pid) + " --class glclass 2>/dev/null";
+        "timeout 20 xdotool search --pid " + std::to_string(pid) + " --class glclass 2>/dev/null";
     unsigned long window = 0;
     if (std::FILE* out = popen(command.c_str(), "r")) {
         if (std::fscanf(out, "%lu", &window) != 1)
@@ -69,6 +69,43 @@ unsigned long FindDemoWindow(pid_t pid)
         pclose(out);
     }
     return window;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string text;
+    if (std::FILE* out = popen(command.c_str(), "r")) {
+        char chunk[512];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, out)) > 0)
+            text.append(chunk, got);
+        pclose(out);
+    }
+    return text;
+}
+
+// True once the window shows something other than the white loading screen: one pixel near
+// the middle of its right edge, away from the overlay's text, is read back from the display.
+bool ShowsAFrame(unsigned long window)
+{
+    const std::string id = std::to_string(window);
+    int width = 0, height = 0;
+    const std::string geometry =
+        CommandOutput("timeout 20 xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
+    const std::size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
+    if (w == std::string::npos || h == std::string::npos)
+        return false;
+    width = std::atoi(geometry.c_str() + w + 6);
+    height = std::atoi(geometry.c_str() + h + 7);
+    if (width < 8 || height < 8)
+        return false;
+    // xwd reads the window without grabbing the server (import grabs it and can stall every
+    // other client of a shared display).
+    const std::string pixel =
+        CommandOutput("timeout 20 xwd -silent -id " + id + " 2>/dev/null | timeout 20 convert xwd:- -crop 1x1+" +
+                      std::to_string(width - 4) + "+" + std::to_string(height / 2) +
+                      " txt:- 2>/dev/null");
+    return pixel.find("0,0:") != std::string::npos && pixel.find("#FFFFFF") == std::string::npos;
 }
 
 bool WaitForExit(pid_t pid, double seconds, int& status)
@@ -212,8 +249,23 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
 
     if (!ended) {
         if (window) {
+            const auto drawnBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!outcome.framesSeen && std::chrono::steady_clock::now() < drawnBy) {
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    ended = true;
+                    break;
+                }
+                outcome.framesSeen = ShowsAFrame(window);
+                if (!outcome.framesSeen)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        if (window && !ended) {
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            const std::string close = "wmctrl -i -c " + std::to_string(window) + " 2>/dev/null";
+            if (const unsigned long current = FindDemoWindow(pid))
+                window = current;
+            const std::string close =
+                "timeout 20 wmctrl -i -c " + std::to_string(window) + " 2>/dev/null";
             outcome.closedByWindowManager = std::system(close.c_str()) == 0;
             if (outcome.closedByWindowManager)
                 ended = WaitForExit(pid, 30, status);

@@ -35,6 +35,7 @@ std::string ReadWholeFile(const std::string& path);
 // How a run of the demo ended.
 struct DemoOutcome {
     bool windowSeen = false;   // its window showed up on the display
+    bool framesSeen = false;   // a frame of the scene replaced the white loading screen
     bool exited = false;       // it ended by itself (after the close), with exitCode
     int exitCode = -1;
     int signal = 0;            // the signal that ended it, if one did
@@ -43,7 +44,7 @@ struct DemoOutcome {
 };
 // Copies furdemo's data files into `folder` unless the folder already holds a file (or
 // directory) of that name, starts the real binary there, lets it draw for `seconds` after
-// its window appears, then closes the window through the window manager (wmctrl), falling
+// its first frame replaces the loading screen, then closes the window through the window manager (wmctrl), falling
 // back to SIGTERM, which SDL turns into the same close. A run that does not end in time is
 // killed and reported as not exited. With `unprivileged`, the demo runs as user nobody.
 DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged = false);
