@@ -262,8 +262,9 @@ TEST_P(BadFileDemo, DrawsClosesAndExitsWithZero)
     EXPECT_EQ(run.errors.find("runtime error:"), std::string::npos) << run.errors;
     // A program the driver rejected makes every draw with it an OpenGL error, by design; a
     // texture file, good or bad, must leave no error behind.
-    if (c.kind == Kind::Texture)
+    if (c.kind == Kind::Texture) {
         EXPECT_EQ(run.errors.find("GL error"), std::string::npos) << run.errors;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadFileDemo, ::testing::ValuesIn(BadFiles()), CaseName);
