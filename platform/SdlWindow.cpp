@@ -5,9 +5,13 @@
 #include <cstring>
 #include <deque>
 
+#include <GL/gl.h>
+
 #include "platform/PlatformInternal.h"
 
 namespace {
+
+constexpr Uint32 MaximizeWaitMilliseconds = 750;
 
 std::string lastError;
 bool sdlReady = false;
@@ -47,6 +51,22 @@ WPARAM MouseButtonFlags(Uint32 state)
     if (state & SDL_BUTTON_RMASK) flags |= 0x0002;  // MK_RBUTTON
     if (state & SDL_BUTTON_MMASK) flags |= 0x0010;  // MK_MBUTTON
     return flags;
+}
+
+// A shown window's background is erased with the class's white brush before its first paint.
+// With a context on the window this is a white clear shown with a swap, which is also what makes
+// Mesa's software drivers take up the size the window manager has just given the window.
+// Everything the program set is left as it was.
+void EraseBackground(PlatformWindow* window)
+{
+    if (!window->sdl || SDL_GL_GetCurrentWindow() != window->sdl || !SDL_GL_GetCurrentContext())
+        return;
+    GLfloat clearColor[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window->sdl);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
 }
 
 void Pump()
@@ -246,10 +266,26 @@ void ShowWindowMaximized(HWND window)
 {
     if (!window || !window->sdl)
         return;
-    SDL_ShowWindow(window->sdl);
-    SDL_MaximizeWindow(window->sdl);
     int width = 0, height = 0;
     GetClientSize(window, &width, &height);
+    const int createdWidth = width, createdHeight = height;
+    SDL_ShowWindow(window->sdl);
+    SDL_MaximizeWindow(window->sdl);
+    // The desktop maximises before showing returns; here a window manager does it a little
+    // later. Wait for it, briefly, so that the first paint already has the final size. The
+    // events that arrive meanwhile are queued, not lost. Without a window manager nothing
+    // answers and the window keeps its size.
+    const Uint32 start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < MaximizeWaitMilliseconds) {
+        Pump();
+        GetClientSize(window, &width, &height);
+        const bool maximized = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (maximized && (width != createdWidth || height != createdHeight))
+            break;
+        SDL_Delay(5);
+    }
+    GetClientSize(window, &width, &height);
+    EraseBackground(window);
     queue.push_back(MSG{window, WM_SIZE, 2, MakeLParam(width, height)});  // 2: SIZE_MAXIMIZED
     queue.push_back(MSG{window, WM_PAINT, 0, 0});
 }

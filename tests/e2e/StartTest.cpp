@@ -158,6 +158,8 @@ TEST_F(Start, LoadingTextGivesWayToTheFirstFrame)
         << "the loading text is centred vertically";
     EXPECT_EQ(white.left, 0) << "the paint starts at the client area's corner";
     EXPECT_EQ(white.top, 0) << "the paint starts at the client area's corner";
+    EXPECT_EQ(white.right, loading.width - 1) << "the paint covers the maximised client area";
+    EXPECT_EQ(white.bottom, loading.height - 1) << "the paint covers the maximised client area";
 
     // The first frame replaces it: the text is gone and the scene is drawn in its place.
     const ReadText after =
