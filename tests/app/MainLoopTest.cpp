@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
@@ -128,12 +126,7 @@ protected:
         RenderContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        const char* runDir = std::getenv("FUR_RUN_DIR");
-        ASSERT_NE(runDir, nullptr);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDir = cwd;
-        ASSERT_EQ(chdir(runDir), 0);
+        ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with the data files";
         ASSERT_TRUE(SceneInit());
         ResetTiming();
     }
@@ -142,12 +135,9 @@ protected:
         PlatformSetTickSource(nullptr);
         PlatformReleaseAllKeys();
         SceneShutdown();
-        if (!previousDir.empty()) {
-            EXPECT_EQ(chdir(previousDir.c_str()), 0);
-        }
         RenderContextTest::TearDown();
     }
-    std::string previousDir;
+    WorkingDirectory runFolder{RunFolder()};
 };
 
 TEST_F(TimedFrames, FirstFrameMovesNothingAndEachFrameIsMeasured)

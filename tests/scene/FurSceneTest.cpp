@@ -232,17 +232,11 @@ class FurSceneTest : public RenderContextTest {
 protected:
     void SetUp() override
     {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedDir = cwd;
-        const char* runDir = std::getenv("FUR_RUN_DIR");
-        ASSERT_NE(runDir, nullptr) << "FUR_RUN_DIR names the folder with p1.vsh, p2.vsh, grass2.tga";
-        ASSERT_EQ(chdir(runDir), 0) << runDir;
+        ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with p1.vsh, p2.vsh, grass2.tga";
         RenderContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The image library's set-up leaves an error flag behind (it probes the driver's
-        // limits); the scene's own calls are judged on a clean slate.
+        // The scene's own calls are judged on a clean slate.
         while (glGetError() != GL_NO_ERROR) {
         }
         PlatformReleaseAllKeys();
@@ -258,9 +252,6 @@ protected:
             glext::glDeleteProgramsARB(1, &probeProgram);
         RenderContextTest::TearDown();
         RestoreStartState();
-        if (!savedDir.empty()) {
-            EXPECT_EQ(chdir(savedDir.c_str()), 0);
-        }
     }
 
     // The program-wide values as a fresh process has them, so that the next test of the same
@@ -345,7 +336,7 @@ protected:
         FurModels[1].displayList = empty;
     }
 
-    std::string savedDir;
+    WorkingDirectory runFolder{RunFolder()};
     GLuint probeProgram = 0;
     GLuint pointList = 0;
 };

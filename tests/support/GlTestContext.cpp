@@ -105,6 +105,27 @@ void RenderContextTest::TearDown()
     PlatformShutdown();
 }
 
+std::string RunFolder()
+{
+    const char* dir = std::getenv("FUR_RUN_DIR");
+    return dir ? dir : "";
+}
+
+WorkingDirectory::WorkingDirectory(const std::string& path)
+{
+    char cwd[4096];
+    if (path.empty() || !getcwd(cwd, sizeof cwd))
+        return;
+    previous = cwd;
+    changed = chdir(path.c_str()) == 0;
+}
+
+WorkingDirectory::~WorkingDirectory()
+{
+    if (changed && chdir(previous.c_str()) != 0)
+        ADD_FAILURE() << "cannot return to " << previous;
+}
+
 TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");

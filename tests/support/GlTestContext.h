@@ -44,6 +44,23 @@ protected:
     int height = 240;
 };
 
+// The demo's run folder, with its data files (FUR_RUN_DIR, set by the build); empty if unset.
+std::string RunFolder();
+
+// The working directory changed for the object's lifetime, and restored afterwards.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path);
+    ~WorkingDirectory();
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    bool Ok() const { return changed; }
+
+private:
+    std::string previous;
+    bool changed = false;
+};
+
 // A fresh empty directory under the system's temporary folder, removed with its contents.
 class TempDir {
 public:
