@@ -1,12 +1,43 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite, on a private X server with a window
 # manager when no display is set.
+#   scripts/test.sh                  the plain build and suite
+#   scripts/test.sh --sanitize       the suite built with AddressSanitizer and
+#                                    UndefinedBehaviorSanitizer into build-asan; further
+#                                    arguments go to ctest (for instance -E '^e2e\.')
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
+sanitize=0
+if [ "${1:-}" = "--sanitize" ]; then
+  sanitize=1
+  shift
+fi
+
 fur_install_packages
-fur_build
+if [ "$sanitize" -eq 0 ]; then
+  fur_build
+  fur_start_display
+  trap fur_stop_display EXIT
+  cd "$FUR_BUILD"
+  ctest -j "$FUR_JOBS" --output-on-failure --timeout 300
+  exit 0
+fi
+
+FUR_BUILD=${FUR_ASAN_BUILD:-$FUR_ROOT/build-asan}
+fur_build -DFUR_SANITIZE=ON
 fur_start_display
 trap fur_stop_display EXIT
+# Leaks are suppressed only inside the GL driver, DevIL and the system libraries listed (and
+# explained) in the suppression file. Mesa's driver is preloaded behind the sanitizer runtime
+# so that it stays mapped until the leak check and its allocations can be attributed to it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$FUR_ROOT/tests/sanitizer-suppressions.txt:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+runtime=$(gcc -print-file-name=libasan.so)
+driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+if [ -n "$driver" ] && [ -e "$runtime" ]; then
+  export LD_PRELOAD="$(readlink -f "$runtime"):$driver"
+fi
 cd "$FUR_BUILD"
-ctest -j "$FUR_JOBS" --output-on-failure --timeout 300
+ctest -j "$FUR_JOBS" --output-on-failure --timeout 600 "$@"

@@ -57,11 +57,17 @@ bool DropPrivileges()
     return setgroups(0, nullptr) == 0 && setgid(NobodyId) == 0 && setuid(NobodyId) == 0;
 }
 
+// The X tools below run without LD_PRELOAD: a sanitized test run preloads the sanitizer
+// runtime and the GL driver, which these uninstrumented tools must not inherit.
+
+// Prefix of every tool command: no inherited preload, and a bound on how long it may take.
+const std::string Tool = "env -u LD_PRELOAD timeout 20 ";
+
 // The demo's window on the display, found by the process that owns it; 0 when none yet.
 unsigned long FindDemoWindow(pid_t pid)
 {
     const std::string command =
-        "timeout 20 xdotool search --pid " + std::to_string(pid) + " --class glclass 2>/dev/null";
+        Tool + "xdotool search --pid " + std::to_string(pid) + " --class glclass 2>/dev/null";
     unsigned long window = 0;
     if (std::FILE* out = popen(command.c_str(), "r")) {
         if (std::fscanf(out, "%lu", &window) != 1)
@@ -91,7 +97,7 @@ bool ShowsAFrame(unsigned long window)
     const std::string id = std::to_string(window);
     int width = 0, height = 0;
     const std::string geometry =
-        CommandOutput("timeout 20 xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
+        CommandOutput(Tool + "xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
     const std::size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
     if (w == std::string::npos || h == std::string::npos)
         return false;
@@ -102,9 +108,9 @@ bool ShowsAFrame(unsigned long window)
     // xwd reads the window without grabbing the server (import grabs it and can stall every
     // other client of a shared display).
     const std::string pixel =
-        CommandOutput("timeout 20 xwd -silent -id " + id + " 2>/dev/null | timeout 20 convert xwd:- -crop 1x1+" +
-                      std::to_string(width - 4) + "+" + std::to_string(height / 2) +
-                      " txt:- 2>/dev/null");
+        CommandOutput(Tool + "xwd -silent -id " + id + " 2>/dev/null | " + Tool +
+                      "convert xwd:- -crop 1x1+" + std::to_string(width - 4) + "+" +
+                      std::to_string(height / 2) + " txt:- 2>/dev/null");
     return pixel.find("0,0:") != std::string::npos && pixel.find("#FFFFFF") == std::string::npos;
 }
 
@@ -265,7 +271,7 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
             if (const unsigned long current = FindDemoWindow(pid))
                 window = current;
             const std::string close =
-                "timeout 20 wmctrl -i -c " + std::to_string(window) + " 2>/dev/null";
+                Tool + "wmctrl -i -c " + std::to_string(window) + " 2>/dev/null";
             outcome.closedByWindowManager = std::system(close.c_str()) == 0;
             if (outcome.closedByWindowManager)
                 ended = WaitForExit(pid, 30, status);
