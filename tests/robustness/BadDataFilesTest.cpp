@@ -33,7 +33,24 @@ struct BadFile {
     bool unreadable;
 };
 
-std::string RealProgram() { return ReadWholeFile(SourceDir() + "/data/p1.vsh"); }
+// A small valid program of the same shape as the demo's: shell offset along the normal.
+std::string RealProgram()
+{
+    return "!!ARBvp1.0\n"
+           "# Pushes the vertex out along its normal by the shell height.\n"
+           "PARAM mvp[4] = { state.matrix.mvp };\n"
+           "PARAM shell = program.local[0];\n"
+           "TEMP lifted;\n"
+           "MAD lifted.xyz, vertex.normal, shell, vertex.position;\n"
+           "MOV lifted.w, vertex.position.w;\n"
+           "DP4 result.position.x, mvp[0], lifted;\n"
+           "DP4 result.position.y, mvp[1], lifted;\n"
+           "DP4 result.position.z, mvp[2], lifted;\n"
+           "DP4 result.position.w, mvp[3], lifted;\n"
+           "MOV result.color, vertex.color;\n"
+           "MOV result.texcoord[0], vertex.texcoord[0];\n"
+           "END\n";
+}
 
 std::string Garbage(std::size_t size)
 {

@@ -187,12 +187,6 @@ std::string DemoRunDir()
     return dir ? dir : "";
 }
 
-std::string SourceDir()
-{
-    const char* dir = std::getenv("FUR_SOURCE_DIR");
-    return dir ? dir : "";
-}
-
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -274,12 +268,13 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
                 Tool + "wmctrl -i -c " + std::to_string(window) + " 2>/dev/null";
             outcome.closedByWindowManager = std::system(close.c_str()) == 0;
             if (outcome.closedByWindowManager)
-                ended = WaitForExit(pid, 30, status);
+                ended = WaitForExit(pid, 120, status);
         }
+        // Generous bounds: a sanitized build on a busy machine takes long to shut down.
         if (!ended) {
             outcome.closedByWindowManager = false;
             kill(pid, SIGTERM);
-            ended = WaitForExit(pid, 30, status);
+            ended = WaitForExit(pid, 60, status);
         }
         if (!ended) {
             kill(pid, SIGKILL);

@@ -28,8 +28,6 @@ std::string SmallPng();
 
 // The folder the build puts the demo and its data files in (FUR_RUN_DIR from the test set-up).
 std::string DemoRunDir();
-// The source tree (FUR_SOURCE_DIR from the test set-up).
-std::string SourceDir();
 std::string ReadWholeFile(const std::string& path);
 
 // How a run of the demo ended.

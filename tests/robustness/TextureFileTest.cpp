@@ -1,5 +1,6 @@
 // The TGA check that runs before the image library reads a texture file: which byte
 // sequences it lets through and why it stops the others, and which files it is applied to.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ std::vector<TargaCase> TargaCases()
                      TgaHeader(Mapped(4, 4, 2, 9)) + std::string(6, '\0') + "\x8f\x01", true});
     return cases;
 }
+
+void PrintTo(const TargaCase& c, std::ostream* out) { *out << c.name; }
 
 class TargaBytes : public ::testing::TestWithParam<TargaCase> {};
 
