@@ -41,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (ExtensionTokenPresent(nullptr, name.c_str()) != 0)
         std::abort();
-    // Each token of the string is found in it.
+    // Each of the first tokens of the string is found in it (all of them would make a long
+    // string cost quadratic time per input).
     std::size_t start = 0;
-    while (start < extensions.size()) {
+    for (int checked = 0; start < extensions.size() && checked < 64; ++checked) {
         std::size_t end = extensions.find(' ', start);
         if (end == std::string::npos)
             end = extensions.size();
