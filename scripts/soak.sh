@@ -42,7 +42,7 @@ cd "$FUR_BUILD/run"
 demo=$!
 window=""
 for _ in $(seq 1 300); do
-  window=$(xdotool search --pid "$demo" --class glclass 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --all --pid "$demo" --class glclass 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   kill -0 "$demo" 2>/dev/null || break
   sleep 0.1

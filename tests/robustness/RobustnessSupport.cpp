@@ -64,10 +64,12 @@ bool DropPrivileges()
 const std::string Tool = "env -u LD_PRELOAD timeout 20 ";
 
 // The demo's window on the display, found by the process that owns it; 0 when none yet.
+// xdotool joins its conditions with "or" unless told --all, which would find any demo's
+// window on a shared display.
 unsigned long FindDemoWindow(pid_t pid)
 {
     const std::string command =
-        Tool + "xdotool search --pid " + std::to_string(pid) + " --class glclass 2>/dev/null";
+        Tool + "xdotool search --all --pid " + std::to_string(pid) + " --class glclass 2>/dev/null";
     unsigned long window = 0;
     if (std::FILE* out = popen(command.c_str(), "r")) {
         if (std::fscanf(out, "%lu", &window) != 1)
