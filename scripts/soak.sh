@@ -139,6 +139,8 @@ demo=""
 read -r base_kb peak_kb last_kb < <(awk -v w="$warmup" '
   $1 >= w && !b { b = $2 } { if ($2 > p) p = $2; l = $2 } END { print b + 0, p + 0, l + 0 }' "$samples")
 growth_kb=$((last_kb - base_kb))
+# The curve, one sample a minute, to tell steady growth from a plateau.
+awk '$1 >= m * 60 { printf "[soak.sh] %4ds: %d kB\n", $1, $2; m++ }' m=0 "$samples" >&2
 gl_errors=$(grep -c "GL error" "$log_dir/stderr.txt" || true)
 fur_log "actions: $actions, RSS samples: $(wc -l <"$samples")"
 fur_log "resident memory after warm-up ${base_kb} kB, peak ${peak_kb} kB, at the end ${last_kb} kB: growth ${growth_kb} kB"
