@@ -156,7 +156,10 @@ void FinishFrame()
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, ClientWidth - 1, ClientHeight - 1, 0, 1, -1);
+    // A client area one pixel wide or high would give equal bounds, which OpenGL refuses with
+    // an error every frame; nothing can be read there anyway, so the projection stays identity.
+    if (ClientWidth != 1 && ClientHeight != 1)
+        glOrtho(0, ClientWidth - 1, ClientHeight - 1, 0, 1, -1);
 
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_TEXTURE_1D);

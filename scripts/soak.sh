@@ -85,11 +85,9 @@ act() {
         sleep 0.05
       done
       xdotool mouseup 1 ;;
-    7|8)  # resize to a random size, then back to maximised. Sizes start at 2 pixels: a
-          # client 1 pixel wide or high makes the overlay's pixel projection empty
-          # (glOrtho with equal bounds, GL_INVALID_VALUE every frame), a known open fault.
+    7|8)  # resize to a random size from a single pixel up, then back to maximised
       wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz 2>/dev/null || true
-      xdotool windowsize "$window" $((RANDOM % 900 + 2)) $((RANDOM % 700 + 2)) 2>/dev/null || true
+      xdotool windowsize "$window" $((RANDOM % 900 + 1)) $((RANDOM % 700 + 1)) 2>/dev/null || true
       pause
       wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz 2>/dev/null || true ;;
     9)  # minimise and restore

@@ -392,15 +392,8 @@ TEST_F(FinishFrameTest, TinyAndEmptyClientAreasDoNotFault)
         HudPrint("%s", longText.c_str());
         ShowFps = true;
         FinishFrame();
-        // A one-pixel side makes glOrtho's left and right (or bottom and top) equal, which
-        // OpenGL refuses and ignores; anything else must go through cleanly.
-        const GLenum error = glGetError();
-        if (c.width == 1 || c.height == 1)
-            EXPECT_TRUE(error == GL_NO_ERROR || error == GL_INVALID_VALUE) << what << ": 0x" << std::hex << error;
-        else
-            EXPECT_EQ(error, GLenum(GL_NO_ERROR)) << what;
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        // Even a one-pixel side, where the projection's bounds would be equal, raises no error.
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << what;
         ExpectSameState(before, ReadState(), what);
         EXPECT_TRUE(HudLines.empty()) << what;
     }
