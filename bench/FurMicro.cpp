@@ -88,22 +88,12 @@ void BM_MatrixInverse(benchmark::State& state)
 }
 BENCHMARK(BM_MatrixInverse);
 
-std::string Format(const char* format, ...) FUR_PRINTF(1, 2);
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatText(format, args);
-    va_end(args);
-    return text;
-}
-
 // A value line as the scene queues it every frame: fits the first buffer.
 void BM_FormatTextValueLine(benchmark::State& state)
 {
     float furSize = 0.5f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Format("A/Y change fur size, currently %f", double(furSize)));
+        benchmark::DoNotOptimize(FormatString("A/Y change fur size, currently %f", double(furSize)));
         furSize += 0.001f;
     }
 }
@@ -115,7 +105,7 @@ void BM_FormatTextLength(benchmark::State& state)
 {
     const std::string text(std::size_t(state.range(0)), 'x');
     for (auto _ : state)
-        benchmark::DoNotOptimize(Format("%s", text.c_str()));
+        benchmark::DoNotOptimize(FormatString("%s", text.c_str()));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FormatTextLength)->Arg(100)->Arg(1000)->Arg(100000);

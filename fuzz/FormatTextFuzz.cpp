@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string Format(const char* format, ...) FUR_PRINTF(1, 2);
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatText(format, args);
-    va_end(args);
-    return text;
-}
-
 void Require(bool condition)
 {
     if (!condition)
@@ -37,18 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string argument = bytes.substr(0, bytes.find('\0'));
     const char* text = argument.c_str();
 
-    const std::string plain = Format("%s", text);
+    const std::string plain = FormatString("%s", text);
     Require(plain == argument);
 
     int pos = 0;
     for (std::size_t i = 0; i < size && i < 4; ++i)
         pos = int(unsigned(pos) << 8 | data[i]);
-    const std::string compiled = Format("compilation result: %s, pos: %d, (%s)", text, pos, text);
+    const std::string compiled = FormatString("compilation result: %s, pos: %d, (%s)", text, pos, text);
     char middle[32];
     std::snprintf(middle, sizeof middle, ", pos: %d, (", pos);
     Require(compiled == "compilation result: " + argument + middle + argument + ")");
 
-    const std::string held = Format("%s %s", text, text);
+    const std::string held = FormatString("%s %s", text, text);
     Require(held.size() == 2 * argument.size() + 1);
     return 0;
 }

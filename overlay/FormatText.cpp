@@ -41,3 +41,12 @@ std::string FormatText(const char* format, va_list args)
         return length;
     });
 }
+
+std::string FormatString(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatText(format, args);
+    va_end(args);
+    return text;
+}

@@ -33,17 +33,6 @@ TextLine MakeLine(const char* format, va_list args)
     return line;
 }
 
-std::string Format(const char* format, ...) FUR_PRINTF(1, 2);
-
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatText(format, args);
-    va_end(args);
-    return text;
-}
-
 OverlayStep ColorStep(const float color[4])
 {
     OverlayStep step{};
@@ -144,7 +133,7 @@ std::string FrameRateText(const float* history, int count)
     // 1 / 0 is the infinite rate; it is spelled out so no division by zero happens.
     const double rate = average != 0.0f ? 1.0 / double(average)
                                         : std::numeric_limits<double>::infinity();
-    return Format("FPS: %f", rate);
+    return FormatString("FPS: %f", rate);
 }
 
 // Must run with the context current and the modelview matrix mode current, after the scene;

@@ -33,6 +33,8 @@ void HudPrint(const char* format, ...) FUR_PRINTF(1, 2);
 void LogPrint(const char* format, ...) FUR_PRINTF(1, 2);
 void SetShowFps(bool show);
 std::string FormatText(const char* format, va_list args) FUR_PRINTF(1, 0);
+// FormatText with the arguments given directly.
+std::string FormatString(const char* format, ...) FUR_PRINTF(1, 2);
 void FinishFrame();
 
 // ---- The pieces FinishFrame and FormatText are made of ------------------------------------

@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string Format(const char* format, ...) FUR_PRINTF(1, 2);
-
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatText(format, args);
-    va_end(args);
-    return text;
-}
-
 // A text of the given length whose bytes differ from place to place, so a cut or a lost
 // piece shows up in the comparison.
 std::string Pattern(std::size_t length)
@@ -106,25 +95,25 @@ TEST(FormatTextTest, TextsUpToTheLastLimitComeBackWhole)
 {
     for (std::size_t length : {0u, 1u, 159u, 160u, 161u, 320u, 321u, 5000u, 655361u, 1310720u}) {
         const std::string text = Pattern(length);
-        EXPECT_EQ(Format("%s", text.c_str()), text) << length << " characters";
+        EXPECT_EQ(FormatString("%s", text.c_str()), text) << length << " characters";
     }
 }
 
 TEST(FormatTextTest, TextPastTheLastLimitIsCut)
 {
     const std::string text = Pattern(2000000);
-    const std::string result = Format("%s", text.c_str());
+    const std::string result = FormatString("%s", text.c_str());
     ASSERT_EQ(result.size(), 1310720u);
     EXPECT_EQ(result, text.substr(0, 1310720)) << "the cut keeps the beginning";
 }
 
 TEST(FormatTextTest, ConversionsAreApplied)
 {
-    EXPECT_EQ(Format("%d shells, height %.2f, %s", 30, 0.5, "torus"), "30 shells, height 0.50, torus");
-    EXPECT_EQ(Format("%5.1f|%-3d|%c", 2.25, 7, 'x'), "  2.2|7  |x");
+    EXPECT_EQ(FormatString("%d shells, height %.2f, %s", 30, 0.5, "torus"), "30 shells, height 0.50, torus");
+    EXPECT_EQ(FormatString("%5.1f|%-3d|%c", 2.25, 7, 'x'), "  2.2|7  |x");
     // A long text made by the conversions themselves, not by one long argument.
     const std::string piece = Pattern(100);
-    EXPECT_EQ(Format("%s%s%s%d", piece.c_str(), piece.c_str(), piece.c_str(), 42),
+    EXPECT_EQ(FormatString("%s%s%s%d", piece.c_str(), piece.c_str(), piece.c_str(), 42),
               piece + piece + piece + "42");
 }
 
@@ -134,7 +123,7 @@ TEST(FormatTextTest, AnEncodingErrorGivesAnEmptyText)
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
     std::setlocale(LC_ALL, "C");
-    const std::string text = Format("before %lc after", wint_t(0x20AC));
+    const std::string text = FormatString("before %lc after", wint_t(0x20AC));
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(text, "") << "a failed conversion must give an empty text, not garbage";
 }
