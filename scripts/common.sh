@@ -6,13 +6,19 @@ FUR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 FUR_BUILD=${FUR_BUILD:-$FUR_ROOT/build}
 FUR_JOBS=${FUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-FUR_PACKAGES=(
+# The Debian packages, by purpose. The demo's own build and run needs only the first list;
+# the tests, the benchmark and the fuzzing add the second.
+FUR_DEMO_PACKAGES=(
   cmake g++ make pkg-config
-  libsdl2-dev libdevil-dev libfreetype-dev libfontconfig-dev libgl-dev libgtest-dev libbenchmark-dev
+  libsdl2-dev libdevil-dev libglu1-mesa-dev libfreetype-dev libfontconfig-dev libgl-dev
   libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core fontconfig
-  xvfb openbox xfonts-base xdotool wmctrl x11-utils imagemagick libxtst-dev
+  xvfb openbox xfonts-base xdotool wmctrl x11-utils imagemagick
+)
+FUR_TEST_PACKAGES=(
+  libgtest-dev libbenchmark-dev libxtst-dev x11-apps
   clang libclang-rt-14-dev
 )
+FUR_PACKAGES=("${FUR_DEMO_PACKAGES[@]}" "${FUR_TEST_PACKAGES[@]}")
 
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
 
