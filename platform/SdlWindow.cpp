@@ -1,5 +1,6 @@
 // The window, its message queue and the window procedure's dispatch, over SDL2. Messages are
 // translated from SDL events into the codes and packing the window procedure is written for.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -226,6 +227,8 @@ void ShowWindowMaximized(HWND window)
     int width = 0, height = 0;
     GetClientSize(window, &width, &height);
     const int createdWidth = width, createdHeight = height;
+    // What the show itself produces is queued from here on.
+    const std::size_t queuedBeforeShow = platformState.messages.size();
     SDL_ShowWindow(window->sdl);
     SDL_MaximizeWindow(window->sdl);
     // The desktop maximises before showing returns; here a window manager does it a little
@@ -243,8 +246,22 @@ void ShowWindowMaximized(HWND window)
     }
     GetClientSize(window, &width, &height);
     EraseBackground(window);
-    platformState.messages.push_back(MSG{window, WM_SIZE, 2, MakeLParam(width, height)});  // 2: SIZE_MAXIMIZED
-    platformState.messages.push_back(MSG{window, WM_PAINT, 0, 0});
+    // As on the desktop, showing sizes the window before anything paints it, whatever the window
+    // manager does. The resizes and paints queued while waiting give way to one resize with the
+    // size reached and one paint after everything else: a resize translated early in the wait
+    // carries a size already left behind, and without a window manager the mapping's expose is
+    // queued as a paint before any resize.
+    std::deque<MSG>& messages = platformState.messages;
+    const auto fromShow = messages.begin() + std::ptrdiff_t(queuedBeforeShow);
+    messages.erase(std::remove_if(fromShow, messages.end(),
+                                  [window](const MSG& m) {
+                                      return m.hwnd == window &&
+                                             (m.message == WM_SIZE || m.message == WM_PAINT);
+                                  }),
+                   messages.end());
+    const MSG resize{window, WM_SIZE, 2, MakeLParam(width, height)};  // 2: SIZE_MAXIMIZED
+    messages.insert(messages.begin() + std::ptrdiff_t(queuedBeforeShow), resize);
+    messages.push_back(MSG{window, WM_PAINT, 0, 0});
 }
 
 void GetClientSize(HWND window, int* width, int* height)
