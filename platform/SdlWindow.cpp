@@ -45,19 +45,21 @@ WPARAM MouseButtonFlags(Uint32 state)
 }
 
 // A shown window's background is erased with the class's white brush before its first paint.
-// With a context on the window this is a white clear shown with a swap, which is also what makes
-// Mesa's software drivers take up the size the window manager has just given the window.
-// Everything the program set is left as it was.
+// Here that is a white clear of the front buffer: a paint, as the loading text is, so that the
+// only buffer swap stays the one at the end of a frame. Right after a maximise Mesa's software
+// drivers can still hold the buffers at their earlier size, so this clear may cover less than
+// the window (a swap here covers no more); the first paint's loading text clears the whole
+// client area again. The draw buffer and the clear colour are left as the program set them.
 void EraseBackground(PlatformWindow* window)
 {
     if (!window->sdl || SDL_GL_GetCurrentWindow() != window->sdl || !SDL_GL_GetCurrentContext())
         return;
-    GLfloat clearColor[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glDrawBuffer(GL_FRONT);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(window->sdl);
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glFlush();
+    glPopAttrib();
 }
 
 void Pump()
