@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
-#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
+#include "app/base/RenderContext.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
