@@ -13,7 +13,10 @@
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
+#include "tests/support/Feedback.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/RecordingFont.h"
 
 namespace {
 
@@ -25,28 +28,16 @@ std::uint32_t SteppingTicks()  // 16 ms on every reading
     return now;
 }
 
-// The text a draw sends through the font lists, when every glyph list holds only a
-// pass-through marker of its byte: the overlay's characters in the order drawn. False when the
-// draw sent anything but markers, or more than the buffer holds.
+// The text a draw sends through the font lists, under the recording font: the overlay's
+// characters in the order drawn. False when the draw sent anything but the font's markers and
+// bitmaps, or more than the buffer holds.
 bool DrawnCharacters(void (*draw)(), std::string* text)
 {
-    for (unsigned ch = 0; ch < 256; ++ch) {
-        glNewList(FontListBase + ch, GL_COMPILE);
-        glPassThrough(GLfloat(ch));
-        glEndList();
-    }
-    std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(GLsizei(buffer.size()), GL_2D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint used = glRenderMode(GL_RENDER);
-    if (used < 0)
+    InstallRecordingFont();
+    const FeedbackCapture capture = CaptureFeedback(draw);
+    if (capture.overflow || capture.otherTokens != int(capture.markers.size() + capture.glyphs.size()))
         return false;
-    for (GLint k = 0; k < used; k += 2) {
-        if (GLint(buffer[k]) != GL_PASS_THROUGH_TOKEN)
-            return false;
-        *text += char(int(buffer[k + 1]));
-    }
+    *text += MarkedText(capture);
     return true;
 }
 
@@ -65,12 +56,10 @@ protected:
         MainWindowProc(MainWindow, WM_PAINT, 0, 0);
         ASSERT_TRUE(SceneReady) << "the first paint set the scene up";
         // Nothing of the meshes reaches the feedback buffer.
-        emptyList = glGenLists(1);
-        glNewList(emptyList, GL_COMPILE);
-        glEndList();
+        emptyList.Record(NoCalls);
         for (int m = 0; m < 2; ++m) {
             meshes[m] = FurModels[m].displayList;
-            FurModels[m].displayList = emptyList;
+            FurModels[m].displayList = emptyList.Name();
         }
     }
 
@@ -81,29 +70,14 @@ protected:
         if (SceneReady) {
             for (int m = 0; m < 2; ++m)
                 FurModels[m].displayList = meshes[m];
-            glDeleteLists(emptyList, 1);
+            emptyList.Release();
             SceneShutdown();
         }
         RenderContextTest::TearDown();
-        // As a fresh process has them, for the next test of the same process.
-        SceneReady = false;
-        EntryLineOpen = false;
-        CameraKeysEnabled = true;
-        InputLine.clear();
-        LogLines.clear();
-        HudLines.clear();
-        SetShowFps(false);
-        for (FurModel& model : FurModels)
-            model = FurModel{};
-        CurrentModel = 1;
-        FrameSeconds = 0.0f;
-        FrameTimeCount = 0;
-        for (float& entry : FrameTimeHistory)
-            entry = 0.0f;
     }
 
     WorkingDirectory runFolder{RunFolder()};
-    GLuint emptyList = 0;
+    DisplayList emptyList;
     GLuint meshes[2] = {0, 0};
 };
 

@@ -10,16 +10,9 @@
 #include "math/Camera.h"
 #include "scene/FurScene.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/ProgramState.h"
 
 namespace {
-
-void ResetTiming()
-{
-    FrameSeconds = 0.0f;
-    FrameTimeCount = 0;
-    for (float& entry : FrameTimeHistory)
-        entry = 0.0f;
-}
 
 // A tick counter that advances by a fixed step on every reading.
 std::uint32_t tickNow = 0;
@@ -35,7 +28,7 @@ std::uint32_t SteppingTicks()
 
 TEST(FrameHistory, GrowsToTwentyThenSlidesOldestFirst)
 {
-    ResetTiming();
+    ResetFrameClock();
     for (int frame = 1; frame <= 3; ++frame)
         RecordFrameTime(float(frame));
     EXPECT_EQ(FrameTimeCount, 3);
@@ -128,7 +121,7 @@ protected:
             return;
         ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with the data files";
         ASSERT_TRUE(SceneInit());
-        ResetTiming();
+        ResetFrameClock();
     }
     void TearDown() override
     {

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,29 +12,14 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/GlTestContext.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 constexpr int ShellCount = 30;  // the scene's start value for both models
 
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string RunDir() { return Env("FUR_RUN_DIR"); }
 // The generator is built into the data folder of the build tree, beside the run folder.
-std::string Generator() { return RunDir() + "/../data/furtexgen"; }
+std::string Generator() { return RunFolder() + "/../data/furtexgen"; }
 
 int RunGenerator(const std::string& output)
 {
@@ -69,7 +52,7 @@ const Image& FurImage()
         ILuint name = 0;
         ilGenImages(1, &name);
         ilBindImage(name);
-        if (ilLoadImage((RunDir() + "/grass2.tga").c_str()) == IL_TRUE) {
+        if (ilLoadImage((RunFolder() + "/grass2.tga").c_str()) == IL_TRUE) {
             result.width = ilGetInteger(IL_IMAGE_WIDTH);
             result.height = ilGetInteger(IL_IMAGE_HEIGHT);
             result.bytesPerPixel = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
@@ -89,8 +72,8 @@ class FurTextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(RunDir().empty()) << "FUR_RUN_DIR is not set";
-        ASSERT_FALSE(FurImage().rgba.empty()) << "grass2.tga is missing or unreadable in " << RunDir();
+        ASSERT_FALSE(RunFolder().empty()) << "FUR_RUN_DIR is not set";
+        ASSERT_FALSE(FurImage().rgba.empty()) << "grass2.tga is missing or unreadable in " << RunFolder();
     }
     const Image& image = FurImage();
 };
@@ -109,10 +92,10 @@ TEST_F(FurTextureTest, GeneratorIsDeterministic)
     TempDir dir;
     ASSERT_EQ(RunGenerator(dir.File("one.tga")), 0) << Generator();
     ASSERT_EQ(RunGenerator(dir.File("two.tga")), 0);
-    const std::string one = ReadFile(dir.File("one.tga"));
+    const std::string one = ReadWholeFile(dir.File("one.tga"));
     EXPECT_GT(one.size(), std::size_t(256 * 256 * 4));
-    EXPECT_EQ(one, ReadFile(dir.File("two.tga"))) << "two runs wrote different bytes";
-    EXPECT_EQ(one, ReadFile(RunDir() + "/grass2.tga")) << "the shipped texture is not the generator's current output";
+    EXPECT_EQ(one, ReadWholeFile(dir.File("two.tga"))) << "two runs wrote different bytes";
+    EXPECT_EQ(one, ReadWholeFile(RunFolder() + "/grass2.tga")) << "the shipped texture is not the generator's current output";
 }
 
 TEST_F(FurTextureTest, GeneratorReportsFailure)

@@ -4,8 +4,6 @@
 // projection transform, the lit grey colour with its alpha intact, and the texture
 // coordinates from the texture matrix (torus) or the object planes (terrain).
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,30 +36,20 @@ std::string SourceDir()
     return dir;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Spot {
     int count = 0;      // pixels that differ from the black background
     double x = 0, y = 0;  // their centroid in window pixels
     int r = 0, g = 0, b = 0;  // colour of the brightest of them
 };
 
-class ProgramFileTest : public GlTest {
+class ProgramFileTest : public ArbGlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        ArbGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        ExtensionLoaderInit();
-        ASSERT_EQ(ExtensionFlags.GL_ARB_vertex_program, 1);
-        runDir = Env("FUR_RUN_DIR");
+        runDir = RunFolder();
         ASSERT_FALSE(runDir.empty()) << "FUR_RUN_DIR is not set";
 
         glViewport(0, 0, ViewSize, ViewSize);
@@ -188,9 +176,9 @@ TEST_F(ProgramFileTest, BothProgramsCompileWithinNativeLimits)
         EXPECT_EQ(native, 1) << file;
         ASSERT_EQ(LogLines.size(), 1u) << file;
         EXPECT_EQ(LogLines[0].text, "compilation result: , pos: -1, ()") << file;
-        const std::string source = ReadFile(sourceDir + "/data/" + file);
+        const std::string source = ReadWholeFile(sourceDir + "/data/" + file);
         EXPECT_FALSE(source.empty()) << "no " << file << " under " << sourceDir << "/data";
-        EXPECT_EQ(ReadFile(runDir + "/" + file), source) << file << " in the run folder is not the current source";
+        EXPECT_EQ(ReadWholeFile(runDir + "/" + file), source) << file << " in the run folder is not the current source";
         glext::glDeleteProgramsARB(1, &program);
         program = 0;
     }

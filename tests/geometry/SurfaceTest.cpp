@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "geometry/Surface.h"
-#include "tests/geometry/Feedback.h"
+#include "tests/support/Feedback.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -263,22 +264,19 @@ class SurfaceGlTest : public GlTest {
 protected:
     void TearDown() override
     {
-        if (list != 0)
-            glDeleteLists(list, 1);
+        list.Release();
         GlTest::TearDown();
     }
     // Records the tessellation into a list, then captures it both ways.
     void Capture(float uEnd, int nu, float vEnd, int nv, SurfacePointFn fn, bool wrap)
     {
-        list = glGenLists(1);
-        glNewList(list, GL_COMPILE);
-        TessellateSurface(0.0f, uEnd, nu, 0.0f, vEnd, nv, fn, wrap);
-        glEndList();
-        direct = CaptureFeedback([=] { TessellateSurface(0.0f, uEnd, nu, 0.0f, vEnd, nv, fn, wrap); });
-        replayed = ReplayInFeedback(list);
+        const auto emit = [=] { TessellateSurface(0.0f, uEnd, nu, 0.0f, vEnd, nv, fn, wrap); };
+        list.Record(emit);
+        direct = CaptureFeedback(emit);
+        replayed = ReplayInFeedback(list.Name());
         DropRepeatedVertexTriangles(replayed);
     }
-    GLuint list = 0;
+    DisplayList list;
     FeedbackCapture direct, replayed;
 };
 

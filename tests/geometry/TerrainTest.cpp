@@ -15,7 +15,8 @@
 
 #include "geometry/Noise.h"
 #include "geometry/Terrain.h"
-#include "tests/geometry/Feedback.h"
+#include "tests/support/Feedback.h"
+#include "tests/support/GlObjects.h"
 #include "tests/geometry/NoiseReference.h"
 #include "tests/support/GlTestContext.h"
 
@@ -227,8 +228,7 @@ class TerrainGlTest : public GlTest {
 protected:
     void TearDown() override
     {
-        if (list != 0)
-            glDeleteLists(list, 1);
+        list.Release();
         GlTest::TearDown();
     }
 
@@ -238,7 +238,7 @@ protected:
         SetOrthoView(ViewSize, ViewHalf);
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
     }
-    GLuint list = 0;
+    DisplayList list;
 };
 
 std::pair<int, int> StripVertex(int i, int m)
@@ -253,8 +253,8 @@ TEST_F(TerrainGlTest, SceneTerrainIsTwentyNineStripsOfSixtyVertices)
     PrepareSceneTerrain();
     TerrainHeightScale = 1.0f;
     TerrainNoiseScale = 0.5f;
-    list = BuildTerrain();
-    ASSERT_NE(list, 0u);
+    list = DisplayList::Adopt(BuildTerrain());
+    ASSERT_NE(list.Name(), 0u);
     EXPECT_EQ(TerrainHeightScale, 6.0f) << "BuildTerrain leaves the scales it used";
     EXPECT_EQ(TerrainNoiseScale, 0.124f);
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -268,7 +268,7 @@ TEST_F(TerrainGlTest, SceneTerrainIsTwentyNineStripsOfSixtyVertices)
     LookFromAbove();
     glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
     glTexCoord4f(0.25f, 0.5f, 0.75f, 1.0f);
-    FeedbackCapture capture = ReplayInFeedback(list);
+    FeedbackCapture capture = ReplayInFeedback(list.Name());
     ASSERT_FALSE(capture.overflow);
     // Mesa bridges the strips of a list with zero-area triangles; they cover nothing.
     const int bridging = DropRepeatedVertexTriangles(capture);
@@ -304,17 +304,17 @@ TEST_F(TerrainGlTest, SceneTerrainIsTwentyNineStripsOfSixtyVertices)
 TEST_F(TerrainGlTest, FrontFacesLookUp)
 {
     PrepareSceneTerrain();
-    list = BuildTerrain();
-    ASSERT_NE(list, 0u);
+    list = DisplayList::Adopt(BuildTerrain());
+    ASSERT_NE(list.Name(), 0u);
     LookFromAbove();
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    FeedbackCapture kept = ReplayInFeedback(list);
+    FeedbackCapture kept = ReplayInFeedback(list.Name());
     DropRepeatedVertexTriangles(kept);
     EXPECT_EQ(kept.polygons.size(), 1682u) << "seen from above every triangle is counter-clockwise";
     glCullFace(GL_FRONT);
-    FeedbackCapture culled = ReplayInFeedback(list);
+    FeedbackCapture culled = ReplayInFeedback(list.Name());
     DropRepeatedVertexTriangles(culled);
     EXPECT_EQ(culled.polygons.size(), 0u) << "and none is a back face";
     glDisable(GL_CULL_FACE);
@@ -327,10 +327,10 @@ TEST_F(TerrainGlTest, NormalsAreSentWithEveryVertex)
     PrepareSceneTerrain();
     TerrainMesh* mesh = CreateTerrainMesh(10.0f, 10.0f, 3, 2, Plane);
     ASSERT_NE(mesh, nullptr);
-    list = CompileTerrainMesh(mesh);
-    ASSERT_NE(list, 0u);
+    list = DisplayList::Adopt(CompileTerrainMesh(mesh));
+    ASSERT_NE(list.Name(), 0u);
     glNormal3f(0.0f, 0.0f, -1.0f);
-    glCallList(list);
+    glCallList(list.Name());
     float normal[4];
     glGetFloatv(GL_CURRENT_NORMAL, normal);
     const Vec3& last = mesh->vertices[2 * 3 - 1].normal;

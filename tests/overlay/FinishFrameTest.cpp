@@ -15,7 +15,10 @@
 #include "app/WindowProc.h"
 #include "app/base/RenderContext.h"
 #include "overlay/Overlay.h"
+#include "tests/support/Feedback.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/RecordingFont.h"
 
 namespace {
 
@@ -28,21 +31,8 @@ struct DrawnGlyph {
     int code;
 };
 
-// Glyph lists that announce themselves: list FontListBase + c passes c through feedback, then
-// draws a blank 1 x 1 bitmap that advances the raster position by 8 pixels.
+// The recording font's glyphs advance the raster position by 8 pixels.
 constexpr float RecordingAdvance = 8.0f;
-
-void InstallRecordingFont()
-{
-    static const GLubyte blank = 0;
-    for (int c = 0; c < 256; ++c) {
-        glNewList(FontListBase + unsigned(c), GL_COMPILE);
-        glPassThrough(GLfloat(c));
-        glBitmap(1, 1, 0, 0, RecordingAdvance, 0, &blank);
-        glEndList();
-    }
-    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the recording font did not compile";
-}
 
 class FinishFrameTest : public RenderContextTest {
 protected:
@@ -52,7 +42,8 @@ protected:
         if (HasFatalFailure())
             return;
         savedMetrics = FontMetrics;
-        ResetOverlay();
+        ResetOverlayState();
+        ResetFrameClock();
         while (glGetError() != GL_NO_ERROR) {
         }
         glMatrixMode(GL_MODELVIEW);
@@ -61,18 +52,7 @@ protected:
     void TearDown() override
     {
         FontMetrics = savedMetrics;
-        ResetOverlay();
         RenderContextTest::TearDown();
-    }
-
-    static void ResetOverlay()
-    {
-        LogLines.clear();
-        HudLines.clear();
-        ShowFps = false;
-        FrameTimeCount = 0;
-        for (float& f : FrameTimeHistory)
-            f = 0.0f;
     }
 
     // Runs FinishFrame in feedback mode and returns the glyphs it drew, in order. Window
@@ -82,36 +62,21 @@ protected:
     {
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
-        std::vector<GLfloat> buffer(1 << 20);
-        glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        FinishFrame();
-        const GLint count = glRenderMode(GL_RENDER);
-        EXPECT_GE(count, 0) << "the feedback buffer overflowed";
+        const FeedbackCapture capture = CaptureFeedback(FinishFrame);
+        EXPECT_FALSE(capture.overflow) << "the feedback buffer overflowed";
+        EXPECT_EQ(capture.otherTokens, int(capture.markers.size() + capture.glyphs.size()))
+            << "only glyph markers and bitmaps reach the feedback buffer";
 
         std::vector<DrawnGlyph> glyphs;
-        int pendingCode = -1;
-        for (GLint i = 0; i < count;) {
-            const GLint token = GLint(buffer[size_t(i)]);
-            if (token == GL_PASS_THROUGH_TOKEN) {
-                pendingCode = int(buffer[size_t(i) + 1]);
-                i += 2;
-            } else if (token == GL_BITMAP_TOKEN) {
-                const GLfloat* v = &buffer[size_t(i) + 1];
-                DrawnGlyph glyph;
-                glyph.x = (v[0] - float(viewport[0])) / float(viewport[2]) * float(ClientWidth - 1);
-                glyph.y = (1.0f - (v[1] - float(viewport[1])) / float(viewport[3])) *
-                          float(ClientHeight - 1);
-                for (int k = 0; k < 4; ++k)
-                    glyph.color[k] = v[3 + k];
-                glyph.code = pendingCode;
-                pendingCode = -1;
-                glyphs.push_back(glyph);
-                i += 8;
-            } else {
-                ADD_FAILURE() << "unexpected feedback token " << token;
-                break;
-            }
+        for (const FeedbackGlyph& drawn : capture.glyphs) {
+            DrawnGlyph glyph;
+            glyph.x = (drawn.at.x - float(viewport[0])) / float(viewport[2]) * float(ClientWidth - 1);
+            glyph.y = (1.0f - (drawn.at.y - float(viewport[1])) / float(viewport[3])) *
+                      float(ClientHeight - 1);
+            for (int k = 0; k < 4; ++k)
+                glyph.color[k] = drawn.at.color[k];
+            glyph.code = drawn.code;
+            glyphs.push_back(glyph);
         }
         return glyphs;
     }
@@ -189,7 +154,7 @@ TEST_F(FinishFrameTest, RealFontFrameRateLineAtTheBottomLeft)
 
 TEST_F(FinishFrameTest, ScreenLinesAsDrawn)
 {
-    InstallRecordingFont();
+    InstallRecordingFont(RecordingAdvance);
     struct Case {
         const char* what;
         std::vector<std::string> lines;
@@ -229,7 +194,7 @@ TEST_F(FinishFrameTest, ScreenLinesAsDrawn)
 
 TEST_F(FinishFrameTest, PersistentLinesStayAboveThisFramesLines)
 {
-    InstallRecordingFont();
+    InstallRecordingFont(RecordingAdvance);
     LogPrint("log");
     HudPrint("hud");
     EXPECT_EQ(TextPerLine(DrawFrame()), (std::map<int, std::string>{{1, "log"}, {2, "hud"}}));
@@ -248,7 +213,7 @@ TEST_F(FinishFrameTest, PersistentLinesStayAboveThisFramesLines)
 
 TEST_F(FinishFrameTest, FrameRateTextAsDrawn)
 {
-    InstallRecordingFont();
+    InstallRecordingFont(RecordingAdvance);
     struct Case {
         int count;
         float durations[5];

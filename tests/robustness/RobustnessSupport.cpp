@@ -189,14 +189,6 @@ std::string DemoRunDir()
     return dir ? dir : "";
 }
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 void CopyDemoData(const std::string& folder, const std::string& except)
 {
     for (const char* name : {"p1.vsh", "p2.vsh", "grass2.tga"}) {

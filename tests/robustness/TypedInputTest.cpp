@@ -20,6 +20,7 @@
 #include "scene/FurScene.h"
 #include "tests/robustness/RobustnessSupport.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/ProgramState.h"
 
 namespace {
 
@@ -74,12 +75,7 @@ protected:
             DestroyMainWindow(MainWindow);
         MainWindow = nullptr;
         PlatformShutdown();
-        SceneReady = false;
-        EntryLineOpen = false;
-        CameraKeysEnabled = true;
-        InputLine.clear();
-        LogLines.clear();
-        HudLines.clear();
+        ResetProgramState();
         if (!previousDir.empty()) {
             EXPECT_EQ(chdir(previousDir.c_str()), 0);
         }

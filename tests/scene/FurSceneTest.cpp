@@ -24,7 +24,11 @@
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
 #include "scene/FurScene.h"
+#include "tests/support/Feedback.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/OffscreenTarget.h"
+#include "tests/support/RecordingFont.h"
 
 namespace {
 
@@ -52,85 +56,6 @@ constexpr double StartAngle = 0.5235988;  // the start view's tilt, 30 degrees
 float Fraction(unsigned i, unsigned n) { return n < 2 ? 0.0f : float(double(i) / double(n - 1)); }
 float Grey(float f) { return float(0.3 + 0.7 * double(f)); }
 float Lift(float f, float furHeight) { return float(double(f) * double(furHeight)); }
-
-struct FeedbackPoint {
-    float x, y, z;
-    float color[4];
-    float tex[4];
-};
-
-// Everything a frame sent to the feedback buffer that these tests look at: the points, and the
-// characters of the text (each a pass-through marker followed by a zero-size bitmap at the
-// current raster position).
-struct FrameFeedback {
-    bool overflow = false;
-    std::vector<FeedbackPoint> points;
-    std::vector<FeedbackPoint> polygonVertices;
-    int polygons = 0;
-    std::vector<std::string> screenLines;
-};
-
-FrameFeedback ParseFeedback(const std::vector<GLfloat>& buffer, GLint used)
-{
-    FrameFeedback result;
-    if (used < 0) {
-        result.overflow = true;
-        return result;
-    }
-    GLint k = 0;
-    auto vertex = [&]() {
-        FeedbackPoint v;
-        v.x = buffer[k++];
-        v.y = buffer[k++];
-        v.z = buffer[k++];
-        for (float& c : v.color)
-            c = buffer[k++];
-        for (float& t : v.tex)
-            t = buffer[k++];
-        return v;
-    };
-    int pendingChar = -1;
-    float lineY = -1.0f;
-    while (k < used) {
-        const GLint token = GLint(buffer[k++]);
-        if (token == GL_POINT_TOKEN) {
-            result.points.push_back(vertex());
-        } else if (token == GL_POLYGON_TOKEN) {
-            const GLint count = GLint(buffer[k++]);
-            for (GLint n = 0; n < count; ++n)
-                result.polygonVertices.push_back(vertex());
-            ++result.polygons;
-        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            vertex();
-            vertex();
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            pendingChar = int(buffer[k++]);
-        } else if (token == GL_BITMAP_TOKEN) {
-            const FeedbackPoint at = vertex();
-            if (pendingChar >= 0) {
-                if (result.screenLines.empty() || at.y != lineY)
-                    result.screenLines.emplace_back();
-                lineY = at.y;
-                result.screenLines.back() += char(pendingChar);
-                pendingChar = -1;
-            }
-        } else {
-            vertex();  // draw and copy pixel tokens carry one vertex
-        }
-    }
-    return result;
-}
-
-template <typename Draw>
-FrameFeedback InFeedback(Draw&& draw, std::size_t capacity = 1 << 20)
-{
-    std::vector<GLfloat> buffer(capacity);
-    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint used = glRenderMode(GL_RENDER);
-    return ParseFeedback(buffer, used);
-}
 
 bool Near(const Matrix4& a, const Matrix4& b, float tolerance)
 {
@@ -172,61 +97,6 @@ unsigned ProgramBinding()
 int deleteProgramCalls = 0;
 void APIENTRY CountDeletePrograms(GLsizei, const GLuint*) { ++deleteProgramCalls; }
 
-// A colour and depth target of the window's size, so that what a frame drew can be read after
-// the frame's buffer swap. Entry points are fetched here because nothing else in the program
-// draws offscreen.
-class OffscreenTarget {
-public:
-    OffscreenTarget(int width, int height)
-    {
-        if (!IsGlExtensionSupported("GL_EXT_framebuffer_object"))
-            return;
-        genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSEXTPROC>(GetGlProcAddress("glGenFramebuffersEXT"));
-        bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEREXTPROC>(GetGlProcAddress("glBindFramebufferEXT"));
-        deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSEXTPROC>(GetGlProcAddress("glDeleteFramebuffersEXT"));
-        genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSEXTPROC>(GetGlProcAddress("glGenRenderbuffersEXT"));
-        bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFEREXTPROC>(GetGlProcAddress("glBindRenderbufferEXT"));
-        storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEEXTPROC>(GetGlProcAddress("glRenderbufferStorageEXT"));
-        attach = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC>(GetGlProcAddress("glFramebufferRenderbufferEXT"));
-        deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSEXTPROC>(GetGlProcAddress("glDeleteRenderbuffersEXT"));
-        status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC>(GetGlProcAddress("glCheckFramebufferStatusEXT"));
-        genFramebuffers(1, &framebuffer);
-        bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
-        genRenderbuffers(2, renderbuffers);
-        bindRenderbuffer(GL_RENDERBUFFER_EXT, renderbuffers[0]);
-        storage(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
-        attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, renderbuffers[0]);
-        bindRenderbuffer(GL_RENDERBUFFER_EXT, renderbuffers[1]);
-        storage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
-        attach(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, renderbuffers[1]);
-        complete = status(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-        glViewport(0, 0, width, height);
-    }
-    ~OffscreenTarget()
-    {
-        if (!framebuffer)
-            return;
-        bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-        deleteFramebuffers(1, &framebuffer);
-        deleteRenderbuffers(2, renderbuffers);
-    }
-    bool Ok() const { return complete; }
-
-private:
-    PFNGLGENFRAMEBUFFERSEXTPROC genFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFEREXTPROC bindFramebuffer = nullptr;
-    PFNGLDELETEFRAMEBUFFERSEXTPROC deleteFramebuffers = nullptr;
-    PFNGLGENRENDERBUFFERSEXTPROC genRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFEREXTPROC bindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEEXTPROC storage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC attach = nullptr;
-    PFNGLDELETERENDERBUFFERSEXTPROC deleteRenderbuffers = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC status = nullptr;
-    GLuint framebuffer = 0;
-    GLuint renderbuffers[2] = {0, 0};
-    bool complete = false;
-};
-
 // The scene runs from the folder that holds its data files, in a full render context.
 class FurSceneTest : public RenderContextTest {
 protected:
@@ -248,28 +118,10 @@ protected:
     {
         PlatformReleaseAllKeys();
         SceneShutdown();
-        if (probeProgram)
-            glext::glDeleteProgramsARB(1, &probeProgram);
+        probe.Release();
+        pointList.Release();
+        emptyMesh.Release();
         RenderContextTest::TearDown();
-        RestoreStartState();
-    }
-
-    // The program-wide values as a fresh process has them, so that the next test of the same
-    // process (when the whole executable is run at once) starts as the demo does.
-    static void RestoreStartState()
-    {
-        for (FurModel& model : FurModels)
-            model = FurModel{};
-        CurrentModel = 1;
-        BlendLayers = false;
-        LayerAccumulator = 0.0f;
-        FurTexture = SurfaceProgram = TerrainProgram = 0;
-        SetShowFps(false);
-        LogLines.clear();
-        HudLines.clear();
-        CameraKeysEnabled = true;
-        EntryLineOpen = false;
-        FrameSeconds = 0.0f;
     }
 
     // One frame of the given duration with the keys held while it runs.
@@ -286,24 +138,12 @@ protected:
     // mesh, so that every shell leaves exactly one vertex carrying its values.
     void UseProbe(int model)
     {
-        if (!probeProgram) {
-            glext::glGenProgramsARB(1, &probeProgram);
-            glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, probeProgram);
-            glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                                      GLsizei(std::char_traits<char>::length(ProbeProgramText)),
-                                      ProbeProgramText);
-            GLint errorPos = 0;
-            glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPos);
-            ASSERT_EQ(errorPos, -1) << glGetString(GL_PROGRAM_ERROR_STRING_ARB);
-            pointList = glGenLists(1);
-            glNewList(pointList, GL_COMPILE);
-            glBegin(GL_POINTS);
-            glVertex3f(0, 0, 0);
-            glEnd();
-            glEndList();
+        if (!probe.Name()) {
+            ASSERT_TRUE(probe.Load(ProbeProgramText)) << probe.Error();
+            pointList.Record(OnePointAtTheOrigin);
         }
-        (model == 0 ? SurfaceProgram : TerrainProgram) = probeProgram;
-        FurModels[model].displayList = pointList;
+        (model == 0 ? SurfaceProgram : TerrainProgram) = probe.Name();
+        FurModels[model].displayList = pointList.Name();
     }
 
     static void SetProbePlacement(float scale, float offset, float alpha, float y)
@@ -311,34 +151,18 @@ protected:
         glext::glProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, scale, offset, alpha, y);
     }
 
-    // Turns every glyph of the bitmap font into a marker of its byte plus an empty one-pixel
-    // bitmap that does not advance: feedback mode then reads the overlay's text back line by
-    // line (a bitmap token carries the raster position), and nothing reaches the pixels.
-    // (A zero-size bitmap in a display list leaves no token on this driver.)
-    static void UseRecordingFont()
-    {
-        static const GLubyte noBits[4] = {0, 0, 0, 0};
-        for (unsigned ch = 0; ch < 256; ++ch) {
-            glNewList(FontListBase + ch, GL_COMPILE);
-            glPassThrough(GLfloat(ch));
-            glBitmap(1, 1, 0, 0, 0, 0, noBits);
-            glEndList();
-        }
-    }
-
     // Empty meshes for both models, for frames whose geometry is of no interest.
-    static void UseEmptyMeshes()
+    void UseEmptyMeshes()
     {
-        const GLuint empty = glGenLists(1);
-        glNewList(empty, GL_COMPILE);
-        glEndList();
-        FurModels[0].displayList = empty;
-        FurModels[1].displayList = empty;
+        emptyMesh.Record(NoCalls);
+        FurModels[0].displayList = emptyMesh.Name();
+        FurModels[1].displayList = emptyMesh.Name();
     }
 
     WorkingDirectory runFolder{RunFolder()};
-    GLuint probeProgram = 0;
-    GLuint pointList = 0;
+    ArbProgram probe;
+    DisplayList pointList;
+    DisplayList emptyMesh;
 };
 
 // ---- Set-up ----------------------------------------------------------------------------
@@ -432,23 +256,25 @@ TEST_F(FurSceneTest, MeshesCarryTheirVertexAttributes)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_CULL_FACE);
-    const FrameFeedback terrain =
-        InFeedback([] { glCallList(FurModels[1].displayList); }, 1 << 23);
+    const FeedbackCapture terrain = ReplayInFeedback(FurModels[1].displayList, 1 << 23);
     ASSERT_FALSE(terrain.overflow);
-    ASSERT_GT(terrain.polygons, 0);
-    for (const FeedbackPoint& v : terrain.polygonVertices)
-        ASSERT_TRUE(v.tex[0] == 0 && v.tex[1] == 0 && v.tex[2] == 0 && v.tex[3] == 1)
-            << "the terrain list has no texture coordinates: they come from the planes";
+    ASSERT_FALSE(terrain.polygons.empty());
+    for (const auto& polygon : terrain.polygons)
+        for (const FeedbackVertex& v : polygon)
+            ASSERT_TRUE(v.tex[0] == 0 && v.tex[1] == 0 && v.tex[2] == 0 && v.tex[3] == 1)
+                << "the terrain list has no texture coordinates: they come from the planes";
 
-    const FrameFeedback torus = InFeedback([] { glCallList(FurModels[0].displayList); }, 1 << 23);
+    const FeedbackCapture torus = ReplayInFeedback(FurModels[0].displayList, 1 << 23);
     ASSERT_FALSE(torus.overflow);
-    ASSERT_GT(torus.polygons, 0);
+    ASSERT_FALSE(torus.polygons.empty());
     float lowS = 1e9f, highS = -1e9f, lowT = 1e9f, highT = -1e9f;
-    for (const FeedbackPoint& v : torus.polygonVertices) {
-        lowS = std::min(lowS, v.tex[0]);
-        highS = std::max(highS, v.tex[0]);
-        lowT = std::min(lowT, v.tex[1]);
-        highT = std::max(highT, v.tex[1]);
+    for (const auto& polygon : torus.polygons) {
+        for (const FeedbackVertex& v : polygon) {
+            lowS = std::min(lowS, v.tex[0]);
+            highS = std::max(highS, v.tex[0]);
+            lowT = std::min(lowT, v.tex[1]);
+            highT = std::max(highT, v.tex[1]);
+        }
     }
     EXPECT_NEAR(lowS, 0.0f, 1e-5) << "torus s runs from 0 to 1";
     EXPECT_NEAR(highS, 1.0f, 1e-5);
@@ -582,14 +408,14 @@ TEST_P(FurSceneShellTest, EachShellGetsItsGreyAndLift)
     std::vector<int> keys;
     if (c.model == 0)
         keys.push_back('1');
-    const FrameFeedback frame = InFeedback([&] { Frame(0.0f, keys); });
+    const FeedbackCapture frame = CaptureFeedback([&] { Frame(0.0f, keys); });
     ASSERT_FALSE(frame.overflow);
     ASSERT_EQ(CurrentModel, c.model);
 
     ASSERT_EQ(frame.points.size(), std::size_t(c.layers)) << "the mesh is drawn once per shell";
     for (unsigned i = 0; i < c.layers; ++i) {
         SCOPED_TRACE(i);
-        const FeedbackPoint& p = frame.points[i];
+        const FeedbackVertex& p = frame.points[i];
         const float f = Fraction(i, c.layers);
         const float g = Grey(f);
         const float h = Lift(f, furHeight);
@@ -666,7 +492,7 @@ TEST_F(FurSceneTest, AlphaThresholdRisesWithTheShell)
     UseProbe(1);
     if (HasFatalFailure())
         return;
-    UseRecordingFont();        // keeps the help text off the pixels read back
+    InstallRecordingFont();    // keeps the help text off the pixels read back
     glDisable(GL_TEXTURE_2D);  // the fragment alpha is then the probe's alpha alone
     const unsigned n = FurModels[1].layerCount;
     const float furHeight = FurModels[1].furHeight;
@@ -704,7 +530,7 @@ TEST_F(FurSceneTest, BlendingSparesTheFirstShell)
     UseProbe(1);
     if (HasFatalFailure())
         return;
-    UseRecordingFont();
+    InstallRecordingFont();
     glDisable(GL_TEXTURE_2D);
     const unsigned n = 5;
     FurModels[1].layerCount = n;
@@ -903,9 +729,9 @@ protected:
     std::vector<std::string> LinesOfFrame(float dt, const std::vector<int>& keys, std::string* fps)
     {
         LogLines.clear();  // only this frame's lines are drawn
-        const FrameFeedback frame = InFeedback([&] { Frame(dt, keys); });
+        const FeedbackCapture frame = CaptureFeedback([&] { Frame(dt, keys); });
         EXPECT_FALSE(frame.overflow);
-        std::vector<std::string> lines = frame.screenLines;
+        std::vector<std::string> lines = ScreenLines(frame);
         if (!lines.empty()) {
             *fps = lines.back();
             lines.pop_back();
@@ -918,7 +744,7 @@ TEST_F(FurSceneTextTest, HelpLinesShowValuesBeforeTheFrameChanges)
 {
     ASSERT_TRUE(SceneInit());
     ExtensionFlags.GL_EXT_texture_filter_anisotropic = 0;
-    UseRecordingFont();
+    InstallRecordingFont();
     UseEmptyMeshes();
     std::string fps;
 
@@ -966,7 +792,7 @@ TEST_F(FurSceneTextTest, AnisotropyLineComesFirst)
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &highest);
     char expected[64];
     std::snprintf(expected, sizeof expected, "Q for anisotropy of %.2f", double(highest));
-    UseRecordingFont();
+    InstallRecordingFont();
     UseEmptyMeshes();
     std::string fps;
     const std::vector<std::string> lines = LinesOfFrame(0.0f, {}, &fps);

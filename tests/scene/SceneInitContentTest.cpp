@@ -4,6 +4,7 @@
 // vertex, positions and normals, through OpenGL's feedback mode.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <GL/gl.h>
@@ -14,10 +15,9 @@
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
-#include "glext/Extensions.h"
-#include "overlay/Overlay.h"
 #include "scene/FurScene.h"
-#include "tests/geometry/Feedback.h"
+#include "tests/support/Feedback.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -63,21 +63,17 @@ bool SameTriangles(const FeedbackCapture& a, const FeedbackCapture& b)
     return true;
 }
 
-GLuint TorusList(int nu, int nv, bool wrap)
+DisplayList TorusList(int nu, int nv, bool wrap)
 {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    TessellateSurface(0, 2.0f * Pi, nu, 0, 2.0f * Pi, nv, TorusPoint, wrap);
-    glEndList();
-    return list;
+    return DisplayList([=] { TessellateSurface(0, 2.0f * Pi, nu, 0, 2.0f * Pi, nv, TorusPoint, wrap); });
 }
 
-GLuint TerrainList(unsigned seed, int countX, int countZ)
+DisplayList TerrainList(unsigned seed, int countX, int countZ)
 {
     SeedRandom(seed);
     FillNoiseLattice();
     SetTerrainGrid(countX, countZ);
-    return BuildTerrain();
+    return DisplayList::Adopt(BuildTerrain());
 }
 
 }  // namespace
@@ -99,44 +95,29 @@ protected:
 
     void TearDown() override
     {
-        if (program)
-            glext::glDeleteProgramsARB(1, &program);
-        for (GLuint list : lists)
-            glDeleteLists(list, 1);
+        program.Release();
+        lists.clear();
         SceneShutdown();
         RenderContextTest::TearDown();
-        for (FurModel& model : FurModels)
-            model = FurModel{};
-        CurrentModel = 1;
-        FurTexture = SurfaceProgram = TerrainProgram = 0;
-        SetShowFps(false);
-        LogLines.clear();
-        HudLines.clear();
     }
 
     // The view and program under which both lists of a comparison are replayed.
     void ReplayState()
     {
         SetOrthoView(ViewSize, ViewHalf);
-        glext::glGenProgramsARB(1, &program);
-        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
-        glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                                  GLsizei(std::strlen(NormalAsColorProgram)), NormalAsColorProgram);
-        GLint errorPos = 0;
-        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPos);
-        ASSERT_EQ(errorPos, -1) << glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+        ASSERT_TRUE(program.Load(NormalAsColorProgram)) << program.Error();
         glEnable(GL_VERTEX_PROGRAM_ARB);
     }
 
-    GLuint Keep(GLuint list)
+    GLuint Keep(DisplayList list)
     {
-        lists.push_back(list);
-        return list;
+        lists.push_back(std::move(list));
+        return lists.back().Name();
     }
 
     WorkingDirectory runFolder{RunFolder()};
-    GLuint program = 0;
-    std::vector<GLuint> lists;
+    ArbProgram program;
+    std::vector<DisplayList> lists;
 };
 
 TEST_F(SceneInitContent, LatticeIsFilledFromSeed2000)

@@ -193,15 +193,13 @@ TEST(ProgramErrorExcerpt, Window)
 
 // ---- Compilation on the real driver ------------------------------------------------------
 
-class VertexProgramGlTest : public GlTest {
+class VertexProgramGlTest : public ArbGlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        ArbGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        ExtensionLoaderInit();
-        ASSERT_EQ(ExtensionFlags.GL_ARB_vertex_program, 1) << "the driver offers no ARB vertex programs";
         LogLines.clear();
     }
     void TearDown() override

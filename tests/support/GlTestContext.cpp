@@ -2,44 +2,16 @@
 // context, or the application shell's whole render-context set-up on such a window.
 #include "tests/support/GlTestContext.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "app/MainLoop.h"
-#include "app/WindowProc.h"
 #include "app/base/RenderContext.h"
+#include "app/base/Window.h"
+#include "glext/Extensions.h"
+#include "tests/support/ProgramState.h"
 
 namespace {
 
 LRESULT TestWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProc(window, message, wParam, lParam);
-}
-
-void RemoveTree(const std::string& path)
-{
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const std::string child = path + "/" + name;
-            struct stat info;
-            if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                chmod(child.c_str(), 0700);
-                RemoveTree(child);
-            } else {
-                unlink(child.c_str());
-            }
-        }
-        closedir(dir);
-    }
-    rmdir(path.c_str());
 }
 
 }  // namespace
@@ -87,6 +59,15 @@ void GlTest::TearDown()
     gl = nullptr;
 }
 
+void ArbGlTest::SetUp()
+{
+    GlTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ExtensionLoaderInit();
+    ASSERT_EQ(ExtensionFlags.GL_ARB_vertex_program, 1) << "the driver offers no ARB vertex programs";
+}
+
 void RenderContextTest::SetUp()
 {
     ASSERT_TRUE(RegisterWindowClass("glclass", TestWindowProc)) << PlatformLastError();
@@ -103,42 +84,5 @@ void RenderContextTest::TearDown()
         DestroyMainWindow(MainWindow);
     MainWindow = nullptr;
     PlatformShutdown();
-}
-
-std::string RunFolder()
-{
-    const char* dir = std::getenv("FUR_RUN_DIR");
-    return dir ? dir : "";
-}
-
-WorkingDirectory::WorkingDirectory(const std::string& path)
-{
-    char cwd[4096];
-    if (path.empty() || !getcwd(cwd, sizeof cwd))
-        return;
-    previous = cwd;
-    changed = chdir(path.c_str()) == 0;
-}
-
-WorkingDirectory::~WorkingDirectory()
-{
-    if (changed && chdir(previous.c_str()) != 0)
-        ADD_FAILURE() << "cannot return to " << previous;
-}
-
-TempDir::TempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/furtest-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary directory");
-    path = pattern;
-}
-
-TempDir::~TempDir() { RemoveTree(path); }
-
-void TempDir::Write(const std::string& name, const std::string& bytes) const
-{
-    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    ResetProgramState();
 }

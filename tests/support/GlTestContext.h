@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "tests/support/TestFiles.h"  // most tests with a context also work with files
 
 // A hidden window of the given client size with a current context; torn down in reverse.
 class GlTestContext {
@@ -33,43 +34,21 @@ protected:
     GlTestContext* gl = nullptr;
 };
 
+// gtest fixture: a bare context with the extension entry points loaded, for tests of ARB
+// vertex programs. Fails the test when the driver offers none.
+class ArbGlTest : public GlTest {
+protected:
+    void SetUp() override;
+};
+
 // gtest fixture: MainWindow made hidden and InitRenderContext run on it (extension flags,
 // identity view, font lists and metrics, DevIL); ReleaseRenderContext and the window go in
-// TearDown. ClientWidth and ClientHeight are set to the window's size.
+// TearDown, followed by ResetProgramState. ClientWidth and ClientHeight are set to the
+// window's size.
 class RenderContextTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     int width = 320;
     int height = 240;
-};
-
-// The demo's run folder, with its data files (FUR_RUN_DIR, set by the build); empty if unset.
-std::string RunFolder();
-
-// The working directory changed for the object's lifetime, and restored afterwards.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::string& path);
-    ~WorkingDirectory();
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-    bool Ok() const { return changed; }
-
-private:
-    std::string previous;
-    bool changed = false;
-};
-
-// A fresh empty directory under the system's temporary folder, removed with its contents.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& Path() const { return path; }
-    std::string File(const std::string& name) const { return path + "/" + name; }
-    void Write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string path;
 };

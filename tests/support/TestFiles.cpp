@@ -1,0 +1,84 @@
+// Files for tests: the run folder, whole-file reading, working directories, temporary folders.
+#include "tests/support/TestFiles.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void RemoveTree(const std::string& path)
+{
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string child = path + "/" + name;
+            struct stat info;
+            if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                chmod(child.c_str(), 0700);
+                RemoveTree(child);
+            } else {
+                unlink(child.c_str());
+            }
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+}  // namespace
+
+std::string RunFolder()
+{
+    const char* dir = std::getenv("FUR_RUN_DIR");
+    return dir ? dir : "";
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+WorkingDirectory::WorkingDirectory(const std::string& path)
+{
+    char cwd[4096];
+    if (path.empty() || !getcwd(cwd, sizeof cwd))
+        return;
+    previous = cwd;
+    changed = chdir(path.c_str()) == 0;
+}
+
+WorkingDirectory::~WorkingDirectory()
+{
+    if (changed && chdir(previous.c_str()) != 0)
+        ADD_FAILURE() << "cannot return to " << previous;
+}
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/furtest-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary directory");
+    path = pattern;
+}
+
+TempDir::~TempDir() { RemoveTree(path); }
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const
+{
+    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}

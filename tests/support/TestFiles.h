@@ -1,0 +1,40 @@
+// Files for tests: the demo's run folder, whole files read into memory, a working directory
+// changed for a while, and temporary folders made and removed by the test itself.
+#pragma once
+
+#include <string>
+
+// The demo's run folder, with its data files (FUR_RUN_DIR, set by the build); empty if unset.
+std::string RunFolder();
+
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// The working directory changed for the object's lifetime, and restored afterwards.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path);
+    ~WorkingDirectory();
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    bool Ok() const { return changed; }
+
+private:
+    std::string previous;
+    bool changed = false;
+};
+
+// A fresh empty directory under the system's temporary folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path;
+};
