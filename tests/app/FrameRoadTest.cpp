@@ -44,13 +44,12 @@ bool DrawnCharacters(void (*draw)(), std::string* text)
 }  // namespace
 
 // The demo after its first paint: scene set up, first frame drawn.
-class FrameRoad : public RenderContextTest {
+class FrameRoad : public RunFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with the data files";
         width = 800;  // wide enough that no line wraps
-        RenderContextTest::SetUp();
+        RunFolderTest::SetUp();
         if (HasFatalFailure())
             return;
         MainWindowProc(MainWindow, WM_PAINT, 0, 0);
@@ -73,10 +72,9 @@ protected:
             emptyList.Release();
             SceneShutdown();
         }
-        RenderContextTest::TearDown();
+        RunFolderTest::TearDown();
     }
 
-    WorkingDirectory runFolder{RunFolder()};
     DisplayList emptyList;
     GLuint meshes[2] = {0, 0};
 };

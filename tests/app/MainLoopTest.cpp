@@ -112,14 +112,13 @@ TEST(CameraKeys, TurnsIgnoreShiftAndOppositeKeysCancel)
 }
 
 // Whole frames through the real scene, with a tick counter the test controls.
-class TimedFrames : public RenderContextTest {
+class TimedFrames : public RunFolderTest {
 protected:
     void SetUp() override
     {
-        RenderContextTest::SetUp();
+        RunFolderTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with the data files";
         ASSERT_TRUE(SceneInit());
         ResetFrameClock();
     }
@@ -128,9 +127,8 @@ protected:
         PlatformSetTickSource(nullptr);
         PlatformReleaseAllKeys();
         SceneShutdown();
-        RenderContextTest::TearDown();
+        RunFolderTest::TearDown();
     }
-    WorkingDirectory runFolder{RunFolder()};
 };
 
 TEST_F(TimedFrames, FirstFrameMovesNothingAndEachFrameIsMeasured)

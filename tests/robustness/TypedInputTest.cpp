@@ -4,6 +4,7 @@
 // frames that show it complete; their duration is reported, not judged.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +21,6 @@
 #include "scene/FurScene.h"
 #include "tests/robustness/RobustnessSupport.h"
 #include "tests/support/GlTestContext.h"
-#include "tests/support/ProgramState.h"
 
 namespace {
 
@@ -44,21 +44,21 @@ std::string TypedBytes(std::size_t size)
     return bytes;
 }
 
-class TypedInput : public ::testing::Test {
+class TypedInput : public RenderContextTest {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(DemoRunDir().empty()) << "FUR_RUN_DIR names the demo's data folder";
         CopyDemoData(run.Path());
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        previousDir = here;
-        ASSERT_EQ(chdir(run.Path().c_str()), 0);
+        inRun = std::make_unique<WorkingDirectory>(run.Path());
+        ASSERT_TRUE(inRun->Ok()) << run.Path();
 
-        ASSERT_TRUE(RegisterWindowClass("glclass", MainWindowProc)) << PlatformLastError();
-        MainWindow = CreateMainWindow("glclass", "glwin", Width, Height);
-        ASSERT_NE(MainWindow, nullptr) << PlatformLastError();
-        ASSERT_TRUE(InitRenderContext()) << PlatformLastError();
+        width = Width;
+        height = Height;
+        windowProc = MainWindowProc;
+        RenderContextTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // What showing the window delivers: the size, then the first paint (scene set-up).
         PostMessage(MainWindow, WM_SIZE, 0, MakeLParam(Width, Height));
         PostMessage(MainWindow, WM_PAINT, 0, 0);
@@ -70,15 +70,8 @@ protected:
     {
         if (SceneReady)
             SceneShutdown();
-        ReleaseRenderContext();
-        if (MainWindow)
-            DestroyMainWindow(MainWindow);
-        MainWindow = nullptr;
-        PlatformShutdown();
-        ResetProgramState();
-        if (!previousDir.empty()) {
-            EXPECT_EQ(chdir(previousDir.c_str()), 0);
-        }
+        RenderContextTest::TearDown();
+        inRun.reset();
     }
 
     // As the main loop does, but only until the queue is empty.
@@ -91,7 +84,7 @@ protected:
     }
 
     TempDir run;
-    std::string previousDir;
+    std::unique_ptr<WorkingDirectory> inRun;
 };
 
 TEST_F(TypedInput, AMegabyteLineIsKeptFormattedWrappedAndDrawn)

@@ -98,12 +98,11 @@ int deleteProgramCalls = 0;
 void APIENTRY CountDeletePrograms(GLsizei, const GLuint*) { ++deleteProgramCalls; }
 
 // The scene runs from the folder that holds its data files, in a full render context.
-class FurSceneTest : public RenderContextTest {
+class FurSceneTest : public RunFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with p1.vsh, p2.vsh, grass2.tga";
-        RenderContextTest::SetUp();
+        RunFolderTest::SetUp();
         if (HasFatalFailure())
             return;
         // The scene's own calls are judged on a clean slate.
@@ -121,7 +120,7 @@ protected:
         probe.Release();
         pointList.Release();
         emptyMesh.Release();
-        RenderContextTest::TearDown();
+        RunFolderTest::TearDown();
     }
 
     // One frame of the given duration with the keys held while it runs.
@@ -159,7 +158,6 @@ protected:
         FurModels[1].displayList = emptyMesh.Name();
     }
 
-    WorkingDirectory runFolder{RunFolder()};
     ArbProgram probe;
     DisplayList pointList;
     DisplayList emptyMesh;

@@ -78,12 +78,11 @@ DisplayList TerrainList(unsigned seed, int countX, int countZ)
 
 }  // namespace
 
-class SceneInitContent : public RenderContextTest {
+class SceneInitContent : public RunFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with the data files";
-        RenderContextTest::SetUp();
+        RunFolderTest::SetUp();
         if (HasFatalFailure())
             return;
         // A generator, lattice and grid that SceneInit must set itself.
@@ -98,7 +97,7 @@ protected:
         program.Release();
         lists.clear();
         SceneShutdown();
-        RenderContextTest::TearDown();
+        RunFolderTest::TearDown();
     }
 
     // The view and program under which both lists of a comparison are replayed.
@@ -115,7 +114,6 @@ protected:
         return lists.back().Name();
     }
 
-    WorkingDirectory runFolder{RunFolder()};
     ArbProgram program;
     std::vector<DisplayList> lists;
 };

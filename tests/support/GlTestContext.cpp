@@ -70,11 +70,18 @@ void ArbGlTest::SetUp()
 
 void RenderContextTest::SetUp()
 {
-    ASSERT_TRUE(RegisterWindowClass("glclass", TestWindowProc)) << PlatformLastError();
+    ASSERT_TRUE(RegisterWindowClass("glclass", windowProc ? windowProc : TestWindowProc))
+        << PlatformLastError();
     MainWindow = CreateMainWindow("glclass", "gltest", width, height);
     ASSERT_NE(MainWindow, nullptr) << PlatformLastError();
     ASSERT_TRUE(InitRenderContext()) << "render context set-up failed: " << PlatformLastError();
     GetClientSize(MainWindow, &ClientWidth, &ClientHeight);
+}
+
+void RunFolderTest::SetUp()
+{
+    ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with p1.vsh, p2.vsh and grass2.tga";
+    RenderContextTest::SetUp();
 }
 
 void RenderContextTest::TearDown()

@@ -44,11 +44,20 @@ protected:
 // gtest fixture: MainWindow made hidden and InitRenderContext run on it (extension flags,
 // identity view, font lists and metrics, DevIL); ReleaseRenderContext and the window go in
 // TearDown, followed by ResetProgramState. ClientWidth and ClientHeight are set to the
-// window's size.
+// window's size. A subclass may change the size and the window procedure before SetUp.
 class RenderContextTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     int width = 320;
     int height = 240;
+    WindowProcFn windowProc = nullptr;  // none: one that only calls DefWindowProc
+};
+
+// gtest fixture: the render context, with the demo's run folder as the working directory
+// while the test runs, as the scene expects for its data files.
+class RunFolderTest : public RenderContextTest {
+protected:
+    void SetUp() override;
+    WorkingDirectory runFolder{RunFolder()};
 };
