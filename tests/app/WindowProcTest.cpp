@@ -14,17 +14,11 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/ProgramState.h"
 
 namespace {
 
 constexpr double Pi = 3.14159265358979;
-
-void ResetEntryLine()
-{
-    EntryLineOpen = false;
-    CameraKeysEnabled = true;
-    InputLine.clear();
-}
 
 std::vector<std::string> boxes;
 void RecordBox(const char* text, const char* caption)
@@ -110,19 +104,19 @@ TEST(EntryLine, MessageSequences)
         {"only the low byte is appended", {13, 0x1234}, true, "\x34"},
     };
     for (const Case& c : cases) {
-        ResetEntryLine();
+        ResetShellState();
         for (WPARAM code : c.typed)
             EXPECT_EQ(MainWindowProc(nullptr, WM_CHAR, code, 0), 0);
         EXPECT_EQ(EntryLineOpen, c.open) << c.name;
         EXPECT_EQ(CameraKeysEnabled, !c.open) << c.name;
         EXPECT_EQ(InputLine, c.text) << c.name;
     }
-    ResetEntryLine();
+    ResetShellState();
 }
 
 TEST(EntryLine, TypedTextIsShownAsTyped)
 {
-    ResetEntryLine();
+    ResetShellState();
     for (char ch : std::string("\r%s%n%d %x"))
         MainWindowProc(nullptr, WM_CHAR, WPARAM((unsigned char)ch), 0);
     HudLines.clear();
@@ -130,7 +124,7 @@ TEST(EntryLine, TypedTextIsShownAsTyped)
     ASSERT_EQ(HudLines.size(), 1u);
     EXPECT_EQ(HudLines[0].text, "%s%n%d %x");
     HudLines.clear();
-    ResetEntryLine();
+    ResetShellState();
 }
 
 
@@ -224,5 +218,4 @@ TEST_F(FirstPaint, SceneSetUpFailureShowsTheBoxAndEndsTheRun)
     EXPECT_EQ(boxes[0], "ARGH!!!: Es ist leider was schiefgelaufen");
     EXPECT_TRUE(QuitRequested);
     EXPECT_FALSE(SceneReady);
-    QuitRequested = false;
 }
