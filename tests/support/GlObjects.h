@@ -51,6 +51,6 @@ private:
     GLuint name = 0;
 };
 
-// The list of nothing at all, and the list of one point at the origin.
+// Bodies for DisplayList: no calls at all, and one point at the origin.
 inline void NoCalls() {}
 void OnePointAtTheOrigin();
