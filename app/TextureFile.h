@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <string>
 
-// The largest vertex program file read: far above any hand-written program (ours are about
-// 1 KB) and above the 50 MB of comments the loader is known to get through in well under a
-// second; a larger file is refused without reading it.
-constexpr std::uint64_t ProgramFileMaxBytes = std::uint64_t(64) << 20;
 // The largest texture file read: the largest TGA the check accepts (8192 x 8192 RGBA stored as
 // run-length packets of single pixels, 5 bytes a pixel, 320 MiB) with room for a colour map,
 // an identification field and trailing data.

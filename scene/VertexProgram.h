@@ -2,7 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+// The largest vertex program file read: far above any hand-written program (ours are about
+// 1 KB) and above the 50 MB of comments the loader is known to get through in well under a
+// second; a larger file is refused without reading it.
+constexpr std::uint64_t ProgramFileMaxBytes = std::uint64_t(64) << 20;
 
 // Program name, or 0 when the file cannot be read: missing, without permission, a directory,
 // FIFO or device, or larger than ProgramFileMaxBytes. Such a file gets one line on standard

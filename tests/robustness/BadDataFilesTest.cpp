@@ -178,8 +178,8 @@ std::string Map15BitTexture()
         bytes += char(i & 0xFF);
     return bytes;
 }
-// Run-length true colour carrying an unused 15-bit map of 256 entries (512 bytes), and pixel
-// packets that stop short if the map is taken at 1 byte an entry, as the library takes it.
+// Run-length true colour carrying an unused 15-bit map of 256 entries (512 bytes), then pixel
+// packets: the image library does not skip the map but decodes it as packets.
 std::string RunLengthUnused15BitMapTexture()
 {
     TgaFields f;
@@ -257,7 +257,7 @@ std::vector<BadFile> BadFiles()
          "refused: colour map of 15- or 16-bit entries, which the image library decodes wrongly"},
         {"runLengthWithUnused15BitMap", "grass2.tga", Kind::Texture,
          RunLengthUnused15BitMapTexture, Place::Bytes,
-         "refused: colour map of 15-bit entries, which the image library skips wrongly"},
+         "refused: true-colour image with a colour map, which the image library reads as pixels"},
         {"grey16Bit", "grass2.tga", Kind::Texture, Grey16UncompressedTexture, Place::Bytes,
          "refused: 16-bit grey, which the image library decodes wrongly"},
         {"runLengthGrey16Bit", "grass2.tga", Kind::Texture, Grey16RunLengthTexture, Place::Bytes,
