@@ -37,6 +37,8 @@ enum class Place {
     LinkToDevZero,  // a symbolic link to /dev/zero
     SparseGigabyte, // a 1 GB file of holes
     Swapping,       // bytes() and the good file renamed in turn while it is read
+    Missing,        // a name that leads nowhere: a dangling link, so the demo's runner adds
+                    // no copy of the file in its place
 };
 
 struct BadFile {
@@ -247,6 +249,8 @@ std::vector<BadFile> BadFiles()
         // Files that stopped or broke the demo before they were read once, bounded.
         {"textureSwappedWhileRead", "grass2.tga", Kind::Texture, Wrapping32768Texture,
          Place::Swapping, ""},
+        {"textureMissing", "grass2.tga", Kind::Texture, nullptr, Place::Missing,
+         "cannot open it: No such file or directory"},
         {"textureFifo", "grass2.tga", Kind::Texture, nullptr, Place::Fifo,
          "refused: not a regular file but a FIFO"},
         {"textureLinkedToDevZero", "grass2.tga", Kind::Texture, nullptr, Place::LinkToDevZero,
@@ -265,6 +269,8 @@ std::vector<BadFile> BadFiles()
     };
     // The programs, as the torus's and as the terrain's.
     const BadFile programs[] = {
+        {"programMissing", "", Kind::Program, nullptr, Place::Missing,
+         "cannot open it: No such file or directory"},
         {"programLinkedToDevZero", "", Kind::Program, nullptr, Place::LinkToDevZero,
          "refused: not a regular file but a character device"},
         {"programFifo", "", Kind::Program, nullptr, Place::Fifo,
@@ -402,6 +408,9 @@ std::string PlaceBadFile(const TempDir& dir, const BadFile& c)
         break;
     case Place::LinkToDevZero:
         symlink("/dev/zero", path.c_str());
+        break;
+    case Place::Missing:
+        symlink(dir.File("nothing-here").c_str(), path.c_str());
         break;
     case Place::SparseGigabyte:
         dir.Write(c.fileName, "");
