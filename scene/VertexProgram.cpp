@@ -396,7 +396,7 @@ unsigned LoadVertexProgram(const std::string& fileName, const std::string& witho
 
 unsigned LoadVertexProgram(const std::string& fileName)
 {
-    return LoadVertexProgram(fileName, "no vertex program is made from it");
+    return LoadVertexProgram(fileName, "what is drawn with it is not drawn (no vertex program)");
 }
 
 unsigned CompileVertexProgram(const std::string& text)

@@ -15,10 +15,10 @@ constexpr std::uint64_t ProgramFileMaxBytes = std::uint64_t(64) << 20;
 // error naming it, the reason, and `withoutIt`, what the demo does without the program; so
 // does a text that CompileVertexProgram refuses.
 unsigned LoadVertexProgram(const std::string& fileName, const std::string& withoutIt);
-// The same, telling standard error that no vertex program is made from the file.
+// The same, telling standard error only that what is drawn with the program is not drawn.
 unsigned LoadVertexProgram(const std::string& fileName);
 // Always creates and binds a program object; reports the driver's verdict with LogPrint. A
-// text that passes VertexProgramLimits (see ProgramTextRefusal) is not handed to the driver,
+// text that goes past VertexProgramLimits (see ProgramTextRefusal) is not handed to the driver,
 // whose compiler is known to crash on such texts: the object then holds no program and the
 // line reports the refusal as a driver error would, with its position and excerpt.
 unsigned CompileVertexProgram(const std::string& text);
