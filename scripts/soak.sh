@@ -70,9 +70,11 @@ report_end() {
   if [ -n "$core" ]; then
     fur_log "core dump: $core"
     if command -v gdb >/dev/null 2>&1; then
-      gdb -batch -nx -ex "thread apply all bt" "$demo_binary" "$core" >"$log_dir/backtrace.txt" 2>&1 || true
-      fur_log "backtrace ($log_dir/backtrace.txt):"
-      grep -E '^#' "$log_dir/backtrace.txt" | head -n 30 | sed 's/^/    /' >&2
+      # The thread that took the signal first, then every thread.
+      gdb -batch -nx -ex "bt" -ex "echo == all threads ==\n" -ex "thread apply all bt" \
+        "$demo_binary" "$core" >"$log_dir/backtrace.txt" 2>&1 || true
+      fur_log "backtrace of the thread that took the signal (all threads in $log_dir/backtrace.txt):"
+      sed '/^== all threads ==/q' "$log_dir/backtrace.txt" | grep -E '^#' | head -n 30 | sed 's/^/    /' >&2
     fi
   elif [ "$code" -gt 128 ]; then
     fur_log "no core dump was written (core limit or core_pattern of this machine)"
