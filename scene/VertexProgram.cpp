@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "app/TextureFile.h"
+#include "app/base/TextureFile.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 
-#include "app/TextureFile.h"
+#include "app/base/TextureFile.h"
 #include "tests/robustness/RobustnessSupport.h"
 #include "tests/support/GlTestContext.h"
 
