@@ -166,20 +166,16 @@ TgaFields MappedFields(int entryBits)
     f.descriptor = 0;
     return f;
 }
-std::string Map16BitTexture()
+// A 64 x 64 colour-mapped image with a full 256-entry map of 2-byte entries.
+std::string MappedTexture(int entryBits)
 {
-    std::string bytes = TgaHeader(MappedFields(16)) + std::string(512, '\x4a');
+    std::string bytes = TgaHeader(MappedFields(entryBits)) + std::string(512, '\x4a');
     for (int i = 0; i < 64 * 64; ++i)
         bytes += char(i & 0xFF);
     return bytes;
 }
-std::string Map15BitTexture()
-{
-    std::string bytes = TgaHeader(MappedFields(15)) + std::string(512, '\x4a');
-    for (int i = 0; i < 64 * 64; ++i)
-        bytes += char(i & 0xFF);
-    return bytes;
-}
+std::string Map16BitTexture() { return MappedTexture(16); }
+std::string Map15BitTexture() { return MappedTexture(15); }
 // Run-length true colour carrying an unused 15-bit map of 256 entries (512 bytes), then pixel
 // packets: the image library does not skip the map but decodes it as packets.
 std::string RunLengthUnused15BitMapTexture()
