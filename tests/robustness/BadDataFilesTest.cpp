@@ -43,7 +43,7 @@ enum class Place {
 
 struct BadFile {
     std::string name;
-    std::string fileName;     // p1.vsh, p2.vsh or grass2.tga
+    std::string fileName;     // a data file the demo reads
     Kind kind;
     std::string (*bytes)();   // null where the place needs none
     Place place;
