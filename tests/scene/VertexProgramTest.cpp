@@ -19,6 +19,7 @@
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/VertexProgram.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -309,14 +310,8 @@ int CompileInAChild(const std::string& text)
         if (!gl.Ok())
             _exit(3);
         ExtensionLoaderInit();
-        GLuint name = 0;
-        glext::glGenProgramsARB(1, &name);
-        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, name);
-        glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                                  GLsizei(text.size()), text.c_str());
-        GLint pos = -2;
-        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &pos);
-        _exit(pos == -1 ? 0 : 1);
+        ArbProgram program;
+        _exit(program.Load(text) ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);

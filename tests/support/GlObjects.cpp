@@ -1,19 +1,17 @@
 // Programs and display lists made by tests.
 #include "tests/support/GlObjects.h"
 
-#include <cstring>
-
 #include <GL/glext.h>
 
 #include "glext/Extensions.h"
 
-bool ArbProgram::Load(const char* text)
+bool ArbProgram::Load(const std::string& text)
 {
     if (!name)
         glext::glGenProgramsARB(1, &name);
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, name);
     glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                              GLsizei(std::strlen(text)), text);
+                              GLsizei(text.size()), text.data());
     GLint errorPos = 0;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPos);
     const GLubyte* message = glGetString(GL_PROGRAM_ERROR_STRING_ARB);

@@ -19,7 +19,7 @@ public:
 
     // Makes the program on first use, binds it and loads text into it; true when the driver
     // reports no error position. Error() then holds the driver's error string.
-    bool Load(const char* text);
+    bool Load(const std::string& text);
     GLuint Name() const { return name; }
     const std::string& Error() const { return error; }
     void Release();
