@@ -2,8 +2,11 @@
 // front of SDL's buffer swap (the overlay's one swap a frame), notes the wall clock, the
 // process's CPU time and its minor page faults at every swap, and at exit writes one line of
 // medians per frame to the file named by FUR_FRAME_CLOCK_OUT. The first FUR_FRAME_CLOCK_SKIP
-// frames (default 30) are start-up and are left out.
+// frames (default 30) are start-up and are left out. With FUR_FRAME_CLOCK_MALLOC_DEFAULTS set,
+// the demo's own malloc trim threshold is ignored, so that glibc's default can be measured
+// against it in the same binary.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -69,6 +72,15 @@ FrameClock frameClock;
 using SwapFn = void (*)(void*);
 
 }  // namespace
+
+extern "C" int mallopt(int param, int value)
+{
+    if (param == M_TRIM_THRESHOLD && std::getenv("FUR_FRAME_CLOCK_MALLOC_DEFAULTS"))
+        return 1;
+    using MalloptFn = int (*)(int, int);
+    static MalloptFn real = reinterpret_cast<MalloptFn>(dlsym(RTLD_NEXT, "mallopt"));
+    return real ? real(param, value) : 0;
+}
 
 // SDL's prototype is void SDL_GL_SwapWindow(SDL_Window*); the window is only passed on.
 extern "C" void SDL_GL_SwapWindow(void* window)

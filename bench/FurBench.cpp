@@ -4,6 +4,7 @@
 // time; plus the set-up cost and the time to the first swapped frame.
 #include <GL/gl.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,6 +74,9 @@ int main(int argc, char** argv)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point mainStart = Clock::now();
+    // The demo's malloc setting (its main makes the same call), so that the driver's
+    // per-frame memory behaves as it does there.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     Options o;
     if (!ParseOptions(argc, argv, o))
         return 2;

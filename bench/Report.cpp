@@ -92,14 +92,15 @@ double Ratio(const Result* a, const Result* b, Clocks clocks)
     return ratios.empty() ? NAN : Median(ratios);
 }
 
-// The outermost-first peer that costs the least CPU time at this configuration.
+// The strongest peer: outermost first with a draw per shell, or its single instanced draw
+// where that is measurably cheaper (more than 5 % less CPU time at this configuration).
 const Result* Strongest(const RunData& d, const Size& size, const std::string& model, unsigned n)
 {
-    const Result* a = Find(d.results, size, model, workload::Outer, n);
-    const Result* b = Find(d.results, size, model, workload::OuterSingle, n);
-    if (!a || !b)
-        return a ? a : b;
-    return Median(b->drawCpu) < Median(a->drawCpu) ? b : a;
+    const Result* perShell = Find(d.results, size, model, workload::Outer, n);
+    const Result* single = Find(d.results, size, model, workload::OuterSingle, n);
+    if (!perShell || !single)
+        return perShell ? perShell : single;
+    return Ratio(perShell, single, Clocks::Cpu) > 1.05 ? single : perShell;
 }
 
 const FragmentCount* FindFragments(const RunData& d, const Size& size, const std::string& model,
@@ -149,7 +150,8 @@ std::string Header(const Options& o, const RunData& d)
     std::string text = "Measured on commit `" + (d.machine.commit.empty() ? std::string("unknown") : d.machine.commit) +
                        "`: " + d.machine.renderer + ", " + std::to_string(d.machine.cores) +
                        " cores, llvmpipe threads: " + d.machine.threads + ". ";
-    return text + std::to_string(o.headlineShells) + " shells, the demo's default.";
+    return text + std::to_string(o.headlineShells) + " shells" +
+           (o.headlineShells == 30 ? ", the demo's default." : ".");
 }
 
 std::string BlockBegin(const Options& o, const char* name)

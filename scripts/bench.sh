@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs the benchmark on a private X server: furbench with llvmpipe's
 # default threads and with two (frame costs, set-up, start-up), the plot, furmicro (CPU
-# micro-benchmarks) and the real demo's frames with and without a raised malloc trim threshold.
+# micro-benchmarks) and the real demo's frames with its raised malloc trim threshold and with
+# glibc's default.
 #
 #   scripts/bench.sh [--publish] [furbench arguments...]
 #
@@ -24,8 +25,6 @@ else
 fi
 # Seconds of the real demo per configuration of the trim-threshold measurement.
 DEMO_SECONDS=${FUR_BENCH_DEMO_SECONDS:-10}
-# The raised threshold: freed memory at the top of the heap is kept up to this size.
-TRIM_THRESHOLD=$((256 * 1024 * 1024))
 
 COMMIT=$(git -C "$FUR_ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
 if [ "$COMMIT" != unknown ] && [ -n "$(git -C "$FUR_ROOT" status --porcelain --untracked-files=no)" ]; then
@@ -61,7 +60,16 @@ cat "$RESULTS/furbench.txt"
 
 fur_log "furmicro"
 "$FUR_BUILD/bench/furmicro" --benchmark_out="$RESULTS/furmicro.json" \
-  --benchmark_out_format=json | tee "$RESULTS/furmicro.txt"
+  --benchmark_out_format=json --benchmark_color=false | tee "$RESULTS/furmicro.txt"
+awk -v commit="$COMMIT" '
+  BEGIN {
+    print "<!-- furbench:micro:table -->"
+    print "Measured on commit `" commit "`.\n"
+    print "| benchmark | wall | CPU |"
+    print "|---|---|---|"
+  }
+  /^BM_/ { printf "| `%s` | %s %s | %s %s |\n", $1, $2, $3, $4, $5 }
+  END { print "<!-- end furbench:micro:table -->" }' "$RESULTS/furmicro.txt" > "$RESULTS/furmicro.md"
 
 # The real demo, maximised on the private screen, timed from outside by the preloaded frame
 # clock; stopped with SIGTERM, which takes the demo's ordinary close path.
@@ -69,7 +77,7 @@ demo_frames() {
   local out
   out=$(mktemp)
   (cd "$FUR_BUILD/run" && exec env "$@" FUR_FRAME_CLOCK_OUT="$out" \
-     LD_PRELOAD="$FUR_BUILD/bench/libfurframeclock.so" "$FUR_BUILD/furdemo") &
+     LD_PRELOAD="$FUR_BUILD/bench/libfurframeclock.so" "$FUR_BUILD/run/furdemo") &
   local pid=$!
   sleep "$DEMO_SECONDS"
   kill -TERM "$pid" 2>/dev/null || true
@@ -77,21 +85,51 @@ demo_frames() {
   cat "$out"
   rm -f "$out"
 }
-fur_log "the real demo, ${DEMO_SECONDS} s per configuration"
+fur_log "the real demo, ${DEMO_SECONDS} s per configuration, three rounds"
 {
-  echo "# The real demo (terrain, 30 shells, maximised on a 1280x1024 private screen): medians per"
-  echo "# frame from swap to swap; commit $COMMIT"
-  for threads in default 2; do
-    for trim in default raised; do
-      envs=()
-      [ "$threads" = 2 ] && envs+=(LP_NUM_THREADS=2)
-      [ "$trim" = raised ] && envs+=(GLIBC_TUNABLES=glibc.malloc.trim_threshold=$TRIM_THRESHOLD)
-      printf 'threads %s trim_threshold %s ' "$threads" "$trim"
-      demo_frames "${envs[@]}"
+  echo "# The real demo (terrain, 30 shells, maximised on the 1280x1024 private screen): medians per"
+  echo "# frame from swap to swap after the first 10 frames; commit $COMMIT"
+  for round in 1 2 3; do
+    for threads in default 2; do
+      for trim in default raised; do
+        envs=(FUR_FRAME_CLOCK_SKIP=10)
+        [ "$threads" = 2 ] && envs+=(LP_NUM_THREADS=2)
+        [ "$trim" = default ] && envs+=(FUR_FRAME_CLOCK_MALLOC_DEFAULTS=1)
+        printf 'round %s threads %s trim_threshold %s ' "$round" "$threads" "$trim"
+        demo_frames "${envs[@]}"
+      done
     done
   done
 } > "$RESULTS/demo-frames.txt"
-cat "$RESULTS/demo-frames.txt"
+# The Markdown block of the trim-threshold measurement: per configuration the median over the
+# rounds, and the raised threshold against the default one.
+awk -v commit="$COMMIT" '
+  function median(list,   n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  $1 == "round" {
+    key = $4 " " $6
+    wall[key] = wall[key] " " $10; cpu[key] = cpu[key] " " $12; faults[key] = faults[key] " " $14
+  }
+  END {
+    print "<!-- furbench:demo:trim -->"
+    print "The real demo (terrain, 30 shells, maximised on a 1280 × 1024 screen), timed from swap to swap " \
+          "from outside the program, on commit `" commit "`; medians over three rounds of the per-frame medians, " \
+          "ms, and minor page faults per frame.\n"
+    print "| llvmpipe threads | malloc trim threshold | frame, wall | frame, CPU | page faults | raised / default, wall | raised / default, CPU |"
+    print "|---|---|---|---|---|---|---|"
+    split("default 2", threads, " ")
+    for (t = 1; t <= 2; t++) {
+      d = threads[t] " default"; r = threads[t] " raised"
+      printf "| %s | glibc default | %.1f | %.1f | %.0f | | |\n", threads[t], median(wall[d]), median(cpu[d]), median(faults[d])
+      printf "| %s | the demo's, 256 MiB | %.1f | %.1f | %.0f | %.2f | %.2f |\n", threads[t], median(wall[r]), median(cpu[r]),
+             median(faults[r]), median(wall[r]) / median(wall[d]), median(cpu[r]) / median(cpu[d])
+    }
+    print "<!-- end furbench:demo:trim -->"
+  }' "$RESULTS/demo-frames.txt" > "$RESULTS/demo-frames.md"
+cat "$RESULTS/demo-frames.md"
 
 {
   echo "cores: $(nproc)"
@@ -120,7 +158,8 @@ splice() {
 }
 if [ "$PUBLISH" = 1 ]; then
   splice "$FUR_ROOT/README.md" "$RESULTS/furbench.md"
-  splice "$FUR_ROOT/bench/README.md" "$RESULTS/furbench.md" "$RESULTS/furbench-2threads.md"
+  splice "$FUR_ROOT/bench/README.md" "$RESULTS/furbench.md" "$RESULTS/furbench-2threads.md" \
+    "$RESULTS/demo-frames.md" "$RESULTS/furmicro.md"
   fur_log "published into bench/results/, README.md and bench/README.md"
 fi
 fur_log "results in $RESULTS"
