@@ -12,9 +12,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/MainLoop.h"
-#include "app/RenderContext.h"
 #include "app/WindowProc.h"
+#include "app/base/FrameClock.h"
+#include "app/base/RenderContext.h"
+#include "app/base/Window.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"

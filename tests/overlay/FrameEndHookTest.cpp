@@ -5,7 +5,7 @@
 
 #include <GL/gl.h>
 
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/GlTestContext.h"
 
