@@ -133,8 +133,10 @@ void PrintBuild(std::ostream& out)
                "not representative\n";
 }
 
+// Tabular, without colour codes: the output goes into result files.
 class ConsoleReporter : public benchmark::ConsoleReporter {
 public:
+    ConsoleReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
     bool ReportContext(const Context& context) override
     {
         name_field_width_ = context.name_field_width;

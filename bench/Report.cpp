@@ -245,8 +245,8 @@ std::string OverlayBlock(const Options& o, const RunData& d)
     std::ostringstream out;
     out << BlockBegin(o, "overlay") << Header(o, d)
         << " Milliseconds, median, wall clock (CPU in brackets).\n\n"
-        << "| size | empty frame (clear, overlay, swap) | its FinishFrame | the glyph calls alone, and the swap "
-           "| the swap alone | FinishFrame in ours' terrain frames | that / the glyph calls alone |\n"
+        << "| size | empty frame (clear, overlay, swap) | its FinishFrame | its GL calls alone (the floor) "
+           "| the swap alone | FinishFrame in ours' terrain frames | that / the floor |\n"
         << "|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes) {
         const Result* f = FindFloor(d.results, size, workload::Floor);

@@ -134,7 +134,8 @@ GlyphCalls FloorGlyphCalls()
     return calls;
 }
 
-// The floor of the overlay: only its glyph calls in its pixel projection, then the swap.
+// The floor of the overlay: its GL calls alone (the same projection and state changes, the
+// same glyph calls), without the per-frame copy and layout of the lines, then the swap.
 void DrawGlyphCalls(const GlyphCalls& calls)
 {
     glMatrixMode(GL_PROJECTION);
@@ -144,6 +145,14 @@ void DrawGlyphCalls(const GlyphCalls& calls)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_3D);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
     for (const OverlayStep& step : calls.steps) {
         switch (step.kind) {
         case OverlayStep::Color:
@@ -161,10 +170,12 @@ void DrawGlyphCalls(const GlyphCalls& calls)
     glRasterPos2f(5.0f, float(ClientHeight - 6));
     glListBase(FontListBase);
     glCallLists(GLsizei(calls.frameRate.size()), GL_UNSIGNED_BYTE, calls.frameRate.data());
+    glPopAttrib();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+    glFlush();
     SwapBuffers(WindowDC);
 }
 
@@ -389,7 +400,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                             RunFrameEndHook();
                             SwapBuffers(WindowDC);
                         }});
-        // The overlay's glyph calls alone, with the swap: the floor of FinishFrame.
+        // The overlay's GL calls alone, with the swap: the floor of FinishFrame.
         jobs.push_back({NewResult(size, "none", workload::Glyphs, 0), [&glyphs] {
                             ClearBuffers();
                             RunFrameEndHook();

@@ -60,7 +60,7 @@ cat "$RESULTS/furbench.txt"
 
 fur_log "furmicro"
 "$FUR_BUILD/bench/furmicro" --benchmark_out="$RESULTS/furmicro.json" \
-  --benchmark_out_format=json --benchmark_color=false | tee "$RESULTS/furmicro.txt"
+  --benchmark_out_format=json | tee "$RESULTS/furmicro.txt"
 awk -v commit="$COMMIT" '
   BEGIN {
     print "<!-- furbench:micro:table -->"
