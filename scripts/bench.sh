@@ -124,7 +124,7 @@ awk -v commit="$COMMIT" '
     for (t = 1; t <= 2; t++) {
       d = threads[t] " default"; r = threads[t] " raised"
       printf "| %s | glibc default | %.1f | %.1f | %.0f | | |\n", threads[t], median(wall[d]), median(cpu[d]), median(faults[d])
-      printf "| %s | the demo's, 256 MiB | %.1f | %.1f | %.0f | %.2f | %.2f |\n", threads[t], median(wall[r]), median(cpu[r]),
+      printf "| %s | the demo: 256 MiB | %.1f | %.1f | %.0f | %.2f | %.2f |\n", threads[t], median(wall[r]), median(cpu[r]),
              median(faults[r]), median(wall[r]) / median(wall[d]), median(cpu[r]) / median(cpu[d])
     }
     print "<!-- end furbench:demo:trim -->"
