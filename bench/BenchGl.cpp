@@ -32,7 +32,8 @@ bool FetchBenchGl(std::string& error)
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (VersionNumber(version) < 33) {
-        error = "OpenGL 3.3 or later is needed, the context has " + std::string(version ? version : "none");
+        error = "OpenGL 3.3 or later is needed, the context has " +
+                std::string(version ? version : "none");
         return false;
     }
     std::string missing;

@@ -15,15 +15,15 @@ struct Size {
 
 // The workloads by the names the table, the JSON and the plot use.
 namespace workload {
-constexpr const char* Ours = "ours";                 // the scene's own SceneRender
-constexpr const char* Peer = "peer";                 // instanced GLSL, innermost shell first
-constexpr const char* Outer = "outer";               // GLSL, outermost first, a draw per shell
-constexpr const char* OuterSingle = "outer1";        // GLSL, outermost first, one instanced draw
-constexpr const char* WindowFill = "window_fill";    // as many textured full-window layers
-constexpr const char* Bound = "bound";               // ours' fragment count, cheapest fill
-constexpr const char* Floor = "floor";               // clear, the overlay, the swap
-constexpr const char* Swap = "swap";                 // clear and the swap alone
-constexpr const char* Glyphs = "glyphs";             // the overlay's glyph calls alone, and the swap
+constexpr const char* Ours = "ours";               // the scene's own SceneRender
+constexpr const char* Peer = "peer";               // instanced GLSL, innermost shell first
+constexpr const char* Outer = "outer";             // GLSL, outermost first, a draw per shell
+constexpr const char* OuterSingle = "outer1";      // GLSL, outermost first, one instanced draw
+constexpr const char* WindowFill = "window_fill";  // as many textured full-window layers
+constexpr const char* Bound = "bound";             // ours' fragment count, cheapest fill
+constexpr const char* Floor = "floor";             // clear, the overlay, the swap
+constexpr const char* Swap = "swap";               // clear and the swap alone
+constexpr const char* Glyphs = "glyphs";           // the overlay's GL calls alone, and the swap
 }  // namespace workload
 
 // Samples of one workload at one size, model and shell count, each frame by the wall clock
@@ -35,8 +35,8 @@ struct Result {
     std::string model;  // "torus", "terrain", or "none" where the model plays no part
     std::string workload;
     unsigned shells;
-    std::vector<double> draw, overlay, frame, demo;                  // wall, ms
-    std::vector<double> drawCpu, overlayCpu, frameCpu, demoCpu;      // CPU, ms
+    std::vector<double> draw, overlay, frame, demo;              // wall, ms
+    std::vector<double> drawCpu, overlayCpu, frameCpu, demoCpu;  // CPU, ms
 };
 
 // One peer's picture against ours, just before the overlay.

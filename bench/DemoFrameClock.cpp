@@ -60,8 +60,8 @@ struct FrameClock {
             faults.push_back(double(marks[i].faults - marks[i - 1].faults));
         }
         if (FILE* out = std::fopen(path, "w")) {
-            std::fprintf(out, "frames %zu wall_ms %.3f cpu_ms %.3f minor_faults %.1f\n", wall.size(),
-                         Median(wall), Median(cpu), Median(faults));
+            std::fprintf(out, "frames %zu wall_ms %.3f cpu_ms %.3f minor_faults %.1f\n",
+                         wall.size(), Median(wall), Median(cpu), Median(faults));
             std::fclose(out);
         }
     }
@@ -92,5 +92,6 @@ extern "C" void SDL_GL_SwapWindow(void* window)
         return;
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    frameClock.marks.push_back({ClockMs(CLOCK_MONOTONIC), ClockMs(CLOCK_PROCESS_CPUTIME_ID), usage.ru_minflt});
+    frameClock.marks.push_back(
+        {ClockMs(CLOCK_MONOTONIC), ClockMs(CLOCK_PROCESS_CPUTIME_ID), usage.ru_minflt});
 }

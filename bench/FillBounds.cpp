@@ -138,7 +138,8 @@ void DrawCoverageBound(const std::vector<unsigned long>& fragments, int width, i
     glPopAttrib();
 }
 
-unsigned long CountBoundFragments(const std::vector<unsigned long>& fragments, int width, int height)
+unsigned long CountBoundFragments(const std::vector<unsigned long>& fragments, int width,
+                                  int height)
 {
     GLuint query = 0;
     benchGl.GenQueries(1, &query);

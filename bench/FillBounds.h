@@ -22,4 +22,5 @@ std::vector<unsigned long> CountShellFragments(int model);
 void DrawCoverageBound(const std::vector<unsigned long>& fragments, int width, int height);
 
 // The fragments DrawCoverageBound rasterises, counted with one occlusion query.
-unsigned long CountBoundFragments(const std::vector<unsigned long>& fragments, int width, int height);
+unsigned long CountBoundFragments(const std::vector<unsigned long>& fragments, int width,
+                                  int height);

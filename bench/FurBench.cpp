@@ -122,7 +122,8 @@ int main(int argc, char** argv)
         }
         glFinish();
         if (si == 0)
-            data.startup.peerInit = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            data.startup.peerInit =
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         RunSize(o, size, done, total, Progress, data);
         PeerShutdown();
         CloseSize();

@@ -97,7 +97,8 @@ void BM_FormatTextValueLine(benchmark::State& state)
 {
     float furSize = 0.5f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FormatString("A/Y change fur size, currently %f", double(furSize)));
+        benchmark::DoNotOptimize(
+            FormatString("A/Y change fur size, currently %f", double(furSize)));
         furSize += 0.001f;
     }
 }
@@ -129,7 +130,8 @@ void PrintBuild(std::ostream& out)
     out << "Build of the timed code: " << MeasuredBuild
         << " (furmicro's own flags; Debian's library: -O2, assertions on)\n";
     if (std::string(MeasuredBuild) == "debug")
-        out << "***WARNING*** furmicro was built without optimisation or with assertions: timings are "
+        out << "***WARNING*** furmicro was built without optimisation or with assertions: timings "
+               "are "
                "not representative\n";
 }
 
@@ -144,7 +146,8 @@ public:
         prev_counters_.clear();
         const benchmark::CPUInfo& cpu = context.cpu_info;
         std::ostream& out = GetErrorStream();
-        out << "Run on (" << cpu.num_cpus << " X " << (cpu.cycles_per_second / 1e6) << " MHz CPU s)\n";
+        out << "Run on (" << cpu.num_cpus << " X " << (cpu.cycles_per_second / 1e6)
+            << " MHz CPU s)\n";
         if (!cpu.load_avg.empty()) {
             out << "Load Average:";
             for (double load : cpu.load_avg)
@@ -166,7 +169,9 @@ public:
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&now));
         nlohmann::json caches = nlohmann::json::array();
         for (const benchmark::CPUInfo::CacheInfo& c : cpu.caches)
-            caches.push_back({{"type", c.type}, {"level", c.level}, {"size", c.size},
+            caches.push_back({{"type", c.type},
+                              {"level", c.level},
+                              {"size", c.size},
                               {"num_sharing", c.num_sharing}});
         const nlohmann::json info = {
             {"date", date},
@@ -177,8 +182,9 @@ public:
             {"caches", caches},
             {"load_avg", cpu.load_avg},
             {"library_build_type", MeasuredBuild},
-            {"library_build_note", "the timed loops are compiled with furmicro's flags; Debian's "
-                                   "library itself is built -O2 with assertions on"}};
+            {"library_build_note",
+             "the timed loops are compiled with furmicro's flags; Debian's "
+             "library itself is built -O2 with assertions on"}};
         GetOutputStream() << "{\n  \"context\": " << info.dump(2) << ",\n  \"benchmarks\": [\n";
         return true;
     }

@@ -85,8 +85,10 @@ GLuint CompileStage(GLenum stage, const char* prelude, const char* shading, cons
 GLuint BuildProgram(bool terrain, std::string& error)
 {
     const char* prelude = terrain ? "#define TERRAIN 1\n" : "\n";
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, prelude, PeerShellShading, VertexShader, error);
-    const GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, prelude, "", PeerFragmentShading, error) : 0;
+    const GLuint vs =
+        CompileStage(GL_VERTEX_SHADER, prelude, PeerShellShading, VertexShader, error);
+    const GLuint fs =
+        vs ? CompileStage(GL_FRAGMENT_SHADER, prelude, "", PeerFragmentShading, error) : 0;
     if (!vs || !fs) {
         if (vs)
             gl.DeleteShader(vs);
@@ -163,8 +165,8 @@ std::vector<PeerVertex> TorusVertices()
 std::vector<PeerVertex> TerrainVertices(int& columns, int& rows)
 {
     std::vector<PeerVertex> out;
-    TerrainMesh* mesh = CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ,
-                                          TerrainHeight);
+    TerrainMesh* mesh =
+        CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ, TerrainHeight);
     if (!mesh)
         return out;
     columns = mesh->countX;

@@ -25,7 +25,8 @@ std::vector<std::string> SplitList(const std::string& text)
 
 void Usage()
 {
-    std::fprintf(stderr,
+    std::fprintf(
+        stderr,
         "usage: furbench [options]\n"
         "  --sizes WxH[,WxH...]     window sizes (default 640x360,1280x720)\n"
         "  --shells N[,N...]        shell counts (default 1,2,4,8,16,30,64,128,256)\n"
@@ -47,9 +48,9 @@ void Usage()
         "  --dump DIR               write the pictures compared for coverage as PPM files\n");
 }
 
-const char* const KnownWorkloads[] = {workload::Ours, workload::Peer, workload::Outer,
-                                      workload::OuterSingle, workload::WindowFill,
-                                      workload::Bound, workload::Floor};
+const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
+                                      workload::OuterSingle, workload::WindowFill, workload::Bound,
+                                      workload::Floor};
 
 }  // namespace
 
@@ -83,7 +84,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
             for (const std::string& s : SplitList(value)) {
                 Size size = {0, 0};
                 if (std::sscanf(s.c_str(), "%dx%d", &size.width, &size.height) != 2 ||
-                    size.width < 16 || size.height < 16 || size.width > 8192 || size.height > 8192) {
+                    size.width < 16 || size.height < 16 || size.width > 8192 ||
+                    size.height > 8192) {
                     std::fprintf(stderr, "furbench: bad size '%s'\n", s.c_str());
                     return false;
                 }
@@ -110,8 +112,10 @@ bool ParseOptions(int argc, char** argv, Options& o)
         } else if (arg == "--models") {
             o.models.clear();
             for (const std::string& s : SplitList(value)) {
-                if (s == "terrain") o.models.push_back(1);
-                else if (s == "torus") o.models.push_back(0);
+                if (s == "terrain")
+                    o.models.push_back(1);
+                else if (s == "torus")
+                    o.models.push_back(0);
                 else {
                     std::fprintf(stderr, "furbench: unknown model '%s'\n", s.c_str());
                     return false;
@@ -163,8 +167,9 @@ bool ParseOptions(int argc, char** argv, Options& o)
         }
     }
     if (o.frames < 1 || o.demoFrames < 1 || o.warmup < 0 || o.setupReps < 1 || o.passBudgetMs < 0) {
-        std::fprintf(stderr, "furbench: --frames, --demo-frames and --setup-reps need at least 1, "
-                             "--warmup and --budget-ms at least 0\n");
+        std::fprintf(stderr,
+                     "furbench: --frames, --demo-frames and --setup-reps need at least 1, "
+                     "--warmup and --budget-ms at least 0\n");
         return false;
     }
     if (o.sizes.empty() || o.shells.empty() || o.models.empty() || o.workloads.empty()) {

@@ -11,9 +11,9 @@ struct Options {
     std::vector<Size> sizes = {{640, 360}, {1280, 720}};
     std::vector<unsigned> shells = {1, 2, 4, 8, 16, 30, 64, 128, 256};
     std::vector<int> models = {1, 0};
-    std::vector<std::string> workloads = {workload::Ours, workload::Peer, workload::Outer,
-                                          workload::OuterSingle, workload::WindowFill,
-                                          workload::Bound, workload::Floor};
+    std::vector<std::string> workloads = {
+        workload::Ours,       workload::Peer,  workload::Outer, workload::OuterSingle,
+        workload::WindowFill, workload::Bound, workload::Floor};
     unsigned headlineShells = 30;  // the shell count of the Markdown tables; the demo's default
     int frames = 20;
     int demoFrames = 5;
@@ -27,7 +27,7 @@ struct Options {
     std::string plotDataPath;
     std::string dumpDir;  // where the compared pictures go as PPM files; empty for none
     std::string runDir;
-    std::string commit;   // the commit measured, named in the results
+    std::string commit;        // the commit measured, named in the results
     std::string tag = "main";  // names the Markdown blocks of this run (letters, digits, '-')
 
     bool Wants(const std::string& name) const;

@@ -17,25 +17,34 @@ namespace {
 // this many percent.
 constexpr double CoverageTolerancePct = 3.0;
 
-const char* const ShellWorkloads[] = {workload::Ours, workload::Peer, workload::Outer,
+const char* const ShellWorkloads[] = {workload::Ours,        workload::Peer,  workload::Outer,
                                       workload::OuterSingle, workload::Bound, workload::WindowFill};
 const char* const PeerWorkloads[] = {workload::Peer, workload::Outer, workload::OuterSingle};
 
 // How the tables name each workload.
 std::string Label(const std::string& name)
 {
-    if (name == workload::Ours) return "ours: display list per shell, ARB program";
-    if (name == workload::Peer) return "peer: GLSL, one instanced draw, innermost first";
-    if (name == workload::Outer) return "strong peer: GLSL, outermost first, a draw per shell";
-    if (name == workload::OuterSingle) return "strong peer: GLSL, outermost first, one instanced draw";
-    if (name == workload::Bound) return "coverage-matched bound: ours' fragments, flat quads";
-    if (name == workload::WindowFill) return "full-window fill: N textured, alpha-tested layers";
+    if (name == workload::Ours)
+        return "ours: display list per shell, ARB program";
+    if (name == workload::Peer)
+        return "peer: GLSL, one instanced draw, innermost first";
+    if (name == workload::Outer)
+        return "strong peer: GLSL, outermost first, a draw per shell";
+    if (name == workload::OuterSingle)
+        return "strong peer: GLSL, outermost first, one instanced draw";
+    if (name == workload::Bound)
+        return "coverage-matched bound: ours' fragments, flat quads";
+    if (name == workload::WindowFill)
+        return "full-window fill: N textured, alpha-tested layers";
     return name;
 }
 
 bool IsModelFree(const std::string& workloadName) { return workloadName == workload::WindowFill; }
 
-std::string SizeText(const Size& s) { return std::to_string(s.width) + " × " + std::to_string(s.height); }
+std::string SizeText(const Size& s)
+{
+    return std::to_string(s.width) + " × " + std::to_string(s.height);
+}
 
 std::string Fixed(double v, int decimals)
 {
@@ -107,7 +116,8 @@ const FragmentCount* FindFragments(const RunData& d, const Size& size, const std
                                    unsigned n)
 {
     for (const FragmentCount& f : d.fragments)
-        if (f.size.width == size.width && f.size.height == size.height && f.model == model && f.shells == n)
+        if (f.size.width == size.width && f.size.height == size.height && f.model == model &&
+            f.shells == n)
             return &f;
     return nullptr;
 }
@@ -140,14 +150,16 @@ std::vector<FitRow> Fits(const Options& o, const RunData& d)
                         cpu.push_back(Median(r->demoCpu));
                     }
                 if (x.size() >= 2)
-                    rows.push_back({size, ModelNames[model], name, FitLine(x, wall), FitLine(x, cpu)});
+                    rows.push_back(
+                        {size, ModelNames[model], name, FitLine(x, wall), FitLine(x, cpu)});
             }
     return rows;
 }
 
 std::string Header(const Options& o, const RunData& d)
 {
-    std::string text = "Measured on commit `" + (d.machine.commit.empty() ? std::string("unknown") : d.machine.commit) +
+    std::string text = "Measured on commit `" +
+                       (d.machine.commit.empty() ? std::string("unknown") : d.machine.commit) +
                        "`: " + d.machine.renderer + ", " + std::to_string(d.machine.cores) +
                        " cores, llvmpipe threads: " + d.machine.threads + ". ";
     return text + std::to_string(o.headlineShells) + " shells" +
@@ -168,7 +180,8 @@ std::string HeadlineBlock(const Options& o, const RunData& d)
 {
     std::ostringstream out;
     const unsigned n = o.headlineShells;
-    out << BlockBegin(o, "headline") << Header(o, d) << " Milliseconds of one frame's drawing (the scene up to "
+    out << BlockBegin(o, "headline") << Header(o, d)
+        << " Milliseconds of one frame's drawing (the scene up to "
         << "the overlay), median; ratios CPU time first, wall clock in brackets.\n\n"
         << "| size | model | ours, CPU ms | ours, wall ms | ours / coverage-matched bound | "
            "ours / strongest peer | strongest peer | ours / instanced peer |\n"
@@ -182,12 +195,15 @@ std::string HeadlineBlock(const Options& o, const RunData& d)
             const Result* bound = Find(d.results, size, name, workload::Bound, n);
             const Result* strong = Strongest(d, size, name, n);
             const Result* peer = Find(d.results, size, name, workload::Peer, n);
-            out << "| " << SizeText(size) << " | " << name << " | " << Fixed(Median(ours->drawCpu), 1)
-                << " | " << Fixed(Median(ours->draw), 1) << " | **"
-                << Fixed(Ratio(ours, bound, Clocks::Cpu), 2) << "** (" << Fixed(Ratio(ours, bound, Clocks::Wall), 2)
-                << ") | **" << Fixed(Ratio(ours, strong, Clocks::Cpu), 2) << "** ("
+            out << "| " << SizeText(size) << " | " << name << " | "
+                << Fixed(Median(ours->drawCpu), 1) << " | " << Fixed(Median(ours->draw), 1)
+                << " | **" << Fixed(Ratio(ours, bound, Clocks::Cpu), 2) << "** ("
+                << Fixed(Ratio(ours, bound, Clocks::Wall), 2) << ") | **"
+                << Fixed(Ratio(ours, strong, Clocks::Cpu), 2) << "** ("
                 << Fixed(Ratio(ours, strong, Clocks::Wall), 2) << ") | "
-                << (strong ? (strong->workload == workload::Outer ? "a draw per shell" : "one instanced draw") : "-")
+                << (strong ? (strong->workload == workload::Outer ? "a draw per shell"
+                                                                  : "one instanced draw")
+                           : "-")
                 << " | " << Fixed(Ratio(ours, peer, Clocks::Cpu), 2) << " ("
                 << Fixed(Ratio(ours, peer, Clocks::Wall), 2) << ") |\n";
         }
@@ -200,9 +216,11 @@ std::string WorkloadsBlock(const Options& o, const RunData& d)
     std::ostringstream out;
     const unsigned n = o.headlineShells;
     out << BlockBegin(o, "workloads") << Header(o, d)
-        << " Draw: the frame up to a glFinish just before FinishFrame; frame: a whole frame as the demo "
+        << " Draw: the frame up to a glFinish just before FinishFrame; frame: a whole frame as the "
+           "demo "
            "runs it (overlay and swap included). Milliseconds, median/p95.\n\n"
-        << "| size | model | workload | draw, CPU | draw, wall | frame, wall | ours / it, CPU | ours / it, wall |\n"
+        << "| size | model | workload | draw, CPU | draw, wall | frame, wall | ours / it, CPU | "
+           "ours / it, wall |\n"
         << "|---|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes)
         for (int model : o.models) {
@@ -214,14 +232,15 @@ std::string WorkloadsBlock(const Options& o, const RunData& d)
                     continue;
                 const bool self = r == ours;
                 out << "| " << SizeText(size) << " | " << name << " | " << Label(w) << " | "
-                    << Fixed(Median(r->drawCpu), 2) << "/" << Fixed(Percentile(r->drawCpu, 95), 2) << " | "
-                    << Fixed(Median(r->draw), 2) << "/" << Fixed(Percentile(r->draw, 95), 2) << " | "
-                    << Fixed(Median(r->demo), 2) << " | "
-                    << (self ? "1" : Fixed(Ratio(ours, r, Clocks::Cpu), 2)) << " | "
+                    << Fixed(Median(r->drawCpu), 2) << "/" << Fixed(Percentile(r->drawCpu, 95), 2)
+                    << " | " << Fixed(Median(r->draw), 2) << "/"
+                    << Fixed(Percentile(r->draw, 95), 2) << " | " << Fixed(Median(r->demo), 2)
+                    << " | " << (self ? "1" : Fixed(Ratio(ours, r, Clocks::Cpu), 2)) << " | "
                     << (self ? "1" : Fixed(Ratio(ours, r, Clocks::Wall), 2)) << " |\n";
             }
         }
-    out << "\n| size | model | ours' fragments per shell and pixel | share of the window ours covers |\n"
+    out << "\n| size | model | ours' fragments per shell and pixel | share of the window ours "
+           "covers |\n"
         << "|---|---|---|---|\n";
     for (const Size& size : o.sizes)
         for (int model : o.models)
@@ -233,7 +252,11 @@ std::string WorkloadsBlock(const Options& o, const RunData& d)
                         c = &cov;
                 out << "| " << SizeText(size) << " | " << ModelNames[model] << " | "
                     << Fixed(FragmentShare(*f), 3) << " | "
-                    << (c ? Fixed(100.0 * double(c->oursPixels) / (double(size.width) * size.height), 0) + " %" : "-")
+                    << (c ? Fixed(100.0 * double(c->oursPixels) /
+                                      (double(size.width) * size.height),
+                                  0) +
+                                " %"
+                          : "-")
                     << " |\n";
             }
     out << BlockEnd(o, "workloads");
@@ -245,7 +268,8 @@ std::string OverlayBlock(const Options& o, const RunData& d)
     std::ostringstream out;
     out << BlockBegin(o, "overlay") << Header(o, d)
         << " Milliseconds, median, wall clock (CPU in brackets).\n\n"
-        << "| size | empty frame (clear, overlay, swap) | its FinishFrame | its GL calls alone (the floor) "
+        << "| size | empty frame (clear, overlay, swap) | its FinishFrame | its GL calls alone "
+           "(the floor) "
            "| the swap alone | FinishFrame in ours' terrain frames | that / the floor |\n"
         << "|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes) {
@@ -255,13 +279,14 @@ std::string OverlayBlock(const Options& o, const RunData& d)
         if (!f || !g || !s)
             continue;
         const Result* ours = Find(d.results, size, "terrain", workload::Ours, o.headlineShells);
-        out << "| " << SizeText(size) << " | " << Fixed(Median(f->demo), 2) << " (" << Fixed(Median(f->demoCpu), 2)
-            << ") | " << Fixed(Median(f->overlay), 2) << " (" << Fixed(Median(f->overlayCpu), 2) << ") | "
-            << Fixed(Median(g->overlay), 2) << " (" << Fixed(Median(g->overlayCpu), 2) << ") | "
-            << Fixed(Median(s->overlay), 2) << " (" << Fixed(Median(s->overlayCpu), 2) << ") | ";
+        out << "| " << SizeText(size) << " | " << Fixed(Median(f->demo), 2) << " ("
+            << Fixed(Median(f->demoCpu), 2) << ") | " << Fixed(Median(f->overlay), 2) << " ("
+            << Fixed(Median(f->overlayCpu), 2) << ") | " << Fixed(Median(g->overlay), 2) << " ("
+            << Fixed(Median(g->overlayCpu), 2) << ") | " << Fixed(Median(s->overlay), 2) << " ("
+            << Fixed(Median(s->overlayCpu), 2) << ") | ";
         if (ours)
-            out << Fixed(Median(ours->overlay), 2) << " (" << Fixed(Median(ours->overlayCpu), 2) << ") | "
-                << Fixed(Median(ours->overlay) / Median(g->overlay), 2) << " ("
+            out << Fixed(Median(ours->overlay), 2) << " (" << Fixed(Median(ours->overlayCpu), 2)
+                << ") | " << Fixed(Median(ours->overlay) / Median(g->overlay), 2) << " ("
                 << Fixed(Median(ours->overlayCpu) / Median(g->overlayCpu), 2) << ") |\n";
         else
             out << "- | - |\n";
@@ -273,29 +298,33 @@ std::string OverlayBlock(const Options& o, const RunData& d)
 std::string FitsBlock(const Options& o, const RunData& d)
 {
     std::ostringstream out;
-    out << BlockBegin(o, "fits") << "Whole frames against the shell count, least squares over the medians ("
-        << o.shells.front() << " to " << o.shells.back() << " shells): ms per shell, ms at 0 shells, R².\n\n"
+    out << BlockBegin(o, "fits")
+        << "Whole frames against the shell count, least squares over the medians ("
+        << o.shells.front() << " to " << o.shells.back()
+        << " shells): ms per shell, ms at 0 shells, R².\n\n"
         << "| size | model | workload | CPU: slope, intercept, R² | wall: slope, intercept, R² |\n"
         << "|---|---|---|---|---|\n";
     for (const FitRow& row : Fits(o, d))
         out << "| " << SizeText(row.size) << " | " << row.model << " | " << row.workload << " | "
-            << Fixed(row.cpu.slope, 3) << ", " << Fixed(row.cpu.intercept, 2) << ", " << Fixed(row.cpu.r2, 4)
-            << " | " << Fixed(row.wall.slope, 3) << ", " << Fixed(row.wall.intercept, 2) << ", "
-            << Fixed(row.wall.r2, 4) << " |\n";
+            << Fixed(row.cpu.slope, 3) << ", " << Fixed(row.cpu.intercept, 2) << ", "
+            << Fixed(row.cpu.r2, 4) << " | " << Fixed(row.wall.slope, 3) << ", "
+            << Fixed(row.wall.intercept, 2) << ", " << Fixed(row.wall.r2, 4) << " |\n";
     out << BlockEnd(o, "fits");
     return out.str();
 }
 
 bool Same(const Coverage& c)
 {
-    return std::fabs(c.countDiffPct) <= CoverageTolerancePct && c.mismatchPct <= CoverageTolerancePct;
+    return std::fabs(c.countDiffPct) <= CoverageTolerancePct &&
+           c.mismatchPct <= CoverageTolerancePct;
 }
 
 std::string CoverageBlock(const Options& o, const RunData& d)
 {
     std::ostringstream out;
     out << BlockBegin(o, "coverage")
-        << "Each peer's picture against ours just before the overlay, at every size, model and shell count: "
+        << "Each peer's picture against ours just before the overlay, at every size, model and "
+           "shell count: "
            "pixels not of the background colour.\n\n"
         << "| peer | largest count difference | largest share of pixels covered by one only | "
            "largest mean colour difference where both cover (of 255) | verdict |\n"
@@ -313,8 +342,9 @@ std::string CoverageBlock(const Options& o, const RunData& d)
             same = same && Same(c);
         }
         if (any)
-            out << "| " << Label(peer) << " | " << Fixed(count, 2) << " % | " << Fixed(mismatch, 2) << " % | "
-                << Fixed(colour, 2) << " | " << (same ? "same picture" : "**different picture**") << " |\n";
+            out << "| " << Label(peer) << " | " << Fixed(count, 2) << " % | " << Fixed(mismatch, 2)
+                << " % | " << Fixed(colour, 2) << " | "
+                << (same ? "same picture" : "**different picture**") << " |\n";
     }
     out << BlockEnd(o, "coverage");
     return out.str();
@@ -323,20 +353,26 @@ std::string CoverageBlock(const Options& o, const RunData& d)
 std::string StartupBlock(const Options& o, const RunData& d)
 {
     const SetupSplit& s = d.split;
-    const double sum = Median(s.tessellation) + Median(s.noise) + Median(s.terrain) + Median(s.programs) +
-                       Median(s.texture);
+    const double sum = Median(s.tessellation) + Median(s.noise) + Median(s.terrain) +
+                       Median(s.programs) + Median(s.texture);
     std::ostringstream out;
-    out << BlockBegin(o, "startup") << "| step (as `SceneInit` calls it) | ms, median of " << s.tessellation.size()
-        << " repeats |\n|---|---|\n"
-        << "| torus tessellation into a display list | " << Fixed(Median(s.tessellation), 2) << " |\n"
-        << "| noise lattice (`SeedRandom(2000)`, `FillNoiseLattice`) | " << Fixed(Median(s.noise), 2) << " |\n"
-        << "| terrain (`SetTerrainGrid(30, 30)`, `BuildTerrain`) | " << Fixed(Median(s.terrain), 2) << " |\n"
+    out << BlockBegin(o, "startup") << "| step (as `SceneInit` calls it) | ms, median of "
+        << s.tessellation.size() << " repeats |\n|---|---|\n"
+        << "| torus tessellation into a display list | " << Fixed(Median(s.tessellation), 2)
+        << " |\n"
+        << "| noise lattice (`SeedRandom(2000)`, `FillNoiseLattice`) | "
+        << Fixed(Median(s.noise), 2) << " |\n"
+        << "| terrain (`SetTerrainGrid(30, 30)`, `BuildTerrain`) | " << Fixed(Median(s.terrain), 2)
+        << " |\n"
         << "| both vertex program compiles | " << Fixed(Median(s.programs), 2) << " |\n"
-        << "| texture load (`LoadTexture(\"grass2.tga\")`) | " << Fixed(Median(s.texture), 2) << " |\n"
+        << "| texture load (`LoadTexture(\"grass2.tga\")`) | " << Fixed(Median(s.texture), 2)
+        << " |\n"
         << "| sum of the steps (warm) | " << Fixed(sum, 2) << " |\n"
-        << "| the whole `SceneInit`, first call (cold) | " << Fixed(d.startup.sceneInit, 1) << " |\n"
+        << "| the whole `SceneInit`, first call (cold) | " << Fixed(d.startup.sceneInit, 1)
+        << " |\n"
         << "| the first `SceneRender` | " << Fixed(d.startup.firstFrame, 1) << " |\n"
-        << "| `main()` of furbench to the first swapped frame | " << Fixed(d.startup.mainToFirstFrame, 0) << " |\n"
+        << "| `main()` of furbench to the first swapped frame | "
+        << Fixed(d.startup.mainToFirstFrame, 0) << " |\n"
         << "| process start to the first swapped frame (10 ms resolution) | "
         << (d.startup.execToFirstFrame >= 0 ? Fixed(d.startup.execToFirstFrame, 0) : "-") << " |\n"
         << BlockEnd(o, "startup");
@@ -347,8 +383,10 @@ std::string StartupBlock(const Options& o, const RunData& d)
 std::string FullTable(const Options& o, const RunData& d)
 {
     std::ostringstream out;
-    out << "| size | model | shells | ours draw, CPU | ours draw, wall | ours frame, wall | overlay + swap "
-           "| / peer | / outer | / outer1 | / bound | / window fill | fragments per shell and pixel |\n"
+    out << "| size | model | shells | ours draw, CPU | ours draw, wall | ours frame, wall | "
+           "overlay + swap "
+           "| / peer | / outer | / outer1 | / bound | / window fill | fragments per shell and "
+           "pixel |\n"
         << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes)
         for (int model : o.models) {
@@ -358,10 +396,11 @@ std::string FullTable(const Options& o, const RunData& d)
                 if (!ours)
                     continue;
                 out << "| " << SizeText(size) << " | " << name << " | " << n << " | "
-                    << Fixed(Median(ours->drawCpu), 2) << " | " << Fixed(Median(ours->draw), 2) << " | "
-                    << Fixed(Median(ours->demo), 2) << " | " << Fixed(Median(ours->overlay), 2);
-                for (const char* w : {workload::Peer, workload::Outer, workload::OuterSingle, workload::Bound,
-                                      workload::WindowFill}) {
+                    << Fixed(Median(ours->drawCpu), 2) << " | " << Fixed(Median(ours->draw), 2)
+                    << " | " << Fixed(Median(ours->demo), 2) << " | "
+                    << Fixed(Median(ours->overlay), 2);
+                for (const char* w : {workload::Peer, workload::Outer, workload::OuterSingle,
+                                      workload::Bound, workload::WindowFill}) {
                     const Result* r = Find(d.results, size, name, w, n);
                     out << " | " << Fixed(Ratio(ours, r, Clocks::Cpu), 2) << " ("
                         << Fixed(Ratio(ours, r, Clocks::Wall), 2) << ")";
@@ -399,14 +438,18 @@ std::string MarkdownBlocks(const Options& o, const RunData& d)
 std::string MarkdownReport(const Options& o, const RunData& d)
 {
     std::ostringstream out;
-    out << "# furbench\n\n" << d.machine.renderer << ", OpenGL " << d.machine.version << ", "
-        << d.machine.cores << " cores, llvmpipe threads: " << d.machine.threads << ", commit "
+    out << "# furbench\n\n"
+        << d.machine.renderer << ", OpenGL " << d.machine.version << ", " << d.machine.cores
+        << " cores, llvmpipe threads: " << d.machine.threads << ", commit "
         << (d.machine.commit.empty() ? "unknown" : d.machine.commit) << ".\n"
-        << "Each workload: " << o.warmup << " warm-up frames, " << o.frames << " split frames (fewer past "
-        << Fixed(o.passBudgetMs, 0) << " ms each), " << o.demoFrames << " frames as the demo runs them; the "
-        << "workloads of one shell count take turns frame by frame. Ratios: medians of the per-round ratios "
+        << "Each workload: " << o.warmup << " warm-up frames, " << o.frames
+        << " split frames (fewer past " << Fixed(o.passBudgetMs, 0) << " ms each), " << o.demoFrames
+        << " frames as the demo runs them; the "
+        << "workloads of one shell count take turns frame by frame. Ratios: medians of the "
+           "per-round ratios "
            "of draw times, CPU (wall).\n\n"
-        << MarkdownBlocks(o, d) << "\n## Every shell count\n\n" << FullTable(o, d);
+        << MarkdownBlocks(o, d) << "\n## Every shell count\n\n"
+        << FullTable(o, d);
     for (const std::string& e : d.errors)
         out << "\nerror: " << e << "\n";
     return out.str();
@@ -417,19 +460,26 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
     nlohmann::json j;
     j["machine"] = {{"renderer", d.machine.renderer}, {"gl_version", d.machine.version},
                     {"glsl_version", d.machine.glsl}, {"cores", d.machine.cores},
-                    {"display", d.machine.display}, {"llvmpipe_threads", d.machine.threads},
+                    {"display", d.machine.display},   {"llvmpipe_threads", d.machine.threads},
                     {"commit", d.machine.commit}};
     std::vector<std::string> sizes, models;
     for (const Size& s : o.sizes)
         sizes.push_back(s.Name());
     for (int m : o.models)
         models.push_back(ModelNames[m]);
-    j["options"] = {{"frames", o.frames}, {"demo_frames", o.demoFrames}, {"warmup", o.warmup},
-                    {"pass_budget_ms", o.passBudgetMs}, {"sizes", sizes}, {"shells", o.shells},
-                    {"models", models}, {"workloads", o.workloads}, {"headline_shells", o.headlineShells}};
+    j["options"] = {{"frames", o.frames},
+                    {"demo_frames", o.demoFrames},
+                    {"warmup", o.warmup},
+                    {"pass_budget_ms", o.passBudgetMs},
+                    {"sizes", sizes},
+                    {"shells", o.shells},
+                    {"models", models},
+                    {"workloads", o.workloads},
+                    {"headline_shells", o.headlineShells}};
     j["startup"] = {{"main_to_first_frame_ms", d.startup.mainToFirstFrame},
-                    {"exec_to_first_frame_ms", d.startup.execToFirstFrame >= 0 ? nlohmann::json(d.startup.execToFirstFrame)
-                                                                               : nlohmann::json(nullptr)},
+                    {"exec_to_first_frame_ms", d.startup.execToFirstFrame >= 0
+                                                   ? nlohmann::json(d.startup.execToFirstFrame)
+                                                   : nlohmann::json(nullptr)},
                     {"scene_init_ms", d.startup.sceneInit},
                     {"first_frame_ms", d.startup.firstFrame},
                     {"peer_init_ms", d.startup.peerInit}};
@@ -441,11 +491,17 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
                         {"texture_load_ms", Samples(d.split.texture)}};
     j["results"] = nlohmann::json::array();
     for (const Result& r : d.results)
-        j["results"].push_back({{"size", r.size.Name()}, {"model", r.model}, {"workload", r.workload},
-                                {"shells", r.shells}, {"draw_ms", Samples(r.draw)},
-                                {"overlay_ms", Samples(r.overlay)}, {"frame_ms", Samples(r.frame)},
-                                {"demo_frame_ms", Samples(r.demo)}, {"draw_cpu_ms", Samples(r.drawCpu)},
-                                {"overlay_cpu_ms", Samples(r.overlayCpu)}, {"frame_cpu_ms", Samples(r.frameCpu)},
+        j["results"].push_back({{"size", r.size.Name()},
+                                {"model", r.model},
+                                {"workload", r.workload},
+                                {"shells", r.shells},
+                                {"draw_ms", Samples(r.draw)},
+                                {"overlay_ms", Samples(r.overlay)},
+                                {"frame_ms", Samples(r.frame)},
+                                {"demo_frame_ms", Samples(r.demo)},
+                                {"draw_cpu_ms", Samples(r.drawCpu)},
+                                {"overlay_cpu_ms", Samples(r.overlayCpu)},
+                                {"frame_cpu_ms", Samples(r.frameCpu)},
                                 {"demo_frame_cpu_ms", Samples(r.demoCpu)}});
     j["ratios"] = nlohmann::json::array();
     for (const Size& size : o.sizes)
@@ -454,18 +510,24 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
                 const Result* ours = Find(d.results, size, ModelNames[model], workload::Ours, n);
                 if (!ours)
                     continue;
-                nlohmann::json row = {{"size", size.Name()}, {"model", ModelNames[model]}, {"shells", n}};
+                nlohmann::json row = {
+                    {"size", size.Name()}, {"model", ModelNames[model]}, {"shells", n}};
                 for (const char* w : ShellWorkloads) {
                     if (std::string(w) == workload::Ours)
                         continue;
                     const Result* r = Find(d.results, size, ModelNames[model], w, n);
-                    row["ours_over_" + std::string(w) + "_cpu"] = Number(Ratio(ours, r, Clocks::Cpu));
-                    row["ours_over_" + std::string(w) + "_wall"] = Number(Ratio(ours, r, Clocks::Wall));
-                    row["ours_over_" + std::string(w) + "_cpu_of_medians"] = Number(RatioOfMedians(ours, r, Clocks::Cpu));
-                    row["ours_over_" + std::string(w) + "_wall_of_medians"] = Number(RatioOfMedians(ours, r, Clocks::Wall));
+                    row["ours_over_" + std::string(w) + "_cpu"] =
+                        Number(Ratio(ours, r, Clocks::Cpu));
+                    row["ours_over_" + std::string(w) + "_wall"] =
+                        Number(Ratio(ours, r, Clocks::Wall));
+                    row["ours_over_" + std::string(w) + "_cpu_of_medians"] =
+                        Number(RatioOfMedians(ours, r, Clocks::Cpu));
+                    row["ours_over_" + std::string(w) + "_wall_of_medians"] =
+                        Number(RatioOfMedians(ours, r, Clocks::Wall));
                 }
                 const Result* strong = Strongest(d, size, ModelNames[model], n);
-                row["strongest_peer"] = strong ? nlohmann::json(strong->workload) : nlohmann::json(nullptr);
+                row["strongest_peer"] =
+                    strong ? nlohmann::json(strong->workload) : nlohmann::json(nullptr);
                 row["ours_over_strongest_cpu"] = Number(Ratio(ours, strong, Clocks::Cpu));
                 row["ours_over_strongest_wall"] = Number(Ratio(ours, strong, Clocks::Wall));
                 const double frame = Median(ours->frame);
@@ -474,23 +536,39 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
             }
     j["fits"] = nlohmann::json::array();
     for (const FitRow& row : Fits(o, d))
-        j["fits"].push_back({{"size", row.size.Name()}, {"model", row.model}, {"workload", row.workload},
-                             {"wall", {{"slope_ms_per_shell", row.wall.slope}, {"intercept_ms", row.wall.intercept},
-                                       {"r2", row.wall.r2}}},
-                             {"cpu", {{"slope_ms_per_shell", row.cpu.slope}, {"intercept_ms", row.cpu.intercept},
-                                      {"r2", row.cpu.r2}}}});
+        j["fits"].push_back({{"size", row.size.Name()},
+                             {"model", row.model},
+                             {"workload", row.workload},
+                             {"wall",
+                              {{"slope_ms_per_shell", row.wall.slope},
+                               {"intercept_ms", row.wall.intercept},
+                               {"r2", row.wall.r2}}},
+                             {"cpu",
+                              {{"slope_ms_per_shell", row.cpu.slope},
+                               {"intercept_ms", row.cpu.intercept},
+                               {"r2", row.cpu.r2}}}});
     j["fragments"] = nlohmann::json::array();
     for (const FragmentCount& f : d.fragments)
-        j["fragments"].push_back({{"size", f.size.Name()}, {"model", f.model}, {"shells", f.shells},
-                                  {"per_shell", f.perShell}, {"total", f.total}, {"bound_total", f.boundTotal},
+        j["fragments"].push_back({{"size", f.size.Name()},
+                                  {"model", f.model},
+                                  {"shells", f.shells},
+                                  {"per_shell", f.perShell},
+                                  {"total", f.total},
+                                  {"bound_total", f.boundTotal},
                                   {"per_shell_and_pixel", Number(FragmentShare(f))}});
     j["coverage"] = nlohmann::json::array();
     for (const Coverage& c : d.coverage)
-        j["coverage"].push_back({{"size", c.size.Name()}, {"model", c.model}, {"peer", c.peer},
-                                 {"shells", c.shells}, {"ours_pixels", c.oursPixels},
-                                 {"peer_pixels", c.peerPixels}, {"mismatched_pixels", c.mismatched},
-                                 {"count_diff_pct", c.countDiffPct}, {"mismatch_pct", c.mismatchPct},
-                                 {"mean_colour_diff", c.meanColourDiff}, {"same", Same(c)}});
+        j["coverage"].push_back({{"size", c.size.Name()},
+                                 {"model", c.model},
+                                 {"peer", c.peer},
+                                 {"shells", c.shells},
+                                 {"ours_pixels", c.oursPixels},
+                                 {"peer_pixels", c.peerPixels},
+                                 {"mismatched_pixels", c.mismatched},
+                                 {"count_diff_pct", c.countDiffPct},
+                                 {"mismatch_pct", c.mismatchPct},
+                                 {"mean_colour_diff", c.meanColourDiff},
+                                 {"same", Same(c)}});
     j["errors"] = d.errors;
     return j;
 }
@@ -499,8 +577,8 @@ std::string PlotData(const Options& o, const RunData& d)
 {
     std::ostringstream out;
     out << "# furbench frame times (ms per frame as the demo runs it, median, wall clock), commit "
-        << (d.machine.commit.empty() ? "unknown" : d.machine.commit) << ", llvmpipe threads: "
-        << d.machine.threads << "\n";
+        << (d.machine.commit.empty() ? "unknown" : d.machine.commit)
+        << ", llvmpipe threads: " << d.machine.threads << "\n";
     bool first = true;
     for (const Size& size : o.sizes)
         for (int model : o.models) {
@@ -518,7 +596,9 @@ std::string PlotData(const Options& o, const RunData& d)
                     const Result* r = Find(d.results, size, ModelNames[model], w, n);
                     out << " " << (r && !r->demo.empty() ? Fixed(Median(r->demo), 4) : "NaN");
                 }
-                out << " " << (floor && !floor->demo.empty() ? Fixed(Median(floor->demo), 4) : "NaN") << "\n";
+                out << " "
+                    << (floor && !floor->demo.empty() ? Fixed(Median(floor->demo), 4) : "NaN")
+                    << "\n";
             }
         }
     return out.str();

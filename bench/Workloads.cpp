@@ -130,7 +130,8 @@ GlyphCalls FloorGlyphCalls()
     HudLines.clear();
     GlyphCalls calls;
     calls.steps = LayoutText(lines, ClientWidth, FontMetrics.tmHeight, FontMetrics.tmAveCharWidth);
-    calls.frameRate = FrameRateText(FrameTimeHistory, std::clamp(FrameTimeCount, 0, FrameHistorySize));
+    calls.frameRate =
+        FrameRateText(FrameTimeHistory, std::clamp(FrameTimeCount, 0, FrameHistorySize));
     return calls;
 }
 
@@ -155,15 +156,9 @@ void DrawGlyphCalls(const GlyphCalls& calls)
     glDisable(GL_BLEND);
     for (const OverlayStep& step : calls.steps) {
         switch (step.kind) {
-        case OverlayStep::Color:
-            glColor4fv(step.color);
-            break;
-        case OverlayStep::RasterPos:
-            glRasterPos2f(step.x, step.y);
-            break;
-        case OverlayStep::Glyph:
-            glCallList(FontListBase + step.ch);
-            break;
+        case OverlayStep::Color: glColor4fv(step.color); break;
+        case OverlayStep::RasterPos: glRasterPos2f(step.x, step.y); break;
+        case OverlayStep::Glyph: glCallList(FontListBase + step.ch); break;
         }
     }
     glColor4f(1, 1, 1, 1);
@@ -247,7 +242,8 @@ void RunGroup(const Options& o, std::vector<Job>& jobs)
             MeasureDemo(job.frame, nullptr);
     const double budget = o.passBudgetMs * double(jobs.size());
     auto overBudget = [&o, budget](Clock::time_point start, int rounds) {
-        return o.passBudgetMs > 0 && rounds >= MinFramesUnderBudget && Ms(start, Clock::now()) > budget;
+        return o.passBudgetMs > 0 && rounds >= MinFramesUnderBudget &&
+               Ms(start, Clock::now()) > budget;
     };
     Clock::time_point start = Clock::now();
     for (int i = 0; i < o.frames && !overBudget(start, i) && !BenchInterrupted; ++i) {
@@ -281,7 +277,8 @@ struct Picture {
 Picture Capture(const std::function<void()>& frame, int width, int height,
                 const unsigned char* background)
 {
-    Picture picture{width, height, std::vector<unsigned char>(std::size_t(width) * std::size_t(height) * 4),
+    Picture picture{width, height,
+                    std::vector<unsigned char>(std::size_t(width) * std::size_t(height) * 4),
                     background};
     {
         FrameEndAction action([&] {
@@ -301,7 +298,9 @@ void WritePpm(const std::string& path, const Picture& picture)
     out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
     for (int y = picture.height - 1; y >= 0; --y)
         for (int x = 0; x < picture.width; ++x)
-            out.write(reinterpret_cast<const char*>(&picture.rgba[(std::size_t(y) * picture.width + x) * 4]), 3);
+            out.write(reinterpret_cast<const char*>(
+                          &picture.rgba[(std::size_t(y) * picture.width + x) * 4]),
+                      3);
 }
 
 Coverage Compare(const Picture& a, const Picture& b)
@@ -351,11 +350,12 @@ Result NewResult(const Size& size, const std::string& model, const char* name, u
 int WorkloadCount(const Options& o)
 {
     int perModel = 0;
-    for (const char* name : {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
-                             workload::Bound})
+    for (const char* name :
+         {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle, workload::Bound})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
-    return int(o.sizes.size()) * (int(o.shells.size()) * perShell + (o.Wants(workload::Floor) ? 1 : 0));
+    return int(o.sizes.size()) *
+           (int(o.shells.size()) * perShell + (o.Wants(workload::Floor) ? 1 : 0));
 }
 
 void RunSize(const Options& o, const Size& size, int& done, int total, ProgressFn progress,
@@ -425,7 +425,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                 jobs.push_back({NewResult(size, name, workload::Ours, n), oursFrame(model)});
             for (const PeerKind& peer : Peers)
                 if (o.Wants(peer.name))
-                    jobs.push_back({NewResult(size, name, peer.name, n), peerFrame(peer.order, model)});
+                    jobs.push_back(
+                        {NewResult(size, name, peer.name, n), peerFrame(peer.order, model)});
             if (o.Wants(workload::Bound)) {
                 // Counted once per configuration, with the scene's own state.
                 FragmentCount count{size, name, n, CountShellFragments(model), 0, 0};
@@ -462,7 +463,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         for (int model : o.models) {
             const std::string name = ModelNames[model];
             const Picture ours = Capture(oursFrame(model), w, h, background);
-            const std::string stem = o.dumpDir + "/" + size.Name() + "-" + name + "-" + std::to_string(n);
+            const std::string stem =
+                o.dumpDir + "/" + size.Name() + "-" + name + "-" + std::to_string(n);
             if (!o.dumpDir.empty())
                 WritePpm(stem + "-ours.ppm", ours);
             for (const PeerKind& peer : Peers) {
