@@ -422,6 +422,11 @@ nlohmann::json Samples(const std::vector<double>& samples)
             {"samples", samples}};
 }
 
+nlohmann::json FitJson(const LinearFit& fit)
+{
+    return {{"slope_ms_per_shell", fit.slope}, {"intercept_ms", fit.intercept}, {"r2", fit.r2}};
+}
+
 nlohmann::json Number(double v)
 {
     return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
@@ -539,14 +544,8 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
         j["fits"].push_back({{"size", row.size.Name()},
                              {"model", row.model},
                              {"workload", row.workload},
-                             {"wall",
-                              {{"slope_ms_per_shell", row.wall.slope},
-                               {"intercept_ms", row.wall.intercept},
-                               {"r2", row.wall.r2}}},
-                             {"cpu",
-                              {{"slope_ms_per_shell", row.cpu.slope},
-                               {"intercept_ms", row.cpu.intercept},
-                               {"r2", row.cpu.r2}}}});
+                             {"wall", FitJson(row.wall)},
+                             {"cpu", FitJson(row.cpu)}});
     j["fragments"] = nlohmann::json::array();
     for (const FragmentCount& f : d.fragments)
         j["fragments"].push_back({{"size", f.size.Name()},
