@@ -13,9 +13,11 @@
 
 namespace {
 
-// Coverage of two renderers agrees when the counts and the pixel sets differ by at most
-// this many percent.
+// Two renderers draw the same picture when the counts and the pixel sets differ by at most
+// this many percent and the colours where both cover by at most this much on average (of 255;
+// the peers round their lighting a little differently from the ARB programs).
 constexpr double CoverageTolerancePct = 3.0;
+constexpr double ColourTolerance = 2.0;
 
 const char* const ShellWorkloads[] = {workload::Ours,        workload::Peer,  workload::Outer,
                                       workload::OuterSingle, workload::Bound, workload::WindowFill};
@@ -316,7 +318,7 @@ std::string FitsBlock(const Options& o, const RunData& d)
 bool Same(const Coverage& c)
 {
     return std::fabs(c.countDiffPct) <= CoverageTolerancePct &&
-           c.mismatchPct <= CoverageTolerancePct;
+           c.mismatchPct <= CoverageTolerancePct && c.meanColourDiff <= ColourTolerance;
 }
 
 std::string CoverageBlock(const Options& o, const RunData& d)
