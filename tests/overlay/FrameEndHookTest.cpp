@@ -8,6 +8,7 @@
 #include "app/base/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/ProgramState.h"
 
 namespace {
 
@@ -36,14 +37,7 @@ protected:
     {
         RenderContextTest::SetUp();
         seen = HookSeen{};
-        HudLines.clear();
-        LogLines.clear();
-    }
-    void TearDown() override
-    {
-        BeforeFinishFrame = nullptr;
-        HudLines.clear();
-        RenderContextTest::TearDown();
+        ResetOverlayState();
     }
 };
 

@@ -22,6 +22,7 @@ void ResetOverlayState()
     for (float& channel : TextColor)
         channel = 1.0f;
     SetShowFps(false);
+    BeforeFinishFrame = nullptr;
 }
 
 void ResetSceneState()

@@ -6,7 +6,7 @@
 
 // FrameSeconds, FrameTimeHistory and FrameTimeCount.
 void ResetFrameClock();
-// LogLines, HudLines, TextColor and ShowFps.
+// LogLines, HudLines, TextColor, ShowFps and the frame-end hook.
 void ResetOverlayState();
 // FurModels, CurrentModel, BlendLayers, LayerAccumulator, FurTexture and the two programs.
 void ResetSceneState();
