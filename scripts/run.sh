@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the demo and runs it from its run folder (where its data files are). On a machine
-# without a display it runs it on a private X server for a few seconds, saves a screenshot of
-# its window and closes it through the window manager.
+# Installs what the demo needs, builds the demo and its data files (nothing of the tests) and
+# runs it from its run folder (where its data files are). On a machine without a display it
+# runs it on a private X server for a few seconds, saves a screenshot of its window and closes
+# it through the window manager.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-fur_install_packages
-fur_build
+fur_install_packages demo
+fur_build_demo
 run_dir="$FUR_BUILD/run"
 
 if [ -n "${DISPLAY:-}" ]; then
+  fur_log "starting the demo on $DISPLAY"
   cd "$run_dir"
   exec ./furdemo
 fi
@@ -17,12 +19,14 @@ fi
 fur_start_display
 trap fur_stop_display EXIT
 cd "$run_dir"
+fur_log "running the demo for ${FUR_RUN_SECONDS:-5}s on $DISPLAY"
 ./furdemo &
 demo=$!
 window=""
-for i in $(seq 1 100); do
-  window=$(xdotool search --class glclass 2>/dev/null | head -n 1 || true)
+for i in $(seq 1 300); do
+  window=$(xdotool search --all --pid "$demo" --class glclass 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
+  kill -0 "$demo" 2>/dev/null || break
   sleep 0.1
 done
 sleep "${FUR_RUN_SECONDS:-5}"
