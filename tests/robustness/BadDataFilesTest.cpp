@@ -270,8 +270,8 @@ TEST_P(BadFileDemo, DrawsClosesAndExitsWithZero)
     TempDir dir;
     PlaceBadFile(dir, c);
     const DemoOutcome run = RunDemoIn(dir.Path(), 2.0, c.unreadable && IgnoresFileModes());
-    EXPECT_TRUE(run.windowSeen) << "the demo came up\n" << run.errors;
-    EXPECT_TRUE(run.framesSeen) << "and drew the scene\n" << run.errors;
+    EXPECT_TRUE(run.windowSeen) << "the demo came up: " << run.frameProblem << "\n" << run.errors;
+    EXPECT_TRUE(run.framesSeen) << "and drew the scene: " << run.frameProblem << "\n" << run.errors;
     EXPECT_TRUE(run.exited) << "it ended by itself after the close, signal " << run.signal
                             << "\n" << run.errors;
     EXPECT_EQ(run.exitCode, 0) << run.errors;

@@ -184,7 +184,6 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
         chmod(folder.c_str(), 0755);
     }
     TempDir logs;
-    chmod(logs.Path().c_str(), 0755);
     DemoProcess demo(options, x.Name(), logs.Path());
     if (demo.Pid() <= 0) {
         outcome.frameProblem = "fork failed";
