@@ -29,10 +29,23 @@ for i in $(seq 1 300); do
   kill -0 "$demo" 2>/dev/null || break
   sleep 0.1
 done
+# The window exists hidden while the demo sets up (on a first run Fontconfig builds its cache
+# then): the few seconds of drawing count from when it is shown.
+for i in $(seq 1 600); do
+  [ -n "$window" ] || break
+  xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  kill -0 "$demo" 2>/dev/null || break
+  sleep 0.1
+done
 sleep "${FUR_RUN_SECONDS:-5}"
 shot="$FUR_BUILD/furdemo-screenshot.png"
+rm -f "$shot"
 if [ -n "$window" ]; then
-  import -window "$window" "$shot"
+  for attempt in 1 2 3; do
+    import -window "$window" "$shot" && break
+    fur_log "no screenshot yet (attempt $attempt)"
+    sleep 1
+  done
   wmctrl -i -c "$window" || kill -TERM "$demo"
 else
   fur_log "the demo's window never appeared"
@@ -41,5 +54,10 @@ fi
 status=0
 wait "$demo" || status=$?
 fur_log "demo ended with exit code $status"
-[ -f "$shot" ] && echo "screenshot: $shot"
+if [ ! -s "$shot" ]; then
+  fur_log "no screenshot was taken"
+  [ "$status" -ne 0 ] || status=1
+else
+  echo "screenshot: $shot"
+fi
 exit "$status"
