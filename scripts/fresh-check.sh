@@ -13,7 +13,8 @@
 #      script starts and watches: every test must pass and no window may appear on it. The
 #      demo is then started on that server on purpose, to show that the watch sees windows
 #      from inside the root.
-# Needs root. Mounts and the scratch root are removed on every exit.
+# Needs root. Mounts and the scratch root are removed on every exit (the root is kept, without
+# its mounts, when FUR_FRESH_KEEP is set).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -116,7 +117,9 @@ cleanup() {
   fi
   fur_stop_display
   if [ -n "$scratch" ]; then
-    if grep -q " $scratch" /proc/mounts; then
+    if [ -n "${FUR_FRESH_KEEP:-}" ]; then
+      fur_log "kept the scratch root in $scratch (FUR_FRESH_KEEP)"
+    elif grep -q " $scratch" /proc/mounts; then
       fur_log "mounts still under $scratch: left in place"
     else
       rm -rf "$scratch"

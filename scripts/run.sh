@@ -37,6 +37,10 @@ for i in $(seq 1 600); do
   kill -0 "$demo" 2>/dev/null || break
   sleep 0.1
 done
+if [ -n "$window" ] && ! xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+  fur_log "the demo's window $window was not shown within 60s:"
+  xwininfo -id "$window" >&2 || true
+fi
 sleep "${FUR_RUN_SECONDS:-5}"
 shot="$FUR_BUILD/furdemo-screenshot.png"
 rm -f "$shot"
