@@ -31,14 +31,16 @@ for i in $(seq 1 300); do
 done
 # The window exists hidden while the demo sets up (on a first run Fontconfig builds its cache
 # then): the few seconds of drawing count from when it is shown.
-for i in $(seq 1 600); do
+shown() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+for i in $(seq 1 3000); do
   [ -n "$window" ] || break
-  xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  shown && break
   kill -0 "$demo" 2>/dev/null || break
+  [ $((i % 300)) -eq 0 ] && fur_log "still waiting for the demo's window to be shown ($((i / 10))s)"
   sleep 0.1
 done
-if [ -n "$window" ] && ! xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-  fur_log "the demo's window $window was not shown within 60s:"
+if [ -n "$window" ] && ! shown; then
+  fur_log "the demo's window $window was not shown within 300s:"
   xwininfo -id "$window" >&2 || true
 fi
 sleep "${FUR_RUN_SECONDS:-5}"
