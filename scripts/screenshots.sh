@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the README's two pictures, docs/terrain.png and docs/torus.png, from the
+# Regenerates the README's two pictures in docs/, the terrain and the torus, from the
 # end-to-end story that switches from the terrain to the torus: the story keeps what it sees
 # when FUR_E2E_PICTURES names a folder, on a private X server of FUR_E2E_SCREEN's size.
 set -euo pipefail

@@ -106,10 +106,11 @@ PrivateDisplay& ProcessDisplay()
     return *display;
 }
 
-PrivateDisplay::PrivateDisplay(int width, int height)
+PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager)
+    : withWindowManager(windowManager)
 {
     ParseSize(std::getenv("FUR_E2E_SCREEN"), &width, &height);
-    if (StartServer(width, height))
+    if (StartServer(width, height) && withWindowManager)
         StartWindowManager();
 }
 
