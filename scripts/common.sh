@@ -8,8 +8,8 @@ FUR_JOBS=${FUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The Debian packages, by purpose. The demo's own build and run (scripts/run.sh: compiler,
 # libraries, the private X server with its window manager and fonts, and the tools that find,
-# photograph and close its window) needs only the first list; the tests, the benchmark, the
-# fuzzing and the soak add the second.
+# photograph and close its window, which the soak uses too) needs only the first list; the
+# tests, the benchmark and the fuzzing add the second.
 FUR_DEMO_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libdevil-dev libglu1-mesa-dev libfreetype-dev libfontconfig-dev libgl-dev
@@ -88,12 +88,23 @@ fur_start_display() {
     return 1
   fi
   export DISPLAY=":$number"
-  openbox --sm-disable >/dev/null 2>&1 &
+  # openbox names its check window early in its start-up, and a window mapped before it has
+  # finished can stay unmapped for ever; it runs the --startup command once it has started.
+  local ready
+  ready=$(mktemp -u "${TMPDIR:-/tmp}/fur-wm-ready-XXXXXX")
+  openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
   FUR_WM_PID=$!
-  for i in $(seq 1 150); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  for i in $(seq 1 300); do
+    [ -e "$ready" ] && break
+    kill -0 "$FUR_WM_PID" 2>/dev/null || break
     sleep 0.1
   done
+  if [ ! -e "$ready" ]; then
+    fur_log "openbox did not start"
+    fur_stop_display
+    return 1
+  fi
+  rm -f "$ready"
   fur_log "started Xvfb and openbox on $DISPLAY"
 }
 

@@ -183,10 +183,23 @@ bool PrivateDisplay::StartServer(int width, int height)
 
 bool PrivateDisplay::StartWindowManager()
 {
-    wmPid = SpawnQuiet({"openbox", "--sm-disable"}, name, -1);
+    // openbox names its check window (_NET_SUPPORTING_WM_CHECK) early in its start-up; a map
+    // request that comes before it has finished can be lost, and the client then waits for its
+    // window to be mapped for ever (seen on two busy cores). It runs the --startup command once
+    // it has started: that file is what is waited for.
+    const char* base = std::getenv("TMPDIR");
+    std::string ready = std::string(base && *base ? base : "/tmp") + "/fur-wm-ready-XXXXXX";
+    const int fd = mkstemp(ready.data());
+    if (fd < 0) {
+        error = "cannot make a temporary file";
+        return false;
+    }
+    close(fd);
+    unlink(ready.c_str());
+    wmPid = SpawnQuiet({"openbox", "--sm-disable", "--startup", "touch " + ready}, name, -1);
     const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
     const auto start = Clock::now();
-    while (SecondsSince(start) < 15) {
+    while (SecondsSince(start) < 30) {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -197,10 +210,13 @@ bool PrivateDisplay::StartWindowManager()
             count == 1;
         if (data)
             XFree(data);
-        if (found)
+        if (found && access(ready.c_str(), F_OK) == 0) {
+            unlink(ready.c_str());
             return true;
-        SleepMs(50);
+        }
+        SleepMs(20);
     }
+    unlink(ready.c_str());
     error = "openbox did not start on " + name;
     StopChild(wmPid);
     wmPid = -1;
