@@ -17,7 +17,7 @@ FUR_DEMO_PACKAGES=(
   xvfb openbox xfonts-base x11-utils xdotool wmctrl imagemagick
 )
 FUR_TEST_PACKAGES=(
-  libgtest-dev libbenchmark-dev libx11-dev libxtst-dev
+  libgtest-dev libbenchmark-dev libx11-dev libxtst-dev nlohmann-json3-dev gnuplot-nox
   clang libclang-rt-14-dev
 )
 

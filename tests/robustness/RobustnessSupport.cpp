@@ -160,7 +160,8 @@ void CopyDemoData(const std::string& folder, const std::string& except)
     CopyDemoDataFiles(folder, {except});
 }
 
-DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged)
+DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged,
+                      const std::vector<std::string>& environment)
 {
     DemoOutcome outcome;
     PrivateDisplay& x = ProcessDisplay();
@@ -182,6 +183,11 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
             return outcome;
         }
         chmod(folder.c_str(), 0755);
+    }
+    for (const std::string& entry : environment) {
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            options.env.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
     }
     TempDir logs;
     DemoProcess demo(options, x.Name(), logs.Path());

@@ -1,0 +1,55 @@
+// The peers' shading of a shell, in GLSL: the one place that must follow the scene's vertex
+// programs (p1.vsh for the torus, p2.vsh for the terrain) and the fur texture's use. When
+// their lighting, colour or texture coordinates change, change this text the same way; the
+// benchmark's coverage check (ours against each peer, pixel by pixel) shows whether they agree.
+#pragma once
+
+// Compiled after "#define TERRAIN 1" for the terrain's program. Inputs: the unlifted
+// object-space position and unit normal, the mesh's texture coordinate (torus only) and the
+// shell's grey level as the scene sets it (0.3 + 0.7 f). Uniforms: texScale (the torus's
+// texture matrix scale: fur size and four times it), planeS and planeT (the terrain's object
+// planes, fur size along x and z).
+constexpr const char* PeerShellShading = R"(
+#ifdef TERRAIN
+const vec3 SunDirection = vec3(0.5345225, 0.8017837, 0.2672612);
+#else
+const vec3 SunDirection = vec3(0.4082483, 0.8164966, 0.4082483);
+#endif
+uniform vec2 texScale;
+uniform vec4 planeS;
+uniform vec4 planeT;
+
+// Ambient floor 0.35 plus 0.65 of the clamped diffuse term of a fixed object-space sun.
+vec3 ShellShade(float grey, vec3 normal)
+{
+    return vec3(grey) * (max(dot(normal, SunDirection), 0.0) * 0.65 + 0.35);
+}
+
+// The torus scales its (s, t) by the texture matrix; the terrain takes s and t from the
+// unlifted position dotted with the object planes, so that the strands stand straight.
+vec2 FurCoord(vec3 position, vec2 texcoord)
+{
+#ifdef TERRAIN
+    return vec2(dot(vec4(position, 1.0), planeS), dot(vec4(position, 1.0), planeT));
+#else
+    return texcoord * texScale;
+#endif
+}
+)";
+
+// The fragment: the texel modulated by the shaded colour (alpha 1), kept where the texel's
+// alpha reaches the shell's threshold, as the scene's GL_GEQUAL alpha test keeps it.
+constexpr const char* PeerFragmentShading = R"(
+uniform sampler2D furTexture;
+in vec3 shade;
+in vec2 furCoord;
+flat in float threshold;
+out vec4 fragColor;
+void main()
+{
+    vec4 texel = texture(furTexture, furCoord);
+    if (texel.a < threshold)
+        discard;
+    fragColor = vec4(texel.rgb * shade, texel.a);
+}
+)";
