@@ -19,7 +19,7 @@ namespace {
 constexpr int ShellCount = 30;  // the scene's start value for both models
 
 // The generator is built into the data folder of the build tree, beside the run folder.
-std::string Generator() { return RunFolder() + "/../data/furtexgen"; }
+std::string Generator() { return DemoRunDir() + "/../data/furtexgen"; }
 
 int RunGenerator(const std::string& output)
 {
@@ -52,7 +52,7 @@ const Image& FurImage()
         ILuint name = 0;
         ilGenImages(1, &name);
         ilBindImage(name);
-        if (ilLoadImage((RunFolder() + "/grass2.tga").c_str()) == IL_TRUE) {
+        if (ilLoadImage((DemoRunDir() + "/grass2.tga").c_str()) == IL_TRUE) {
             result.width = ilGetInteger(IL_IMAGE_WIDTH);
             result.height = ilGetInteger(IL_IMAGE_HEIGHT);
             result.bytesPerPixel = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
@@ -72,8 +72,8 @@ class FurTextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(RunFolder().empty()) << "FUR_RUN_DIR is not set";
-        ASSERT_FALSE(FurImage().rgba.empty()) << "grass2.tga is missing or unreadable in " << RunFolder();
+        ASSERT_FALSE(DemoRunDir().empty()) << "FUR_RUN_DIR is not set";
+        ASSERT_FALSE(FurImage().rgba.empty()) << "grass2.tga is missing or unreadable in " << DemoRunDir();
     }
     const Image& image = FurImage();
 };
@@ -95,7 +95,7 @@ TEST_F(FurTextureTest, GeneratorIsDeterministic)
     const std::string one = ReadWholeFile(dir.File("one.tga"));
     EXPECT_GT(one.size(), std::size_t(256 * 256 * 4));
     EXPECT_EQ(one, ReadWholeFile(dir.File("two.tga"))) << "two runs wrote different bytes";
-    EXPECT_EQ(one, ReadWholeFile(RunFolder() + "/grass2.tga")) << "the shipped texture is not the generator's current output";
+    EXPECT_EQ(one, ReadWholeFile(DemoRunDir() + "/grass2.tga")) << "the shipped texture is not the generator's current output";
 }
 
 TEST_F(FurTextureTest, GeneratorReportsFailure)

@@ -49,7 +49,7 @@ protected:
         ArbGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        runDir = RunFolder();
+        runDir = DemoRunDir();
         ASSERT_FALSE(runDir.empty()) << "FUR_RUN_DIR is not set";
 
         glViewport(0, 0, ViewSize, ViewSize);

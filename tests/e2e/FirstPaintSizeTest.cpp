@@ -12,7 +12,7 @@
 #include "app/WindowProc.h"
 #include "app/base/RenderContext.h"
 #include "scene/FurScene.h"
-#include "tests/e2e/PrivateDisplay.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -85,7 +85,7 @@ TEST_P(FirstPaintSize, ResizeComesFirstAndTheFirstFrameHasTheRealClientSize)
     PrivateDisplay x(1024, 768, windowManager);
     ASSERT_TRUE(x.Ok()) << x.Error();
     DisplayVariable display(x.Name());
-    WorkingDirectory runFolder(RunFolder());
+    WorkingDirectory runFolder(DemoRunDir());
     ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with the data files";
 
     firstPaint = FirstPaintSeen();

@@ -239,10 +239,10 @@ TEST(CountProgramResources, CountsSlotsAndInstructionsFromAbove)
 
 TEST(CountProgramResources, OurProgramsAreFarBelowTheLimits)
 {
-    ASSERT_FALSE(RunFolder().empty()) << "FUR_RUN_DIR names the demo's folder";
+    ASSERT_FALSE(DemoRunDir().empty()) << "FUR_RUN_DIR names the demo's folder";
     for (const char* name : {"p1.vsh", "p2.vsh"}) {
         std::string text;
-        ASSERT_TRUE(ReadProgramText(RunFolder() + "/" + name, text)) << name;
+        ASSERT_TRUE(ReadProgramText(DemoRunDir() + "/" + name, text)) << name;
         const ProgramResources counted = CountProgramResources(text);
         EXPECT_GT(counted.instructions, 5) << name;
         EXPECT_LT(counted.parameters, 32) << name;

@@ -59,5 +59,5 @@ protected:
 class RunFolderTest : public RenderContextTest {
 protected:
     void SetUp() override;
-    WorkingDirectory runFolder{RunFolder()};
+    WorkingDirectory runFolder{DemoRunDir()};
 };

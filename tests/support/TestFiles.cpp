@@ -37,10 +37,11 @@ void RemoveTree(const std::string& path)
 
 }  // namespace
 
-std::string RunFolder()
+std::string DemoRunDir()
 {
-    const char* dir = std::getenv("FUR_RUN_DIR");
-    return dir ? dir : "";
+    if (const char* dir = std::getenv("FUR_RUN_DIR"))
+        return dir;
+    return FUR_RUN_DIR_DEFAULT;
 }
 
 std::string ReadWholeFile(const std::string& path)
@@ -49,6 +50,14 @@ std::string ReadWholeFile(const std::string& path)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+bool CopyWholeFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    return bool(in) && bool(out);
 }
 
 WorkingDirectory::WorkingDirectory(const std::string& path)

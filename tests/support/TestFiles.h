@@ -4,11 +4,15 @@
 
 #include <string>
 
-// The demo's run folder, with its data files (FUR_RUN_DIR, set by the build); empty if unset.
-std::string RunFolder();
+// The build's run folder: the demo binary and its three data files (FUR_RUN_DIR, else the
+// folder the build was configured with).
+std::string DemoRunDir();
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// Copies a file byte for byte, replacing `to`; false when either side fails.
+bool CopyWholeFile(const std::string& from, const std::string& to);
 
 // The working directory changed for the object's lifetime, and restored afterwards.
 class WorkingDirectory {
