@@ -139,7 +139,7 @@ struct Parser {
 
     bool Option(const std::string& name, bool hasInline, const std::string& inlineValue)
     {
-        DemoOptions& o = result.options;
+        CommandLineOptions& o = result.options;
         const bool flag = name == "--help" || name == "--version" || name == "--watch";
         const bool known = flag || name == "--size" || name == "--model" || name == "--shells" ||
                            name == "--fur-height" || name == "--fur-size" || name == "--frames" ||
@@ -151,11 +151,11 @@ struct Parser {
         if (!Once(name))
             return false;
         if (name == "--help") {
-            o.action = DemoOptions::Action::ShowHelp;
+            o.action = CommandLineOptions::Action::ShowHelp;
             return true;
         }
         if (name == "--version") {
-            o.action = DemoOptions::Action::ShowVersion;
+            o.action = CommandLineOptions::Action::ShowVersion;
             return true;
         }
         if (name == "--watch") {
@@ -228,7 +228,7 @@ struct Parser {
             const std::string inlineValue = hasInline ? arg.substr(eq + 1) : std::string();
             if (!Option(name, hasInline, inlineValue))
                 return result;
-            if (result.options.action != DemoOptions::Action::Run)
+            if (result.options.action != CommandLineOptions::Action::Run)
                 return result;  // --help and --version end the parse where they stand
         }
         if (!result.options.screenshot.empty() && result.options.frames == 0)
@@ -267,7 +267,7 @@ std::string UsageText()
 
 std::string VersionText() { return std::string(ProgramName) + " " + DemoVersion + "\n"; }
 
-bool HandleCommandLine(int argc, const char* const* argv, DemoOptions* options, int* exitCode)
+bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options, int* exitCode)
 {
     const CommandLineResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.ok) {
@@ -275,12 +275,12 @@ bool HandleCommandLine(int argc, const char* const* argv, DemoOptions* options, 
         *exitCode = 2;
         return false;
     }
-    if (parsed.options.action == DemoOptions::Action::ShowHelp) {
+    if (parsed.options.action == CommandLineOptions::Action::ShowHelp) {
         std::fputs(UsageText().c_str(), stdout);
         *exitCode = 0;
         return false;
     }
-    if (parsed.options.action == DemoOptions::Action::ShowVersion) {
+    if (parsed.options.action == CommandLineOptions::Action::ShowVersion) {
         std::fputs(VersionText().c_str(), stdout);
         *exitCode = 0;
         return false;

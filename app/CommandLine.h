@@ -7,7 +7,7 @@
 
 // What the command line asks for. Each "...Set" flag says whether the value beside it was
 // given; an unset value leaves the demo's own default in place.
-struct DemoOptions {
+struct CommandLineOptions {
     enum class Action { Run, ShowHelp, ShowVersion };
     Action action = Action::Run;
 
@@ -31,7 +31,7 @@ struct DemoOptions {
 
 struct CommandLineResult {
     bool ok = false;
-    DemoOptions options;
+    CommandLineOptions options;
     std::string error;  // one line naming the bad option or value, when not ok
 };
 
@@ -57,4 +57,4 @@ std::string VersionText();
 // Parses and reports: on --help or --version prints to standard output and sets *exitCode
 // to 0; on an error prints the error line and the usage to standard error and sets
 // *exitCode to 2. Returns true only when the demo should run with *options.
-bool HandleCommandLine(int argc, const char* const* argv, DemoOptions* options, int* exitCode);
+bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options, int* exitCode);

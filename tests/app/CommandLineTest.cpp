@@ -23,8 +23,8 @@ TEST(CommandLine, NoArgumentsChangeNothing)
 {
     const CommandLineResult r = Parse({});
     ASSERT_TRUE(r.ok) << r.error;
-    const DemoOptions& o = r.options;
-    EXPECT_EQ(o.action, DemoOptions::Action::Run);
+    const CommandLineOptions& o = r.options;
+    EXPECT_EQ(o.action, CommandLineOptions::Action::Run);
     EXPECT_FALSE(o.sizeSet);
     EXPECT_EQ(o.model, -1);
     EXPECT_FALSE(o.shellsSet);
@@ -41,7 +41,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
                                        "0.25", "--fur-size", "-1.5e1", "--frames", "3", "--screenshot",
                                        "out dir/shot.png", "--watch"});
     ASSERT_TRUE(r.ok) << r.error;
-    const DemoOptions& o = r.options;
+    const CommandLineOptions& o = r.options;
     EXPECT_TRUE(o.sizeSet);
     EXPECT_EQ(o.clientWidth, 640);
     EXPECT_EQ(o.clientHeight, 360);
@@ -172,10 +172,10 @@ TEST(CommandLine, HelpAndVersionEndTheParse)
 {
     const CommandLineResult help = Parse({"--model", "torus", "--help", "--bogus"});
     ASSERT_TRUE(help.ok) << help.error;
-    EXPECT_EQ(help.options.action, DemoOptions::Action::ShowHelp);
+    EXPECT_EQ(help.options.action, CommandLineOptions::Action::ShowHelp);
     const CommandLineResult version = Parse({"--version", "--help"});
     ASSERT_TRUE(version.ok);
-    EXPECT_EQ(version.options.action, DemoOptions::Action::ShowVersion);
+    EXPECT_EQ(version.options.action, CommandLineOptions::Action::ShowVersion);
     const CommandLineResult badFirst = Parse({"--bogus", "--help"});
     EXPECT_FALSE(badFirst.ok) << "an error before --help is still an error";
 }
@@ -204,7 +204,7 @@ TEST(CommandLine, HandleSetsTheExitCode)
         std::vector<const char*> argv{"furdemo"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         argv.push_back(nullptr);
-        DemoOptions options;
+        CommandLineOptions options;
         int exitCode = -1;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
