@@ -1,47 +1,22 @@
-// Start-up, the message loop that renders a frame whenever no message is pending, frame
-// timing with its sliding history, and the camera keys applied once per frame.
+// Start-up, the message loop that renders a frame whenever no message is pending, the timing
+// of each frame, and the camera keys applied once per frame.
 #include "app/MainLoop.h"
 
 #include <cstdio>
 
 #include <GL/gl.h>
 
-#include "app/RenderContext.h"
 #include "app/WindowProc.h"
+#include "app/base/RenderContext.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 
-float FrameSeconds = 0.0f;
-float FrameTimeHistory[FrameHistorySize] = {};
-int FrameTimeCount = 0;
 bool CameraKeysEnabled = true;
 bool QuitRequested = false;
-HWND MainWindow = nullptr;
 
 const float CameraMoveSpeed = 2.0f;
 const float CameraTurnSpeed = 3.1415927f / 4.0f;
-
-bool KeyDown(int virtualKey) { return AsyncKeyDown(virtualKey); }
-
-float GetFrameSeconds() { return FrameSeconds; }
-
-std::uint32_t TickDifference(std::uint32_t start, std::uint32_t end)
-{
-    return end - start;  // unsigned arithmetic: right across a wrap of the counter
-}
-
-void RecordFrameTime(float seconds)
-{
-    if (FrameTimeCount < FrameHistorySize) {
-        FrameTimeHistory[FrameTimeCount] = seconds;
-        FrameTimeCount += 1;
-        return;
-    }
-    for (int i = 0; i + 1 < FrameHistorySize; ++i)
-        FrameTimeHistory[i] = FrameTimeHistory[i + 1];
-    FrameTimeHistory[FrameHistorySize - 1] = seconds;
-}
 
 void ApplyCameraKeys()
 {

@@ -7,7 +7,7 @@
 #include <GL/gl.h>
 
 #include "app/MainLoop.h"
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "math/Camera.h"
 #include "scene/FurScene.h"
 
@@ -17,8 +17,6 @@ std::string InputLine;
 bool DragActive = false;
 int DragLastX = 0;
 int DragLastY = 0;
-int ClientWidth = 0;
-int ClientHeight = 0;
 
 namespace {
 

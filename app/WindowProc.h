@@ -4,17 +4,16 @@
 
 #include <string>
 
+#include "app/base/Window.h"
 #include "platform/Platform.h"
 
-// All written only by MainWindowProc. InputLine is read by the main loop; ClientWidth and
-// ClientHeight by the overlay.
+// All written only by MainWindowProc, which also writes ClientWidth and ClientHeight.
+// InputLine is read by the main loop; the others only by the window procedure itself.
 extern bool SceneReady;
 extern bool EntryLineOpen;
 extern std::string InputLine;
 extern bool DragActive;
 extern int DragLastX;
 extern int DragLastY;
-extern int ClientWidth;
-extern int ClientHeight;
 
 LRESULT MainWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
 #include "bench/BenchStats.h"
 #include "bench/JsonWriter.h"

@@ -7,24 +7,12 @@
 
 #include <GL/gl.h>
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include "platform/PlatformInternal.h"
 
 namespace {
 
 constexpr int FontPixelSize = 13;  // gives a cell of about 15-16 pixels
-
-struct Font {
-    bool tried = false;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    std::string path;
-    TEXTMETRIC metrics{};
-};
-
-Font font;
 
 std::string FindMonospaceFile(int* index)
 {
@@ -53,8 +41,9 @@ std::string FindMonospaceFile(int* index)
 int Pixels(FT_Pos value26_6) { return int(std::lround(double(value26_6) / 64.0)); }
 
 // Loads the face once; later calls reuse it.
-Font& LoadFont()
+PlatformFont& LoadFont()
 {
+    PlatformFont& font = platformState.font;
     if (font.tried)
         return font;
     font.tried = true;
@@ -130,7 +119,7 @@ std::string PlatformFontPath() { return LoadFont().path; }
 
 bool UseFontBitmaps(HDC dc, int first, int count, unsigned listBase)
 {
-    Font& f = LoadFont();
+    PlatformFont& f = LoadFont();
     if (!dc || !f.face || count <= 0 || listBase == 0)
         return false;
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -158,7 +147,7 @@ bool UseFontBitmaps(HDC dc, int first, int count, unsigned listBase)
 
 bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics)
 {
-    Font& f = LoadFont();
+    PlatformFont& f = LoadFont();
     if (!dc || !metrics || !f.face)
         return false;
     *metrics = f.metrics;
@@ -183,7 +172,7 @@ void DrawLoadingText(HWND window, HDC dc, const char* text)
 
     const size_t length = std::strlen(text);
     if (dc->fontListBase != 0 && length > 0 && width > 0 && height > 0) {
-        const Font& f = LoadFont();
+        const PlatformFont& f = LoadFont();
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);

@@ -86,6 +86,9 @@ using WindowProcFn = LRESULT (*)(HWND, unsigned, WPARAM, LPARAM);
 // Initialises the window system. False (with the reason in PlatformLastError) when no
 // display can be opened. Called by RegisterWindowClass; safe to call again.
 bool PlatformInit();
+// Gives back the window, the font and the window system, then resets everything the layer
+// keeps (queue, class, test keys, tick source, message-box hook, last error), so that a later
+// PlatformInit in the same process starts as the first one did.
 void PlatformShutdown();
 const char* PlatformLastError();
 

@@ -1,15 +1,19 @@
 // Shared between the files of the platform layer only: the records behind the opaque
-// handles of Platform.h and the pure event translation.
+// handles of Platform.h, the layer's one state record and the pure event translation.
 #pragma once
 
 #ifndef FUR_PLATFORM_INTERNAL
 #error "PlatformInternal.h belongs to platform/; include platform/Platform.h instead"
 #endif
 
+#include <bitset>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "platform/Platform.h"
 
@@ -31,6 +35,32 @@ struct PlatformGlContext {
     SDL_GLContext sdl = nullptr;
     PlatformWindow* window = nullptr;
 };
+
+// The bitmap font's face, looked up and opened on first use.
+struct PlatformFont {
+    bool tried = false;  // the lookup has run, whether it found a face or not
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::string path;
+    TEXTMETRIC metrics{};
+};
+
+// Everything the platform layer keeps between calls. Written and read only inside platform/;
+// PlatformShutdown releases what the fields hold and then resets the whole record, so a second
+// PlatformInit in the same process starts from nothing left over.
+struct PlatformState {
+    bool sdlReady = false;
+    std::string lastError;
+    std::string className;            // the registered window class
+    WindowProcFn classProc = nullptr;  // its window procedure
+    PlatformWindow* eventWindow = nullptr;  // the window SDL's events are translated for
+    std::deque<MSG> messages;               // translated messages not yet handed out
+    MessageBoxHookFn messageBoxHook = nullptr;
+    std::bitset<256> keysHeldByTest;  // by virtual-key code
+    TickSourceFn tickSource = nullptr;
+    PlatformFont font;
+};
+extern PlatformState platformState;
 
 // Turns one SDL event for `window` into the messages the window procedure expects (none for
 // events it has no use for). clientWidth/clientHeight bound the mouse: without a capture, a

@@ -1,13 +1,8 @@
 // Held-key state by virtual-key code and the millisecond tick counter. A letter key is found
 // by the letter printed on it: the code goes through the current keyboard layout.
-#include <bitset>
-
 #include "platform/PlatformInternal.h"
 
 namespace {
-
-std::bitset<256> heldByTest;
-TickSourceFn tickSource = nullptr;
 
 struct KeyMapping {
     int virtualKey;
@@ -37,7 +32,7 @@ SDL_Keycode KeycodeForVirtualKey(int virtualKey)
 
 bool AsyncKeyDown(int virtualKey)
 {
-    if (virtualKey >= 0 && virtualKey < 256 && heldByTest[virtualKey])
+    if (virtualKey >= 0 && virtualKey < 256 && platformState.keysHeldByTest[virtualKey])
         return true;
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
@@ -55,16 +50,16 @@ bool AsyncKeyDown(int virtualKey)
 void PlatformHoldKey(int virtualKey, bool held)
 {
     if (virtualKey >= 0 && virtualKey < 256)
-        heldByTest[virtualKey] = held;
+        platformState.keysHeldByTest[virtualKey] = held;
 }
 
-void PlatformReleaseAllKeys() { heldByTest.reset(); }
+void PlatformReleaseAllKeys() { platformState.keysHeldByTest.reset(); }
 
-void PlatformSetTickSource(TickSourceFn source) { tickSource = source; }
+void PlatformSetTickSource(TickSourceFn source) { platformState.tickSource = source; }
 
 std::uint32_t GetTickCount()
 {
-    if (tickSource)
-        return tickSource();
+    if (platformState.tickSource)
+        return platformState.tickSource();
     return std::uint32_t(SDL_GetTicks());
 }

@@ -2,8 +2,6 @@
 // translated from SDL events into the codes and packing the window procedure is written for.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 
 #include <GL/gl.h>
 
@@ -12,14 +10,6 @@
 namespace {
 
 constexpr Uint32 MaximizeWaitMilliseconds = 750;
-
-std::string lastError;
-bool sdlReady = false;
-std::string registeredClass;
-WindowProcFn registeredProc = nullptr;
-PlatformWindow* mainWindow = nullptr;  // the one window that receives SDL's events
-std::deque<MSG> queue;
-MessageBoxHookFn messageBoxHook = nullptr;
 
 // Decodes one UTF-8 sequence; malformed input yields one replacement code point per byte.
 unsigned NextCodePoint(const unsigned char*& p)
@@ -71,25 +61,23 @@ void EraseBackground(PlatformWindow* window)
 
 void Pump()
 {
-    if (!sdlReady)
+    if (!platformState.sdlReady)
         return;
     SDL_Event event;
     std::vector<MSG> translated;
     while (SDL_PollEvent(&event)) {
-        if (!mainWindow)
+        if (!platformState.eventWindow)
             continue;
         int width = 0, height = 0;
-        GetClientSize(mainWindow, &width, &height);
+        GetClientSize(platformState.eventWindow, &width, &height);
         translated.clear();
-        TranslateSdlEvent(event, mainWindow, width, height, translated);
-        queue.insert(queue.end(), translated.begin(), translated.end());
+        TranslateSdlEvent(event, platformState.eventWindow, width, height, translated);
+        std::deque<MSG>& messages = platformState.messages;
+        messages.insert(messages.end(), translated.begin(), translated.end());
     }
 }
 
 }  // namespace
-
-void SetPlatformError(const std::string& message) { lastError = message; }
-const char* PlatformLastError() { return lastError.c_str(); }
 
 void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clientWidth,
                        int clientHeight, std::vector<MSG>& out)
@@ -165,38 +153,6 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
     }
 }
 
-bool PlatformInit()
-{
-    if (sdlReady)
-        return true;
-    // Without a capture, a release outside the window must not be seen.
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        SetPlatformError(std::string("no display: ") + SDL_GetError());
-        return false;
-    }
-    // Without a display SDL falls back to drivers that show nothing; that is no display.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        SetPlatformError(std::string("no display: only SDL's ") + driver + " video driver is available");
-        SDL_Quit();
-        return false;
-    }
-    sdlReady = true;
-    return true;
-}
-
-void PlatformShutdown()
-{
-    if (mainWindow)
-        DestroyMainWindow(mainWindow);
-    queue.clear();
-    if (sdlReady)
-        SDL_Quit();
-    sdlReady = false;
-}
-
 bool RegisterWindowClass(const char* className, WindowProcFn proc)
 {
     if (!className || !*className || !proc) {
@@ -205,20 +161,21 @@ bool RegisterWindowClass(const char* className, WindowProcFn proc)
     }
     // The class name becomes the window's WM_CLASS, so that tools can find the window by it;
     // SDL reads it when the video system starts.
-    if (!sdlReady) {
+    if (!platformState.sdlReady) {
         SDL_SetHint("SDL_VIDEO_X11_WMCLASS", className);
         setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
     }
     if (!PlatformInit())
         return false;
-    registeredClass = className;
-    registeredProc = proc;
+    platformState.className = className;
+    platformState.classProc = proc;
     return true;
 }
 
 HWND CreateMainWindow(const char* className, const char* title, int clientWidth, int clientHeight)
 {
-    if (!sdlReady || registeredClass.empty() || registeredClass != className) {
+    if (!platformState.sdlReady || platformState.className.empty() ||
+        platformState.className != className) {
         SetPlatformError("window class not registered");
         return nullptr;
     }
@@ -242,9 +199,9 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     }
     auto* window = new PlatformWindow;
     window->sdl = sdl;
-    window->proc = registeredProc;
+    window->proc = platformState.classProc;
     window->dc.window = window;
-    mainWindow = window;
+    platformState.eventWindow = window;
     SDL_StartTextInput();
     return window;
 }
@@ -255,10 +212,10 @@ void DestroyMainWindow(HWND window)
         return;
     if (window->sdl)
         SDL_DestroyWindow(window->sdl);
-    if (mainWindow == window)
-        mainWindow = nullptr;
-    for (auto it = queue.begin(); it != queue.end();)
-        it = (it->hwnd == window) ? queue.erase(it) : it + 1;
+    if (platformState.eventWindow == window)
+        platformState.eventWindow = nullptr;
+    for (auto it = platformState.messages.begin(); it != platformState.messages.end();)
+        it = (it->hwnd == window) ? platformState.messages.erase(it) : it + 1;
     delete window;
 }
 
@@ -286,8 +243,8 @@ void ShowWindowMaximized(HWND window)
     }
     GetClientSize(window, &width, &height);
     EraseBackground(window);
-    queue.push_back(MSG{window, WM_SIZE, 2, MakeLParam(width, height)});  // 2: SIZE_MAXIMIZED
-    queue.push_back(MSG{window, WM_PAINT, 0, 0});
+    platformState.messages.push_back(MSG{window, WM_SIZE, 2, MakeLParam(width, height)});  // 2: SIZE_MAXIMIZED
+    platformState.messages.push_back(MSG{window, WM_PAINT, 0, 0});
 }
 
 void GetClientSize(HWND window, int* width, int* height)
@@ -301,12 +258,12 @@ void GetClientSize(HWND window, int* width, int* height)
 
 bool PeekMessage(MSG* msg)
 {
-    if (queue.empty())
+    if (platformState.messages.empty())
         Pump();
-    if (queue.empty())
+    if (platformState.messages.empty())
         return false;
-    *msg = queue.front();
-    queue.pop_front();
+    *msg = platformState.messages.front();
+    platformState.messages.pop_front();
     return true;
 }
 
@@ -336,22 +293,22 @@ LRESULT DefWindowProc(HWND window, unsigned message, WPARAM, LPARAM)
 
 void PostQuitMessage(int exitCode)
 {
-    queue.push_back(MSG{nullptr, WM_QUIT, WPARAM(exitCode), 0});
+    platformState.messages.push_back(MSG{nullptr, WM_QUIT, WPARAM(exitCode), 0});
 }
 
 void PostMessage(HWND window, unsigned message, WPARAM wParam, LPARAM lParam)
 {
-    queue.push_back(MSG{window, message, wParam, lParam});
+    platformState.messages.push_back(MSG{window, message, wParam, lParam});
 }
 
-void PlatformSetMessageBoxHook(MessageBoxHookFn hook) { messageBoxHook = hook; }
+void PlatformSetMessageBoxHook(MessageBoxHookFn hook) { platformState.messageBoxHook = hook; }
 
 void MessageBox(HWND owner, const char* text, const char* caption)
 {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
-    if (messageBoxHook) {
-        messageBoxHook(text, caption);
+    if (platformState.messageBoxHook) {
+        platformState.messageBoxHook(text, caption);
         return;
     }
     SDL_Window* parent = (owner && !owner->destroyed) ? owner->sdl : nullptr;

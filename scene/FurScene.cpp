@@ -5,8 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/MainLoop.h"
-#include "app/RenderContext.h"
+#include "app/base/FrameClock.h"
+#include "app/base/RenderContext.h"
+#include "app/base/Window.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
 #include "overlay/Overlay.h"
 #include "tests/support/GlTestContext.h"

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/RenderContext.h"
-#include "app/TextureFile.h"
+#include "app/base/RenderContext.h"
+#include "app/base/TextureFile.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/VertexProgram.h"

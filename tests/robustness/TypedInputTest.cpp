@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/MainLoop.h"
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The check of a TGA file before the image library reads it, and the decision which files get
 // that check: the library picks its reader by the file's extension and, for an extension it
 // does not know, by the file's content, so both ways to its TGA reader are covered.
-#include "app/TextureFile.h"
+#include "app/base/TextureFile.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,0 +1,50 @@
+// The platform layer's lifetime: its one state record, the start of the window system, and
+// the shutdown that gives back what the record holds and then resets it in one place.
+#include <cstring>
+
+#include "platform/PlatformInternal.h"
+
+PlatformState platformState;
+
+void SetPlatformError(const std::string& message) { platformState.lastError = message; }
+const char* PlatformLastError() { return platformState.lastError.c_str(); }
+
+bool PlatformInit()
+{
+    if (platformState.sdlReady)
+        return true;
+    // Without a capture, a release outside the window must not be seen.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        SetPlatformError(std::string("no display: ") + SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; that is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SetPlatformError(std::string("no display: only SDL's ") + driver + " video driver is available");
+        SDL_Quit();
+        return false;
+    }
+    platformState.sdlReady = true;
+    return true;
+}
+
+void PlatformShutdown()
+{
+    PlatformState& state = platformState;
+    // The window still open, with its queued messages (dropped with the whole queue below).
+    if (state.eventWindow) {
+        if (state.eventWindow->sdl)
+            SDL_DestroyWindow(state.eventWindow->sdl);
+        delete state.eventWindow;
+    }
+    if (state.font.face)
+        FT_Done_Face(state.font.face);
+    if (state.font.library)
+        FT_Done_FreeType(state.font.library);
+    if (state.sdlReady)
+        SDL_Quit();
+    platformState = {};  // the one reset of the layer's state
+}
