@@ -247,6 +247,19 @@ void ShowWindowMaximized(HWND window)
     platformState.messages.push_back(MSG{window, WM_PAINT, 0, 0});
 }
 
+void ShowWindowNormal(HWND window)
+{
+    if (!window || !window->sdl)
+        return;
+    SDL_ShowWindow(window->sdl);  // returns once the window is mapped
+    Pump();
+    int width = 0, height = 0;
+    GetClientSize(window, &width, &height);
+    EraseBackground(window);
+    platformState.messages.push_back(MSG{window, WM_SIZE, 0, MakeLParam(width, height)});  // 0: SIZE_RESTORED
+    platformState.messages.push_back(MSG{window, WM_PAINT, 0, 0});
+}
+
 void GetClientSize(HWND window, int* width, int* height)
 {
     int w = 0, h = 0;

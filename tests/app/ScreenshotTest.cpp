@@ -8,7 +8,7 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
-#include "app/RenderContext.h"
+#include "app/base/RenderContext.h"
 #include "app/Screenshot.h"
 #include "tests/support/GlTestContext.h"
 
