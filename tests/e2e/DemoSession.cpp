@@ -62,7 +62,12 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
     const std::string runDir = options.runDir.empty() ? DemoRunDir() : options.runDir;
     const std::string binary = runDir + "/furdemo";
     errPath = logDir + "/stderr.txt";
-    const std::string outPath = logDir + "/stdout.txt";
+    outPath = logDir + "/stdout.txt";
+    // Made before the fork: the child only execs.
+    std::vector<char*> argv{const_cast<char*>("furdemo")};
+    for (const std::string& arg : options.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid = fork();
     if (pid != 0)
         return;
@@ -83,7 +88,7 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
                                                           : options.displayOverride.c_str(), 1);
     for (const auto& [name, value] : options.env)
         setenv(name.c_str(), value.c_str(), 1);
-    execl(binary.c_str(), "furdemo", static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     _exit(127);
 }
 
@@ -122,13 +127,21 @@ void DemoProcess::Signal(int signal)
         kill(pid, signal);
 }
 
-std::string DemoProcess::StandardError() const
+namespace {
+
+std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(errPath);
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+}  // namespace
+
+std::string DemoProcess::StandardError() const { return ReadWholeFile(errPath); }
+
+std::string DemoProcess::StandardOutput() const { return ReadWholeFile(outPath); }
 
 void DemoTest::SetUp()
 {

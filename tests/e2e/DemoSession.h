@@ -28,6 +28,7 @@ struct DemoOptions {
     std::vector<std::pair<std::string, std::string>> env;     // added to the environment
     bool unsetDisplay = false;                                // start without DISPLAY at all
     std::string displayOverride;                              // DISPLAY to use instead
+    std::vector<std::string> args;                            // the demo's command line
 };
 
 // The demo process, with standard output and error captured in files.
@@ -45,12 +46,14 @@ public:
     int WaitForExit(double seconds);
     void Signal(int signal);
     std::string StandardError() const;
+    std::string StandardOutput() const;
 
 private:
     pid_t pid = -1;
     int status = 0;
     bool ended = false;
     std::string errPath;
+    std::string outPath;
 };
 
 class DemoTest : public ::testing::Test {
