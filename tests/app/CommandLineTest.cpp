@@ -11,11 +11,18 @@
 
 namespace {
 
-CommandLineResult Parse(std::initializer_list<const char*> args)
+// The program name, the arguments and the terminating null, as main receives them.
+std::vector<const char*> Argv(const std::vector<const char*>& args)
 {
     std::vector<const char*> argv{"furdemo"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(nullptr);
+    return argv;
+}
+
+CommandLineResult Parse(std::initializer_list<const char*> args)
+{
+    const std::vector<const char*> argv = Argv(args);
     return ParseCommandLine(int(argv.size()) - 1, argv.data());
 }
 
@@ -147,9 +154,7 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--model", "\x1b[2Jtorus"}, "'\\x1B[2Jtorus'"},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv{"furdemo"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        argv.push_back(nullptr);
+        const std::vector<const char*> argv = Argv(c.args);
         const CommandLineResult r = ParseCommandLine(int(argv.size()) - 1, argv.data());
         const std::string first = c.args.empty() ? "" : c.args[0];
         EXPECT_FALSE(r.ok) << "accepted: " << first;
@@ -201,9 +206,7 @@ TEST(CommandLine, HandleSetsTheExitCode)
     const Case cases[] = {{{}, true, 0}, {{"--frames", "2"}, true, 0}, {{"--help"}, false, 0},
                           {{"--version"}, false, 0}, {{"--shells", "x"}, false, 2}};
     for (const Case& c : cases) {
-        std::vector<const char*> argv{"furdemo"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        argv.push_back(nullptr);
+        const std::vector<const char*> argv = Argv(c.args);
         CommandLineOptions options;
         int exitCode = -1;
         testing::internal::CaptureStdout();
