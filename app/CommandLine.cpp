@@ -252,7 +252,7 @@ std::string UsageText()
     return std::string("usage: ") + ProgramName +
            " [options]\n"
            "Shell fur and grass. Without options the window opens maximised on the terrain.\n"
-           "  --size WxH         a normal window with a client area of W x H pixels (1 to 16384 each)\n"
+           "  --size WxH         a normal window with a client area of W x H pixels (1 to 8192 each)\n"
            "  --model NAME       the model shown first: torus or terrain\n"
            "  --shells N         start number of shells of that model (1 to 1000)\n"
            "  --fur-height H     start fur height of that model (-10 to 10)\n"

@@ -37,7 +37,7 @@ struct CommandLineResult {
 
 // Accepted ranges, shared by the parser, its usage text and its tests.
 constexpr int MinClientSide = 1;
-constexpr int MaxClientSide = 16384;
+constexpr int MaxClientSide = 8192;  // an 8K screen; the two buffers alone are then over 500 MB
 constexpr unsigned MaxShells = 1000;
 constexpr float MaxFurHeight = 10.0f;  // heights from -MaxFurHeight to MaxFurHeight
 constexpr float MaxFurSize = 100.0f;   // sizes from -MaxFurSize to MaxFurSize

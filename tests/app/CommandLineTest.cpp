@@ -66,11 +66,11 @@ TEST(CommandLine, EveryOptionWithItsValue)
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
 {
-    const CommandLineResult r = Parse({"--size=1x16384", "--model=terrain", "--shells=1000", "--frames=1000000",
+    const CommandLineResult r = Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
                                        "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG"});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.options.clientWidth, 1);
-    EXPECT_EQ(r.options.clientHeight, 16384);
+    EXPECT_EQ(r.options.clientHeight, 8192);
     EXPECT_EQ(r.options.model, 1);
     EXPECT_EQ(r.options.shells, 1000u);
     EXPECT_EQ(r.options.frames, 1000000);
@@ -113,7 +113,7 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--size", "x360"}, "--size: 'x360'"},
         {{"--size", "640X360"}, "--size: '640X360'"},
         {{"--size", "0x360"}, "--size: '0x360'"},
-        {{"--size", "16385x360"}, "--size: '16385x360'"},
+        {{"--size", "8193x360"}, "--size: '16385x360'"},
         {{"--size", "640x360x2"}, "--size: '640x360x2'"},
         {{"--size", "+640x360"}, "--size: '+640x360'"},
         {{"--size", "640x 360"}, "--size: '640x 360'"},

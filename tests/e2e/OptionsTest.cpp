@@ -110,8 +110,8 @@ TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
     };
     const Case cases[] = {
         {{"--bogus"}, "furdemo: unknown option '--bogus'"},
-        {{"--size", "640x"}, "furdemo: --size: '640x' is not WIDTHxHEIGHT with each side from 1 to 16384"},
-        {{"--size", "0x360"}, "furdemo: --size: '0x360' is not WIDTHxHEIGHT with each side from 1 to 16384"},
+        {{"--size", "640x"}, "furdemo: --size: '640x' is not WIDTHxHEIGHT with each side from 1 to 8192"},
+        {{"--size", "0x360"}, "furdemo: --size: '0x360' is not WIDTHxHEIGHT with each side from 1 to 8192"},
         {{"--model", "cube"}, "furdemo: --model: 'cube' is neither torus nor terrain"},
         {{"--shells", "99999999999999999999"},
          "furdemo: --shells: '99999999999999999999' is not a whole number from 1 to 1000"},
