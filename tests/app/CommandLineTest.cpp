@@ -113,7 +113,7 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--size", "x360"}, "--size: 'x360'"},
         {{"--size", "640X360"}, "--size: '640X360'"},
         {{"--size", "0x360"}, "--size: '0x360'"},
-        {{"--size", "8193x360"}, "--size: '16385x360'"},
+        {{"--size", "8193x360"}, "--size: '8193x360'"},
         {{"--size", "640x360x2"}, "--size: '640x360x2'"},
         {{"--size", "+640x360"}, "--size: '+640x360'"},
         {{"--size", "640x 360"}, "--size: '640x 360'"},
