@@ -23,9 +23,9 @@ PARAM sunDir   = { 0.4082483, 0.8164966, 0.4082483, 0.0 };
 PARAM wrap     = { 0.5, 0.6666667, 0.3, 0.7 };
 PARAM consts   = { 0.0, 1.0, 0.000001, 0.0 };
 # Strand mix: 0.75 of the wrapped term plus 0.25 of the strand term; root shade
-# 0.4285714 + 0.5714286 * grey, which is 0.6 on the innermost shell (grey 0.3)
+# 0.6428571 + 0.3571429 * grey, which is 0.75 on the innermost shell (grey 0.3)
 # and 1 on the outermost (grey 1).
-PARAM strand   = { 0.75, 0.25, 0.4285714, 0.5714286 };
+PARAM strand   = { 0.75, 0.25, 0.6428571, 0.3571429 };
 
 TEMP lifted, lit;
 

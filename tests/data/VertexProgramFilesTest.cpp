@@ -278,7 +278,7 @@ double ExpectedShade(double nDotL, double grey)
     const double wrapped = std::max(0.0, (nDotL + 0.5) / 1.5);
     const double strand = std::sqrt(std::max(0.0, 1.0 - nDotL * nDotL));
     const double lit = 0.3 + 0.7 * (0.75 * wrapped + 0.25 * strand);
-    const double rootShade = 0.4285714 + 0.5714286 * grey;
+    const double rootShade = 0.6428571 + 0.3571429 * grey;
     return grey * lit * rootShade;
 }
 
