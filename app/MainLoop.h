@@ -7,11 +7,9 @@
 #include "app/base/Window.h"
 #include "platform/Platform.h"
 
-// Cleared and set by the window procedure's entry line; read by the loop.
-extern bool CameraKeysEnabled;
-// Ends the loop. Set by the loop (quit message), start-up (no context), window procedure
-// (scene set-up failed); read by the loop.
-extern bool QuitRequested;
+// Whether held camera keys act, and whether the loop ends.
+extern bool CameraKeysEnabled;  // written by the window procedure's entry line; read by the loop
+extern bool QuitRequested;  // written by the loop, start-up and first paint; read by the loop
 
 extern const float CameraMoveSpeed;  // units per second
 extern const float CameraTurnSpeed;  // radians per second

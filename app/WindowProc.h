@@ -7,13 +7,12 @@
 #include "app/base/Window.h"
 #include "platform/Platform.h"
 
-// All written only by MainWindowProc, which also writes ClientWidth and ClientHeight.
-// InputLine is read by the main loop; the others only by the window procedure itself.
-extern bool SceneReady;
-extern bool EntryLineOpen;
-extern std::string InputLine;
-extern bool DragActive;
-extern int DragLastX;
-extern int DragLastY;
+// Written only by MainWindowProc (which also writes ClientWidth and ClientHeight).
+extern bool SceneReady;        // read by the window procedure's paint
+extern bool EntryLineOpen;     // read by the window procedure's entry line
+extern std::string InputLine;  // read by the main loop, which shows it while the line is open
+extern bool DragActive;        // read by the window procedure's drag
+extern int DragLastX;          // read by the window procedure's drag
+extern int DragLastY;          // read by the window procedure's drag
 
 LRESULT MainWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);

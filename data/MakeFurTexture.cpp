@@ -2,7 +2,7 @@
 // whose alpha is its height, so that a rising alpha threshold leaves fewer and thinner
 // strands on the outer shells, each ending in a point. Written through DevIL as a TGA file.
 //
-// Usage: furtexgen <output.tga>
+// Usage: furtexgen <output file>
 #include <IL/il.h>
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Fuzz target: arbitrary bytes as a "grass2.tga" through the check that guards the image
+// Fuzz target: arbitrary bytes as a fur texture file through the check that guards the image
 // library and, when it passes them, through the library's TGA reader and the conversion to
 // RGBA that the texture upload makes. No OpenGL is needed.
 #include <cstddef>

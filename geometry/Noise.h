@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// 256 x 256 lattice values, [row = y][column = x]. Written once by FillNoiseLattice.
+// 256 x 256 lattice values, [row = y][column = x]. Written once by FillNoiseLattice (the
+// scene's set-up); read by LatticeNoise.
 extern float NoiseLattice[256][256];
 
 void SeedRandom(std::uint32_t seed);

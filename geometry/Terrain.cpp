@@ -1,5 +1,5 @@
-// The noise heightfield of the second model: a grid of positions and half-slope normals built
-// in memory, then recorded as triangle strips into a display list and released.
+// The terrain's builders: heights from the fractal noise, the grid and its normals, the strips
+// of its display list.
 #include "geometry/Terrain.h"
 
 #include <GL/gl.h>
@@ -10,8 +10,6 @@
 
 #include "geometry/Noise.h"
 
-// Written by SetTerrainGrid (grid counts) and BuildTerrainList (the two scales); the sizes
-// and offsets never change. Read by BuildTerrainList and TerrainHeight.
 int TerrainGridX = 100;
 int TerrainGridZ = 100;
 float TerrainSizeX = 10.0f;

@@ -1,10 +1,11 @@
-// The noise heightfield of the second model: a grid built in memory, then recorded as
-// triangle strips into a display list.
+// The noise heightfield of the second model: a grid of positions and half-slope normals built
+// in memory, then recorded as triangle strips into a display list and released.
 #pragma once
 
 #include "geometry/Surface.h"
 
-// Terrain settings. Written by SetTerrainGrid and BuildTerrainList; read by the builders.
+// Terrain settings. Written by SetTerrainGrid (grid counts) and BuildTerrainList (the two
+// scales); the sizes and offsets never change. Read by BuildTerrainList and TerrainHeight.
 extern int TerrainGridX;
 extern int TerrainGridZ;
 extern float TerrainSizeX;

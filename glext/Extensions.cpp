@@ -1,6 +1,9 @@
 // Fills the extension flags and entry-point pointers for the current context, and answers
-// whether a name is a whole token of an extension string. Everything here is expanded from
-// the registry; no flag or entry point is named in this file by hand.
+// whether a name is a whole token of an extension string. The extensions and their entry
+// points are expanded from the registry. Named here by hand are only the pieces the loader
+// treats apart: the three version flags, set from the version string, and the window system's
+// two extension-string flags with their entry points, which decide whether any window-system
+// extension is looked at.
 #include "glext/Extensions.h"
 
 #include <cstring>

@@ -8,9 +8,9 @@
 
 #include "platform/Platform.h"
 
-// Window-system types and entry points. GL/glext.h has none of them, so they are declared
-// here. The window system of this platform offers no extension string, so these pointers
-// are never filled; they exist so that the registry is complete.
+// Window-system types and entry points. The OpenGL extension header has none of them, so they
+// are declared here. The window system of this platform offers no extension string, so these
+// pointers are never filled; they exist so that the registry is complete.
 namespace glext {
 
 using WindowBool = int;
@@ -66,8 +66,8 @@ using PFNWGLGETSWAPINTERVALEXTPROC = int (*)();
 // One int per known extension and version step, 0 or 1, all 0 until ExtensionLoaderInit.
 // The members are spelled as the extensions are (ExtensionFlags.GL_ARB_vertex_program).
 // The OpenGL headers #define each of those names to 1; the registry #undefs every name
-// it uses, so after this header they are flag names only. Including GL/gl.h or GL/glext.h
-// before or after this header is fine: their include guards keep the macros from coming back.
+// it uses, so after this header they are flag names only. Including the OpenGL headers before
+// or after this header is fine: their include guards keep the macros from coming back.
 struct ExtensionFlagSet {
 #define GL_VERSION_FLAG(flag) int flag;
 #define GL_EXTENSION(name) int name;

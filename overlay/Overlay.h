@@ -15,9 +15,9 @@ struct TextLine {
 
 // Written by LogPrint (append only); read by FinishFrame.
 extern std::vector<TextLine> LogLines;
-// Written by HudPrint, emptied by FinishFrame.
+// Written by HudPrint, read and emptied by FinishFrame.
 extern std::vector<TextLine> HudLines;
-// Copied into every new line; nothing changes it.
+// Read by HudPrint and LogPrint, copied into every new line; nothing writes it.
 extern float TextColor[4];
 // Set by SetShowFps (the scene turns it on); read by FinishFrame.
 extern bool ShowFps;

@@ -105,7 +105,9 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
 void DestroyMainWindow(HWND window);
 
 // Shows the window and asks the window manager to maximise it. Queues a WM_SIZE with the
-// current drawable size and a WM_PAINT, as showing a window does on the desktop.
+// drawable size then current ahead of every message the showing itself produced, and a WM_PAINT
+// after them, as showing a window does on the desktop: the size always comes before the first
+// paint, whether a window manager answers or not.
 void ShowWindowMaximized(HWND window);
 
 // Shows the window at its own client size, without maximising it, and queues WM_SIZE and

@@ -1,5 +1,5 @@
 // Shared between the files of the platform layer only: the records behind the opaque
-// handles of Platform.h, the layer's one state record and the pure event translation.
+// handles of the public header, the layer's one state record and the pure event translation.
 #pragma once
 
 #ifndef FUR_PLATFORM_INTERNAL

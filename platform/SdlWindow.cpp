@@ -1,5 +1,6 @@
 // The window, its message queue and the window procedure's dispatch, over SDL2. Messages are
 // translated from SDL events into the codes and packing the window procedure is written for.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,19 +45,21 @@ WPARAM MouseButtonFlags(Uint32 state)
 }
 
 // A shown window's background is erased with the class's white brush before its first paint.
-// With a context on the window this is a white clear shown with a swap, which is also what makes
-// Mesa's software drivers take up the size the window manager has just given the window.
-// Everything the program set is left as it was.
+// Here that is a white clear of the front buffer: a paint, as the loading text is, so that the
+// only buffer swap stays the one at the end of a frame. Right after a maximise Mesa's software
+// drivers can still hold the buffers at their earlier size, so this clear may cover less than
+// the window (a swap here covers no more); the first paint's loading text clears the whole
+// client area again. The draw buffer and the clear colour are left as the program set them.
 void EraseBackground(PlatformWindow* window)
 {
     if (!window->sdl || SDL_GL_GetCurrentWindow() != window->sdl || !SDL_GL_GetCurrentContext())
         return;
-    GLfloat clearColor[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glDrawBuffer(GL_FRONT);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(window->sdl);
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glFlush();
+    glPopAttrib();
 }
 
 void Pump()
@@ -219,6 +222,30 @@ void DestroyMainWindow(HWND window)
     delete window;
 }
 
+namespace {
+
+// As on the desktop, showing sizes the window before anything paints it, whatever the window
+// manager does. The resizes and paints queued since `queuedBeforeShow` give way to one resize
+// of the given kind with the size reached and one paint after everything else: a resize
+// translated early in the wait carries a size already left behind, and without a window
+// manager the mapping's expose is queued as a paint before any resize.
+void QueueShowMessages(HWND window, std::size_t queuedBeforeShow, WPARAM sizeKind, int width, int height)
+{
+    std::deque<MSG>& messages = platformState.messages;
+    const auto fromShow = messages.begin() + std::ptrdiff_t(queuedBeforeShow);
+    messages.erase(std::remove_if(fromShow, messages.end(),
+                                  [window](const MSG& m) {
+                                      return m.hwnd == window &&
+                                             (m.message == WM_SIZE || m.message == WM_PAINT);
+                                  }),
+                   messages.end());
+    const MSG resize{window, WM_SIZE, sizeKind, MakeLParam(width, height)};
+    messages.insert(messages.begin() + std::ptrdiff_t(queuedBeforeShow), resize);
+    messages.push_back(MSG{window, WM_PAINT, 0, 0});
+}
+
+}  // namespace
+
 void ShowWindowMaximized(HWND window)
 {
     if (!window || !window->sdl)
@@ -226,6 +253,8 @@ void ShowWindowMaximized(HWND window)
     int width = 0, height = 0;
     GetClientSize(window, &width, &height);
     const int createdWidth = width, createdHeight = height;
+    // What the show itself produces is queued from here on.
+    const std::size_t queuedBeforeShow = platformState.messages.size();
     SDL_ShowWindow(window->sdl);
     SDL_MaximizeWindow(window->sdl);
     // The desktop maximises before showing returns; here a window manager does it a little
@@ -243,21 +272,20 @@ void ShowWindowMaximized(HWND window)
     }
     GetClientSize(window, &width, &height);
     EraseBackground(window);
-    platformState.messages.push_back(MSG{window, WM_SIZE, 2, MakeLParam(width, height)});  // 2: SIZE_MAXIMIZED
-    platformState.messages.push_back(MSG{window, WM_PAINT, 0, 0});
+    QueueShowMessages(window, queuedBeforeShow, 2, width, height);  // 2: SIZE_MAXIMIZED
 }
 
 void ShowWindowNormal(HWND window)
 {
     if (!window || !window->sdl)
         return;
+    const std::size_t queuedBeforeShow = platformState.messages.size();
     SDL_ShowWindow(window->sdl);  // returns once the window is mapped
     Pump();
     int width = 0, height = 0;
     GetClientSize(window, &width, &height);
     EraseBackground(window);
-    platformState.messages.push_back(MSG{window, WM_SIZE, 0, MakeLParam(width, height)});  // 0: SIZE_RESTORED
-    platformState.messages.push_back(MSG{window, WM_PAINT, 0, 0});
+    QueueShowMessages(window, queuedBeforeShow, 0, width, height);  // 0: SIZE_RESTORED
 }
 
 void GetClientSize(HWND window, int* width, int* height)

@@ -12,7 +12,8 @@ struct FurModel {
     Matrix4 pose;
 };
 
-// All owned here and changed only by SceneInit, SceneRender's keys and SceneShutdown.
+// All owned here, written only by SceneInit, SceneRender's keys and SceneShutdown, and read
+// only by the scene itself.
 extern FurModel FurModels[2];  // 0: torus, 1: terrain
 extern int CurrentModel;       // 1 at start: the demo opens on the terrain
 extern bool BlendLayers;

@@ -20,7 +20,7 @@ struct SceneStartValues {
 void SceneApplyStartValues(const SceneStartValues& values);
 
 // Reads the program file again and puts the new program in the place of the model's
-// program ("p1.vsh" the torus, "p2.vsh" the terrain), deleting the old one. The compilation
-// line is written as at start. A file that cannot be opened leaves the program in use.
-// False for a name that is neither program's.
+// program (the torus's or the terrain's, by the name it was loaded from at set-up),
+// deleting the old one. The compilation line is written as at start. A file that cannot
+// be opened leaves the program in use. False for a name that is neither program's.
 bool SceneReloadProgram(const std::string& fileName);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the README's pictures of both models, docs/terrain.png and docs/torus.png:
-# each model rendered by the demo on a private X server at a client size of 1024 x 749 (a
+# Regenerates the README's two pictures in docs/, the terrain and the torus: each model
+# rendered by the demo on a private X server at a client size of 1024 x 749 (a
 # maximised window on a 1024 x 768 screen), the last of a few frames written with
 # --screenshot and scaled to 640 pixels wide.
 set -euo pipefail

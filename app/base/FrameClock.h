@@ -7,15 +7,11 @@
 
 constexpr int FrameHistorySize = 20;
 
-// Written once per timed frame by the main loop's RenderFrame; read by the camera keys of the
-// next frame and, through GetFrameSeconds, by the scene.
-extern float FrameSeconds;
-// The last durations, oldest first, entries 0 .. FrameTimeCount - 1 valid; written only by
-// RecordFrameTime (the main loop's frames); read by the overlay's frame-rate line.
-extern float FrameTimeHistory[FrameHistorySize];
-// Valid entries of FrameTimeHistory, 0 .. FrameHistorySize, only growing; written by
-// RecordFrameTime; read by the overlay's frame-rate line.
-extern int FrameTimeCount;
+// The previous frame's duration, and the last durations (oldest first, FrameTimeCount of them
+// valid, a count that only grows to FrameHistorySize).
+extern float FrameSeconds;  // written by RenderFrame; read by the camera keys and the scene
+extern float FrameTimeHistory[FrameHistorySize];  // written by RecordFrameTime; read by FinishFrame
+extern int FrameTimeCount;                        // written by RecordFrameTime; read by FinishFrame
 
 float GetFrameSeconds();
 // Appends one duration to the sliding window, dropping the oldest once it is full.

@@ -4,13 +4,10 @@
 
 #include "platform/Platform.h"
 
-// Written by the entry point (set after creation, cleared at the end of the run); read by the
-// render context, which takes its device context from it.
-extern HWND MainWindow;
-// Client size in pixels of the last resize; written only by the window procedure's resize;
-// read by the overlay's layout and pixel projection.
-extern int ClientWidth;
-extern int ClientHeight;
+extern HWND MainWindow;  // written by the entry point; read by the render context
+// The client size in pixels of the last resize.
+extern int ClientWidth;   // written by the window procedure's resize; read by the overlay
+extern int ClientHeight;  // written by the window procedure's resize; read by the overlay
 
 // True while the key with this virtual-key code is held: level-triggered, no edge detection,
 // no repeat, no buffering. Polled by the main loop's camera keys and the scene.

@@ -1,6 +1,6 @@
 // Golden pictures: the real demo renders each model at 640 x 360 with its default values for
 // a fixed number of frames and writes the last one as PNG; the picture must match the
-// reference kept in tests/golden pixel by pixel, the frame-rate line's corner left out.
+// reference kept in the source tree pixel by pixel, the frame-rate line's corner left out.
 //
 // Tolerance, outside the frame-rate corner: at most AllowedPixels pixels may differ by more
 // than ChannelTolerance levels in a channel (a moved strand, a changed threshold, lift or
@@ -9,7 +9,7 @@
 // without input is a still picture and llvmpipe draws it the same with any thread count,
 // so on the references' renderer both counts are 0; the margins absorb a stray rounding.
 //
-// FUR_GOLDEN_UPDATE=1 (scripts/golden.sh --update) writes the rendered pictures as the new
+// FUR_GOLDEN_UPDATE=1 (the golden script's --update) writes the rendered pictures as the new
 // references together with the renderer they were made with. Either way, a side-by-side
 // picture (reference, new, differences) is written into FUR_GOLDEN_DIFF_DIR (default: the
 // working directory) whenever the two differ.

@@ -82,10 +82,11 @@ bool ParseSize(const char* text, int* width, int* height)
 
 void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-PrivateDisplay::PrivateDisplay(int width, int height)
+PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager)
+    : withWindowManager(windowManager)
 {
     ParseSize(std::getenv("FUR_E2E_SCREEN"), &width, &height);
-    if (StartServer(width, height))
+    if (StartServer(width, height) && withWindowManager)
         StartWindowManager();
 }
 

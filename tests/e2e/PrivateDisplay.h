@@ -1,6 +1,7 @@
-// A private X server (Xvfb) with a window manager (openbox) for one test process, and the
-// things a person does through it: find a window, give it the focus, press and hold keys,
-// type, drag the mouse, ask the window manager to resize or close a window, look at a window.
+// A private X server (Xvfb) for one test process, with a window manager (openbox) unless a
+// story asks for none, and the things a person does through it: find a window, give it the
+// focus, press and hold keys, type, drag the mouse, ask the window manager to resize or close
+// a window, look at a window.
 #pragma once
 
 #include <string>
@@ -16,13 +17,14 @@ using Window = unsigned long;
 
 class PrivateDisplay {
 public:
-    // Screen size from FUR_E2E_SCREEN ("WIDTHxHEIGHT") when set, else the given size.
-    PrivateDisplay(int width, int height);
+    // Screen size from FUR_E2E_SCREEN ("WIDTHxHEIGHT") when set, else the given size. Without
+    // a window manager nothing maximises, decorates or focuses a window.
+    PrivateDisplay(int width, int height, bool windowManager = true);
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    bool Ok() const { return display != nullptr && wmPid > 0; }
+    bool Ok() const { return display != nullptr && (wmPid > 0 || !withWindowManager); }
     const std::string& Error() const { return error; }
     const std::string& Name() const { return name; }  // ":N", for DISPLAY
     _XDisplay* X() const { return display; }
@@ -83,6 +85,7 @@ private:
     Window keyboardTarget = 0;
     pid_t serverPid = -1;
     pid_t wmPid = -1;
+    bool withWindowManager = true;
     _XDisplay* display = nullptr;
     std::string name;
     std::string error;

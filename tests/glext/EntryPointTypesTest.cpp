@@ -21,7 +21,7 @@ extern "C" void wglFreeMemoryNV(void* pointer);
                   #name " is not typed as the function it names");
 #include "glext/ExtensionList.inc"
 
-// GL/gl.h defines GL_ARB_imaging and GL_VERSION_1_2 and GL/glext.h defines
+// The core OpenGL header defines GL_ARB_imaging and GL_VERSION_1_2 and the extension header
 // GL_ARB_vertex_program, all to 1; after the registry they are plain member names.
 static_assert(sizeof(ExtensionFlagSet::GL_ARB_imaging) == sizeof(int));
 static_assert(sizeof(ExtensionFlagSet::GL_VERSION_1_2) == sizeof(int));

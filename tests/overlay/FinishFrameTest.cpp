@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
+#include "app/base/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/GlTestContext.h"
 

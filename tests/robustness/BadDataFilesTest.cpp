@@ -26,7 +26,7 @@ enum class Kind { Program, Texture };
 
 struct BadFile {
     const char* name;
-    const char* fileName;   // p1.vsh or grass2.tga
+    const char* fileName;   // a data file the demo reads
     Kind kind;
     std::string (*bytes)(); // null for the directory and permission cases
     bool directory;

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
-#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
+#include "app/base/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "tests/robustness/RobustnessSupport.h"

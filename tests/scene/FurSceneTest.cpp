@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
-#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
+#include "app/base/RenderContext.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
@@ -377,7 +377,7 @@ TEST_F(FurSceneTest, InitSetsUpModelsCameraAndState)
     identity.SetIdentity();
     EXPECT_TRUE(Near(ViewMatrix * pose, identity, 1e-5f)) << "the pose is the inverse of the view";
 
-    // Programs from p1.vsh and p2.vsh, the terrain's left bound.
+    // Programs from the two program files, the terrain's left bound.
     EXPECT_NE(SurfaceProgram, 0u);
     EXPECT_NE(TerrainProgram, 0u);
     EXPECT_NE(SurfaceProgram, TerrainProgram);
@@ -386,7 +386,7 @@ TEST_F(FurSceneTest, InitSetsUpModelsCameraAndState)
     EXPECT_EQ(ProgramBinding(), TerrainProgram) << "the last program loaded stays bound";
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
 
-    // The fur texture from grass2.tga, bound for good.
+    // The fur texture from its file, bound for good.
     EXPECT_NE(FurTexture, 0u);
     EXPECT_TRUE(glIsTexture(FurTexture));
     GLint bound = 0;

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "app/MainLoop.h"
-#include "app/base/RenderContext.h"
 #include "app/WindowProc.h"
+#include "app/base/RenderContext.h"
 
 namespace {
 
