@@ -18,6 +18,7 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "tests/geometry/Feedback.h"
+#include "tests/scene/SceneGlobals.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -105,13 +106,7 @@ protected:
             glDeleteLists(list, 1);
         SceneShutdown();
         RenderContextTest::TearDown();
-        for (FurModel& model : FurModels)
-            model = FurModel{};
-        CurrentModel = 1;
-        FurTexture = SurfaceProgram = TerrainProgram = 0;
-        SetShowFps(false);
-        LogLines.clear();
-        HudLines.clear();
+        ResetSceneGlobals();
     }
 
     // The view and program under which both lists of a comparison are replayed.

@@ -16,6 +16,7 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "scene/SceneStart.h"
+#include "tests/scene/SceneGlobals.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -49,13 +50,7 @@ protected:
         SceneShutdown();
         RenderContextTest::TearDown();
         inData.reset();
-        for (FurModel& model : FurModels)
-            model = FurModel{};
-        CurrentModel = 1;
-        FurTexture = SurfaceProgram = TerrainProgram = 0;
-        SetShowFps(false);
-        LogLines.clear();
-        HudLines.clear();
+        ResetSceneGlobals();
     }
     TempDir data;
     std::unique_ptr<WorkingDirectory> inData;
