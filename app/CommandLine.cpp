@@ -125,7 +125,8 @@ struct Parser {
     }
 
     // The option's value: after '=' in the same argument, else the next argument.
-    bool Value(const std::string& name, bool hasInline, const std::string& inlineValue, std::string* value)
+    bool Value(const std::string& name, bool hasInline, const std::string& inlineValue,
+               std::string* value)
     {
         if (hasInline) {
             *value = inlineValue;
@@ -169,9 +170,11 @@ struct Parser {
         if (name == "--size") {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !ParseWholeNumber(value.substr(0, x), MinClientSide, MaxClientSide, &w) ||
+            if (x == std::string::npos ||
+                !ParseWholeNumber(value.substr(0, x), MinClientSide, MaxClientSide, &w) ||
                 !ParseWholeNumber(value.substr(x + 1), MinClientSide, MaxClientSide, &h))
-                return Fail("--size: " + Quoted(value) + " is not WIDTHxHEIGHT with each side from " +
+                return Fail("--size: " + Quoted(value) +
+                            " is not WIDTHxHEIGHT with each side from " +
                             std::to_string(MinClientSide) + " to " + std::to_string(MaxClientSide));
             o.sizeSet = true;
             o.clientWidth = int(w);
@@ -206,7 +209,8 @@ struct Parser {
             o.frames = int(n);
         } else if (name == "--screenshot") {
             if (!EndsWithPng(value))
-                return Fail("--screenshot: " + Quoted(value) + " is not a file name ending in .png");
+                return Fail("--screenshot: " + Quoted(value) +
+                            " is not a file name ending in .png");
             o.screenshot = value;
         }
         return true;
@@ -252,7 +256,8 @@ std::string UsageText()
     return std::string("usage: ") + ProgramName +
            " [options]\n"
            "Shell fur and grass. Without options the window opens maximised on the terrain.\n"
-           "  --size WxH         a normal window with a client area of W x H pixels (1 to 8192 each)\n"
+           "  --size WxH         a normal window with a client area of W x H pixels (1 to 8192 "
+           "each)\n"
            "  --model NAME       the model shown first: torus or terrain\n"
            "  --shells N         start number of shells of that model (1 to 1000)\n"
            "  --fur-height H     start fur height of that model (-10 to 10)\n"
@@ -267,7 +272,8 @@ std::string UsageText()
 
 std::string VersionText() { return std::string(ProgramName) + " " + DemoVersion + "\n"; }
 
-bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options, int* exitCode)
+bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options,
+                       int* exitCode)
 {
     const CommandLineResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.ok) {

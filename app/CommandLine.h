@@ -57,4 +57,5 @@ std::string VersionText();
 // Parses and reports: on --help or --version prints to standard output and sets *exitCode
 // to 0; on an error prints the error line and the usage to standard error and sets
 // *exitCode to 2. Returns true only when the demo should run with *options.
-bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options, int* exitCode);
+bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options,
+                       int* exitCode);

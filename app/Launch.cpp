@@ -70,7 +70,8 @@ bool LaunchFinish()
     if (Launch.screenshot.empty() || screenshotWritten)
         return true;
     if (framesFinished < Launch.frames)
-        std::fprintf(stderr, "furdemo: the window closed after %d of %d frames; no screenshot written\n",
+        std::fprintf(stderr,
+                     "furdemo: the window closed after %d of %d frames; no screenshot written\n",
                      framesFinished, Launch.frames);
     else
         std::fprintf(stderr, "furdemo: cannot write the screenshot: %s\n", screenshotError.c_str());

@@ -43,8 +43,8 @@ bool WritePng(const std::string& path, const FramePixels& pixels, std::string* e
     ilBindImage(image);
     // The image library's default origin is the lower left, as OpenGL's rows come; it turns
     // the rows over when it writes the file, whose first row is the top.
-    bool ok = ilTexImage(ILuint(pixels.width), ILuint(pixels.height), 1, 3, IL_RGB, IL_UNSIGNED_BYTE,
-                         const_cast<std::uint8_t*>(pixels.rgb.data())) == IL_TRUE;
+    bool ok = ilTexImage(ILuint(pixels.width), ILuint(pixels.height), 1, 3, IL_RGB,
+                         IL_UNSIGNED_BYTE, const_cast<std::uint8_t*>(pixels.rgb.data())) == IL_TRUE;
     const ILboolean overwrite = ilIsEnabled(IL_FILE_OVERWRITE);
     if (ok) {
         ilEnable(IL_FILE_OVERWRITE);
@@ -57,7 +57,8 @@ bool WritePng(const std::string& path, const FramePixels& pixels, std::string* e
     ilDeleteImages(1, &image);
     if (!ok) {
         char text[64];
-        std::snprintf(text, sizeof text, "the image library could not write it (error 0x%x)", unsigned(code));
+        std::snprintf(text, sizeof text, "the image library could not write it (error 0x%x)",
+                      unsigned(code));
         *error = text;
     }
     return ok;

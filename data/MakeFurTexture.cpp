@@ -13,10 +13,11 @@
 
 namespace {
 
-constexpr int TextureSize = 256;    // texels along each side; the pattern repeats at the edges
-constexpr int StrandTries = 40000;  // candidate strands; those too close to an earlier one are dropped
+constexpr int TextureSize = 256;  // texels along each side; the pattern repeats at the edges
+constexpr int StrandTries =
+    40000;  // candidate strands; those too close to an earlier one are dropped
 constexpr float StrandGap = 0.15f;  // least distance between two strands' rims, in texels
-constexpr float RingWidth = 1.5f;   // transparent ring around each strand that takes its root colour
+constexpr float RingWidth = 1.5f;  // transparent ring around each strand that takes its root colour
 constexpr float TaperPower = 1.0f;  // above 1 the cone's flanks are hollow: a sharper point
 constexpr std::uint64_t Seed = 0x5eed2000u;
 
@@ -103,7 +104,8 @@ std::vector<Strand> PlaceStrands(Generator& random)
         // Hue from yellowish to bluish green, brightness per strand.
         float hue = random.Unit();
         float bright = 0.75f + 0.5f * random.Unit();
-        const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright, (0.12f - 0.07f * hue) * bright};
+        const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright,
+                               (0.12f - 0.07f * hue) * bright};
         const float tip[3] = {(0.42f + 0.40f * hue) * bright, (0.90f + 0.10f * hue) * bright,
                               (0.28f - 0.14f * hue) * bright};
         std::copy(root, root + 3, s.root);
@@ -114,7 +116,8 @@ std::vector<Strand> PlaceStrands(Generator& random)
         bool free = true;
         for (int dy = -1; dy <= 1 && free; ++dy)
             for (int dx = -1; dx <= 1 && free; ++dx)
-                for (int other : buckets[std::size_t(((by + dy + Cells) % Cells) * Cells + (bx + dx + Cells) % Cells)]) {
+                for (int other : buckets[std::size_t(((by + dy + Cells) % Cells) * Cells +
+                                                     (bx + dx + Cells) % Cells)]) {
                     const Strand& o = strands[std::size_t(other)];
                     const float ddx = WrappedDelta(s.cx, o.cx);
                     const float ddy = WrappedDelta(s.cy, o.cy);
@@ -160,7 +163,8 @@ void StampStrand(std::vector<Texel>& image, const Strand& s)
                 }
                 continue;
             }
-            const float alpha = std::min(1.0f, s.height * std::pow(1.0f - distance / s.radius, TaperPower));
+            const float alpha =
+                std::min(1.0f, s.height * std::pow(1.0f - distance / s.radius, TaperPower));
             if (alpha <= t.alpha)
                 continue;
             t.alpha = alpha;
@@ -200,7 +204,8 @@ int main(int argc, char** argv)
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
-    bool ok = ilTexImage(TextureSize, TextureSize, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data()) == IL_TRUE;
+    bool ok = ilTexImage(TextureSize, TextureSize, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
+                         pixels.data()) == IL_TRUE;
     if (ok) {
         ilEnable(IL_FILE_OVERWRITE);
         ok = ilSave(IL_TGA, argv[1]) == IL_TRUE;
@@ -209,7 +214,8 @@ int main(int argc, char** argv)
     ilDeleteImages(1, &name);
     ilShutDown();
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s (image library error 0x%x)\n", argv[0], argv[1], unsigned(error));
+        std::fprintf(stderr, "%s: cannot write %s (image library error 0x%x)\n", argv[0], argv[1],
+                     unsigned(error));
         return 1;
     }
     return 0;

@@ -27,14 +27,16 @@ bool WatchFiles(const std::vector<std::string>& fileNames)
     }
     for (const std::string& name : fileNames) {
         const std::size_t slash = name.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
         const std::string baseName = slash == std::string::npos ? name : name.substr(slash + 1);
         if (baseName.empty()) {
             SetPlatformError("cannot watch '" + name + "': not a file name");
             return false;
         }
         // Adding the same folder again returns the watch it already has.
-        const int watch = inotify_add_watch(state.watchDescriptor, folder.c_str(), ChangeEvents | IN_ONLYDIR);
+        const int watch =
+            inotify_add_watch(state.watchDescriptor, folder.c_str(), ChangeEvents | IN_ONLYDIR);
         if (watch < 0) {
             SetPlatformError("cannot watch '" + folder + "': " + std::strerror(errno));
             return false;
@@ -63,7 +65,8 @@ std::vector<std::string> ChangedWatchedFiles()
                 continue;
             const std::string baseName(event->name, strnlen(event->name, event->len));
             for (std::size_t i = 0; i < state.watchedFiles.size(); ++i)
-                if (state.watchedFiles[i].folderWatch == event->wd && state.watchedFiles[i].baseName == baseName)
+                if (state.watchedFiles[i].folderWatch == event->wd &&
+                    state.watchedFiles[i].baseName == baseName)
                     hit[i] = true;
         }
     }

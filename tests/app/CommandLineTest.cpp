@@ -44,9 +44,9 @@ TEST(CommandLine, NoArgumentsChangeNothing)
 
 TEST(CommandLine, EveryOptionWithItsValue)
 {
-    const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12", "--fur-height",
-                                       "0.25", "--fur-size", "-1.5e1", "--frames", "3", "--screenshot",
-                                       "out dir/shot.png", "--watch"});
+    const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
+                                       "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
+                                       "3", "--screenshot", "out dir/shot.png", "--watch"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     EXPECT_TRUE(o.sizeSet);
@@ -66,8 +66,9 @@ TEST(CommandLine, EveryOptionWithItsValue)
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
 {
-    const CommandLineResult r = Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
-                                       "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG"});
+    const CommandLineResult r =
+        Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
+               "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG"});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.options.clientWidth, 1);
     EXPECT_EQ(r.options.clientHeight, 8192);
@@ -85,9 +86,9 @@ TEST(CommandLine, DecimalForms)
         const char* text;
         float value;
     };
-    const Case cases[] = {{"0", 0.0f},       {"1", 1.0f},     {".5", 0.5f},  {"5.", 5.0f},
-                          {"+2.5", 2.5f},    {"-0.125", -0.125f}, {"1e-3", 0.001f}, {"2E+0", 2.0f},
-                          {"1e-400", 0.0f}};
+    const Case cases[] = {{"0", 0.0f},      {"1", 1.0f},    {".5", 0.5f},
+                          {"5.", 5.0f},     {"+2.5", 2.5f}, {"-0.125", -0.125f},
+                          {"1e-3", 0.001f}, {"2E+0", 2.0f}, {"1e-400", 0.0f}};
     for (const Case& c : cases) {
         const CommandLineResult r = Parse({"--fur-height", c.text});
         ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
@@ -159,7 +160,8 @@ TEST(CommandLine, BadValuesNameTheOption)
         const std::string first = c.args.empty() ? "" : c.args[0];
         EXPECT_FALSE(r.ok) << "accepted: " << first;
         EXPECT_EQ(r.error.rfind("furdemo: ", 0), 0u) << r.error;
-        EXPECT_NE(r.error.find(c.named), std::string::npos) << "error '" << r.error << "' should name " << c.named;
+        EXPECT_NE(r.error.find(c.named), std::string::npos)
+            << "error '" << r.error << "' should name " << c.named;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
     }
 }
@@ -188,8 +190,9 @@ TEST(CommandLine, HelpAndVersionEndTheParse)
 TEST(CommandLine, UsageNamesEveryOption)
 {
     const std::string usage = UsageText();
-    for (const char* option : {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height",
-                               "--fur-size", "--frames", "--screenshot", "--watch", "--help", "--version"})
+    for (const char* option :
+         {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
+          "--frames", "--screenshot", "--watch", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText().rfind("furdemo ", 0), 0u);
@@ -203,8 +206,11 @@ TEST(CommandLine, HandleSetsTheExitCode)
         bool run;
         int exitCode;
     };
-    const Case cases[] = {{{}, true, 0}, {{"--frames", "2"}, true, 0}, {{"--help"}, false, 0},
-                          {{"--version"}, false, 0}, {{"--shells", "x"}, false, 2}};
+    const Case cases[] = {{{}, true, 0},
+                          {{"--frames", "2"}, true, 0},
+                          {{"--help"}, false, 0},
+                          {{"--version"}, false, 0},
+                          {{"--shells", "x"}, false, 2}};
     for (const Case& c : cases) {
         const std::vector<const char*> argv = Argv(c.args);
         CommandLineOptions options;
@@ -219,7 +225,8 @@ TEST(CommandLine, HandleSetsTheExitCode)
         if (c.exitCode == 2) {
             EXPECT_TRUE(out.empty());
             EXPECT_EQ(err.rfind("furdemo: --shells: 'x'", 0), 0u) << err;
-            EXPECT_NE(err.find(UsageText()), std::string::npos) << "the usage follows the error line";
+            EXPECT_NE(err.find(UsageText()), std::string::npos)
+                << "the usage follows the error line";
         } else if (!c.run) {
             EXPECT_FALSE(out.empty());
             EXPECT_TRUE(err.empty());

@@ -8,8 +8,8 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
-#include "app/base/RenderContext.h"
 #include "app/Screenshot.h"
+#include "app/base/RenderContext.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -25,7 +25,8 @@ std::vector<unsigned char> LoadPngTopDown(const std::string& path, int* width, i
     ilBindImage(image);
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-    if (ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE) {
+    if (ilLoad(IL_PNG, path.c_str()) == IL_TRUE &&
+        ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE) {
         *width = ilGetInteger(IL_IMAGE_WIDTH);
         *height = ilGetInteger(IL_IMAGE_HEIGHT);
         const ILubyte* data = ilGetData();
@@ -74,7 +75,9 @@ TEST_F(ScreenshotTest, BackBufferComesOutOfTheFileTheRightWayUp)
     const std::vector<unsigned char> file = LoadPngTopDown(path, &w, &h);
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
-    auto at = [&](int x, int y) { return &file[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3]; };
+    auto at = [&](int x, int y) {
+        return &file[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3];
+    };
     EXPECT_EQ(at(0, 0)[1], 255) << "the top left pixel is the green one";
     EXPECT_EQ(at(0, 0)[0], 0);
     EXPECT_EQ(at(width / 2, 1)[0], 255) << "the top half is red";
@@ -83,8 +86,9 @@ TEST_F(ScreenshotTest, BackBufferComesOutOfTheFileTheRightWayUp)
     std::size_t differing = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width * 3; ++x)
-            differing += file[std::size_t(y) * std::size_t(width) * 3 + std::size_t(x)] !=
-                         pixels.rgb[std::size_t(height - 1 - y) * std::size_t(width) * 3 + std::size_t(x)];
+            differing +=
+                file[std::size_t(y) * std::size_t(width) * 3 + std::size_t(x)] !=
+                pixels.rgb[std::size_t(height - 1 - y) * std::size_t(width) * 3 + std::size_t(x)];
     EXPECT_EQ(differing, 0u);
 
     // Writing again replaces the file.

@@ -91,7 +91,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(RunDir().empty()) << "FUR_RUN_DIR is not set";
-        ASSERT_FALSE(FurImage().rgba.empty()) << "grass2.tga is missing or unreadable in " << RunDir();
+        ASSERT_FALSE(FurImage().rgba.empty())
+            << "grass2.tga is missing or unreadable in " << RunDir();
     }
     const Image& image = FurImage();
 };
@@ -100,7 +101,8 @@ TEST_F(FurTextureTest, SquarePowerOfTwoRgbaOfAtLeast256)
 {
     EXPECT_EQ(image.width, image.height);
     EXPECT_GE(image.width, 256);
-    EXPECT_EQ(image.width & (image.width - 1), 0) << "width " << image.width << " is not a power of two";
+    EXPECT_EQ(image.width & (image.width - 1), 0)
+        << "width " << image.width << " is not a power of two";
     EXPECT_EQ(image.bytesPerPixel, 4) << "the file carries an alpha channel";
     EXPECT_EQ(image.type, IL_UNSIGNED_BYTE);
 }
@@ -113,16 +115,19 @@ TEST_F(FurTextureTest, GeneratorIsDeterministic)
     const std::string one = ReadFile(dir.File("one.tga"));
     EXPECT_GT(one.size(), std::size_t(256 * 256 * 4));
     EXPECT_EQ(one, ReadFile(dir.File("two.tga"))) << "two runs wrote different bytes";
-    EXPECT_EQ(one, ReadFile(RunDir() + "/grass2.tga")) << "the shipped texture is not the generator's current output";
+    EXPECT_EQ(one, ReadFile(RunDir() + "/grass2.tga"))
+        << "the shipped texture is not the generator's current output";
 }
 
 TEST_F(FurTextureTest, GeneratorReportsFailure)
 {
     TempDir dir;
-    EXPECT_NE(RunGenerator(dir.File("no/such/folder/out.tga")), 0) << "an unwritable path is an error";
+    EXPECT_NE(RunGenerator(dir.File("no/such/folder/out.tga")), 0)
+        << "an unwritable path is an error";
     std::string noArgument = "'" + Generator() + "' 2>/dev/null";
     int status = std::system(noArgument.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "a missing output path is an error";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        << "a missing output path is an error";
 }
 
 // Mean absolute alpha difference between column a and column b (or rows, when rows is set).
@@ -130,7 +135,8 @@ double LineDifference(const Image& image, int a, int b, bool rows)
 {
     double sum = 0;
     for (int i = 0; i < image.width; ++i)
-        sum += rows ? std::abs(image.Alpha(i, a) - image.Alpha(i, b)) : std::abs(image.Alpha(a, i) - image.Alpha(b, i));
+        sum += rows ? std::abs(image.Alpha(i, a) - image.Alpha(i, b))
+                    : std::abs(image.Alpha(a, i) - image.Alpha(b, i));
     return sum / image.width;
 }
 
@@ -153,8 +159,8 @@ TEST_F(FurTextureTest, TilesWithoutASeam)
         const char* axis = rows ? "rows" : "columns";
         ASSERT_LT(neighbours, 0.75 * unrelated) << axis << ": neighbouring lines should be alike";
         EXPECT_LT(seam, 0.5 * (neighbours + unrelated))
-            << axis << ": the wrap seam differs like unrelated lines (seam " << seam << ", neighbours " << neighbours
-            << ", unrelated " << unrelated << ")";
+            << axis << ": the wrap seam differs like unrelated lines (seam " << seam
+            << ", neighbours " << neighbours << ", unrelated " << unrelated << ")";
     }
 }
 
@@ -221,8 +227,8 @@ void ForEachRimTexel(const Image& image, Visit visit)
         for (int x = 0; x < image.width; ++x) {
             if (image.Alpha(x, y) == 0)
                 continue;
-            if (image.Alpha(x - 1, y) == 0 || image.Alpha(x + 1, y) == 0 || image.Alpha(x, y - 1) == 0 ||
-                image.Alpha(x, y + 1) == 0)
+            if (image.Alpha(x - 1, y) == 0 || image.Alpha(x + 1, y) == 0 ||
+                image.Alpha(x, y - 1) == 0 || image.Alpha(x, y + 1) == 0)
                 visit(x, y);
         }
 }
@@ -264,7 +270,8 @@ std::pair<double, double> RimColourRatio(const Image& image)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     if (image.Alpha(x + dx, y + dy) == 0)
-                        ratios.push_back(brightness(x + dx, y + dy) / std::max(1.0, brightness(x, y)));
+                        ratios.push_back(brightness(x + dx, y + dy) /
+                                         std::max(1.0, brightness(x, y)));
         }
     if (ratios.empty())
         return {1.0, 1.0};
@@ -291,7 +298,8 @@ TEST_F(FurTextureTest, DistinctStrandsFromTheFirstShell)
     // instead of single strands.
     const double total = double(image.width) * image.height;
     const double largest = double(LargestPatch(image, MinimumAlphaOfShell(1))) / total;
-    EXPECT_LT(largest, 0.03) << "largest connected patch at shell 1 is " << 100 * largest << " % of the image";
+    EXPECT_LT(largest, 0.03) << "largest connected patch at shell 1 is " << 100 * largest
+                             << " % of the image";
     RecordProperty("largestPatchAtShellOnePercent", std::to_string(100 * largest));
 }
 
@@ -307,7 +315,8 @@ TEST_F(FurTextureTest, StrandsTaperToAPoint)
     // A flat-topped strand keeps much of its height out to the rim; a pointed one has
     // little left there.
     const double ratio = MedianRimRatio(image);
-    EXPECT_LT(ratio, 0.35) << "rim texels keep " << 100 * ratio << " % of the nearby peak's alpha (median)";
+    EXPECT_LT(ratio, 0.35) << "rim texels keep " << 100 * ratio
+                           << " % of the nearby peak's alpha (median)";
     RecordProperty("medianRimRatio", std::to_string(ratio));
 }
 
@@ -405,7 +414,8 @@ TEST_F(FurTextureTest, GreenStrandsWithLighterTips)
     ASSERT_GT(roots, 0);
     EXPECT_GT(sum[1], 1.3 * sum[0]) << "green over red";
     EXPECT_GT(sum[1], 1.3 * sum[2]) << "green over blue";
-    EXPECT_GT(tipLight / tips, 1.2 * rootLight / roots) << "texels that reach the outer shells are lighter";
+    EXPECT_GT(tipLight / tips, 1.2 * rootLight / roots)
+        << "texels that reach the outer shells are lighter";
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ std::string ReadWhole(const std::string& path)
 
 bool InFrameRateCorner(int x, int y)
 {
-    return x >= FrameRateCorner.x && x < FrameRateCorner.x + FrameRateCorner.width && y >= FrameRateCorner.y &&
-           y < FrameRateCorner.y + FrameRateCorner.height;
+    return x >= FrameRateCorner.x && x < FrameRateCorner.x + FrameRateCorner.width &&
+           y >= FrameRateCorner.y && y < FrameRateCorner.y + FrameRateCorner.height;
 }
 
 bool Differs(Rgb a, Rgb b, int tolerance = ChannelTolerance)
@@ -149,8 +149,11 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
     const std::string model = GetParam();
     const std::string shot = temp->File(model + ".png");
     DemoOptions options;
-    options.args = {"--size", std::to_string(GoldenWidth) + "x" + std::to_string(GoldenHeight), "--model", model,
-                    "--frames", std::to_string(GoldenFrames), "--screenshot", shot};
+    options.args = {
+        "--size",       std::to_string(GoldenWidth) + "x" + std::to_string(GoldenHeight),
+        "--model",      model,
+        "--frames",     std::to_string(GoldenFrames),
+        "--screenshot", shot};
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
     ASSERT_EQ(demo->WaitForExit(120), 0) << demo->StandardError();
     Picture rendered;
@@ -168,13 +171,16 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
 
     Picture reference;
     const bool haveReference = ReadPng(referencePath, &reference);
-    const bool sameSize = haveReference && reference.width == rendered.width && reference.height == rendered.height;
-    const long differing = sameSize ? CountDiffering(reference, rendered) : long(rendered.width) * rendered.height;
+    const bool sameSize =
+        haveReference && reference.width == rendered.width && reference.height == rendered.height;
+    const long differing =
+        sameSize ? CountDiffering(reference, rendered) : long(rendered.width) * rendered.height;
     const long touched = sameSize ? CountDiffering(reference, rendered, 0) : differing;
 
     std::string diffPath;
     if (touched > 0) {
-        const std::string diffDir = Env("FUR_GOLDEN_DIFF_DIR").empty() ? "." : Env("FUR_GOLDEN_DIFF_DIR");
+        const std::string diffDir =
+            Env("FUR_GOLDEN_DIFF_DIR").empty() ? "." : Env("FUR_GOLDEN_DIFF_DIR");
         diffPath = diffDir + "/golden-diff-" + model + ".png";
         if (!WritePng(diffPath, SideBySide(reference, rendered)))
             diffPath = "(could not be written to " + diffPath + ")";
@@ -183,8 +189,8 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
     if (Env("FUR_GOLDEN_UPDATE") == "1") {
         ASSERT_TRUE(WritePng(referencePath, rendered)) << "cannot write " << referencePath;
         std::ofstream(rendererPath, std::ios::trunc) << renderer << "\n";
-        std::printf("golden: wrote %s (%ld pixels differed from the old reference)\n", referencePath.c_str(),
-                    touched);
+        std::printf("golden: wrote %s (%ld pixels differed from the old reference)\n",
+                    referencePath.c_str(), touched);
         if (!diffPath.empty())
             std::printf("golden: side by side (old, new, differences): %s\n", diffPath.c_str());
         return;
@@ -194,19 +200,26 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
                                << "; make one with scripts/golden.sh --update";
     std::string rendererNote;
     if (madeWith != renderer)
-        rendererNote = "\nThe references were made with the renderer '" + madeWith + "', this run has '" + renderer +
-                       "': a different renderer may draw differently. If the new picture is right, run "
-                       "scripts/golden.sh --update.";
+        rendererNote =
+            "\nThe references were made with the renderer '" + madeWith + "', this run has '" +
+            renderer +
+            "': a different renderer may draw differently. If the new picture is right, run "
+            "scripts/golden.sh --update.";
     std::string spread;  // how far the pixels differ, for judging a failure
     for (int levels : {0, 1, 2, 4, 8, 16})
-        spread += " " + std::to_string(sameSize ? CountDiffering(reference, rendered, levels) : differing) +
-                  " by more than " + std::to_string(levels) + (levels == 16 ? "." : ",");
+        spread +=
+            " " +
+            std::to_string(sameSize ? CountDiffering(reference, rendered, levels) : differing) +
+            " by more than " + std::to_string(levels) + (levels == 16 ? "." : ",");
     EXPECT_TRUE(differing <= AllowedPixels && touched <= AllowedTouchedPixels)
-        << model << ": " << touched << " pixels differ from the reference (at most " << AllowedTouchedPixels
-        << " may), " << differing << " by more than " << ChannelTolerance << " levels (at most " << AllowedPixels
-        << " may). Pixels differing:" << spread << "\nSide by side: " << diffPath << rendererNote;
+        << model << ": " << touched << " pixels differ from the reference (at most "
+        << AllowedTouchedPixels << " may), " << differing << " by more than " << ChannelTolerance
+        << " levels (at most " << AllowedPixels << " may). Pixels differing:" << spread
+        << "\nSide by side: " << diffPath << rendererNote;
     RecordProperty("differingPixels", std::to_string(touched));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::Values("terrain", "torus"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });

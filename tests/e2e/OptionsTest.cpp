@@ -90,8 +90,8 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputAndExitZero)
     ASSERT_EQ(RunToEnd({"--help"}, false, 10), 0) << demo->StandardError();
     const std::string help = demo->StandardOutput();
     EXPECT_EQ(help.rfind("usage: furdemo [options]\n", 0), 0u) << help;
-    for (const char* option : {"--size WxH", "--model", "--shells", "--fur-height", "--fur-size", "--frames",
-                               "--screenshot", "--watch", "--help", "--version"})
+    for (const char* option : {"--size WxH", "--model", "--shells", "--fur-height", "--fur-size",
+                               "--frames", "--screenshot", "--watch", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
 
@@ -110,8 +110,10 @@ TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
     };
     const Case cases[] = {
         {{"--bogus"}, "furdemo: unknown option '--bogus'"},
-        {{"--size", "640x"}, "furdemo: --size: '640x' is not WIDTHxHEIGHT with each side from 1 to 8192"},
-        {{"--size", "0x360"}, "furdemo: --size: '0x360' is not WIDTHxHEIGHT with each side from 1 to 8192"},
+        {{"--size", "640x"},
+         "furdemo: --size: '640x' is not WIDTHxHEIGHT with each side from 1 to 8192"},
+        {{"--size", "0x360"},
+         "furdemo: --size: '0x360' is not WIDTHxHEIGHT with each side from 1 to 8192"},
         {{"--model", "cube"}, "furdemo: --model: 'cube' is neither torus nor terrain"},
         {{"--shells", "99999999999999999999"},
          "furdemo: --shells: '99999999999999999999' is not a whole number from 1 to 1000"},
@@ -131,7 +133,8 @@ TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
         const std::string err = demo->StandardError();
         EXPECT_EQ(status, 2) << c.firstLine << "\n" << err;
         EXPECT_EQ(FirstLine(err), c.firstLine);
-        EXPECT_NE(err.find("\nusage: furdemo [options]\n"), std::string::npos) << "the usage follows: " << err;
+        EXPECT_NE(err.find("\nusage: furdemo [options]\n"), std::string::npos)
+            << "the usage follows: " << err;
         EXPECT_TRUE(demo->StandardOutput().empty()) << demo->StandardOutput();
     }
 }
@@ -153,14 +156,15 @@ TEST_F(Options, SizeGivesANormalWindowOfThatClientSize)
     const Picture steady = Steady();
     EXPECT_EQ(steady.width, 500);
     EXPECT_EQ(steady.height, 300);
-    EXPECT_GT(ClassFraction(steady, Scene(steady), PixelClass::Fur), 0.2) << "the terrain is drawn at that size";
+    EXPECT_GT(ClassFraction(steady, Scene(steady), PixelClass::Fur), 0.2)
+        << "the terrain is drawn at that size";
 }
 
 TEST_F(Options, ModelAndStartValuesOfTheModelShownFirst)
 {
     DemoOptions options;
-    options.args = {"--size", "640x480", "--model", "torus", "--shells", "12", "--fur-height", "0.25",
-                    "--fur-size", "2"};
+    options.args = {"--size", "640x480",      "--model", "torus",      "--shells",
+                    "12",     "--fur-height", "0.25",    "--fur-size", "2"};
     StartDemo(options);
     ASSERT_FALSE(WaitForFirstFrame().Empty());
     const Picture picture = Steady();
@@ -173,7 +177,8 @@ TEST_F(Options, ModelAndStartValuesOfTheModelShownFirst)
     EXPECT_GT(torus.area, 0.05);
     EXPECT_LT(torus.area, 0.5);
     const Area bottom{0, picture.height - 3 * Font().height, picture.width / 2, Font().height};
-    EXPECT_GT(ClassFraction(picture, bottom, PixelClass::Background), 0.9) << "no terrain along the bottom";
+    EXPECT_GT(ClassFraction(picture, bottom, PixelClass::Background), 0.9)
+        << "no terrain along the bottom";
 
     // The terrain keeps its own defaults.
     Hold({"2"});
@@ -194,7 +199,8 @@ TEST_F(Options, FramesEndTheRunAsACloseDoes)
 TEST_F(Options, ScreenshotIsTheSamePictureAsAWindowCapture)
 {
     const std::string shot = temp->File("frame three.png");
-    ASSERT_EQ(RunToEnd({"--size", "640x360", "--frames", "3", "--screenshot", shot}), 0) << demo->StandardError();
+    ASSERT_EQ(RunToEnd({"--size", "640x360", "--frames", "3", "--screenshot", shot}), 0)
+        << demo->StandardError();
     Picture written;
     ASSERT_TRUE(ReadPng(shot, &written)) << shot;
     ASSERT_EQ(written.width, 640);
@@ -256,13 +262,16 @@ TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
     auto start = Clock::now();
     while (SecondsSince(start) < 20 && ClassFraction(after, Scene(after), PixelClass::Fur) > 0.05)
         after = NextFrame(after);
-    EXPECT_LT(ClassFraction(after, Scene(after), PixelClass::Fur), 0.05) << "the new program was not used";
+    EXPECT_LT(ClassFraction(after, Scene(after), PixelClass::Fur), 0.05)
+        << "the new program was not used";
     std::vector<std::string> lines = Overlay(Steady(), 4);
-    EXPECT_EQ(lines[2], "compilation result: , pos: -1, ()") << "one more compilation line for the reload";
+    EXPECT_EQ(lines[2], "compilation result: , pos: -1, ()")
+        << "one more compilation line for the reload";
     EXPECT_EQ(lines[3].rfind("Q for anisotropy", 0), 0u) << lines[3];
 
     // Written in place: a text the driver rejects gets its error line, as at start.
-    ASSERT_TRUE(WriteText(run + "/p2.vsh", "!!ARBvp1.0\nMOV result.position, vertex.bogus;\nEND\n"));
+    ASSERT_TRUE(
+        WriteText(run + "/p2.vsh", "!!ARBvp1.0\nMOV result.position, vertex.bogus;\nEND\n"));
     start = Clock::now();
     std::string fourth;
     while (SecondsSince(start) < 20) {
@@ -272,13 +281,15 @@ TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
             break;
     }
     EXPECT_EQ(fourth.rfind("compilation result: ", 0), 0u) << fourth;
-    EXPECT_EQ(fourth.find("pos: -1"), std::string::npos) << "the broken program reports its error: " << fourth;
+    EXPECT_EQ(fourth.find("pos: -1"), std::string::npos)
+        << "the broken program reports its error: " << fourth;
 
     // Back to the shipped program: green fur again.
     ASSERT_TRUE(WriteText(run + "/p2.vsh", original));
     Picture restored = Capture();
     start = Clock::now();
-    while (SecondsSince(start) < 20 && ClassFraction(restored, Scene(restored, 10), PixelClass::Fur) < 0.3)
+    while (SecondsSince(start) < 20 &&
+           ClassFraction(restored, Scene(restored, 10), PixelClass::Fur) < 0.3)
         restored = NextFrame(restored);
     EXPECT_GT(ClassFraction(restored, Scene(restored, 10), PixelClass::Fur), 0.3);
     x->RequestClose(window);

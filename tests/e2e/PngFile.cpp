@@ -29,12 +29,14 @@ bool ReadPng(const std::string& path, Picture* picture)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    const bool ok = ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE;
+    const bool ok = ilLoad(IL_PNG, path.c_str()) == IL_TRUE &&
+                    ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE;
     if (ok) {
         picture->width = ilGetInteger(IL_IMAGE_WIDTH);
         picture->height = ilGetInteger(IL_IMAGE_HEIGHT);
         const ILubyte* data = ilGetData();
-        picture->rgb.assign(data, data + std::size_t(picture->width) * std::size_t(picture->height) * 3);
+        picture->rgb.assign(data,
+                            data + std::size_t(picture->width) * std::size_t(picture->height) * 3);
     }
     ilBindImage(0);
     ilDeleteImages(1, &image);
@@ -55,8 +57,8 @@ bool WritePng(const std::string& path, const Picture& picture)
     for (int y = 0; y < picture.height; ++y)
         std::copy_n(picture.rgb.begin() + std::ptrdiff_t(row * std::size_t(y)), row,
                     bottomUp.begin() + std::ptrdiff_t(row * std::size_t(picture.height - 1 - y)));
-    bool ok = ilTexImage(ILuint(picture.width), ILuint(picture.height), 1, 3, IL_RGB, IL_UNSIGNED_BYTE,
-                         bottomUp.data()) == IL_TRUE;
+    bool ok = ilTexImage(ILuint(picture.width), ILuint(picture.height), 1, 3, IL_RGB,
+                         IL_UNSIGNED_BYTE, bottomUp.data()) == IL_TRUE;
     if (ok) {
         ilEnable(IL_FILE_OVERWRITE);
         ok = ilSave(IL_PNG, path.c_str()) == IL_TRUE;

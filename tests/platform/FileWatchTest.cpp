@@ -40,7 +40,8 @@ TEST_F(FileWatch, WrittenAndReplacedFilesAreReportedOnce)
     Write(dir.File("p2.vsh.new"), "replacement");
     ASSERT_EQ(std::rename(dir.File("p2.vsh.new").c_str(), one.c_str()), 0);
     const std::vector<std::string> changed = ChangedWatchedFiles();
-    EXPECT_EQ(changed, (std::vector<std::string>{one, two})) << "each once, in the order they were named";
+    EXPECT_EQ(changed, (std::vector<std::string>{one, two}))
+        << "each once, in the order they were named";
     EXPECT_TRUE(ChangedWatchedFiles().empty()) << "reported changes are not reported again";
 }
 
@@ -56,7 +57,8 @@ TEST_F(FileWatch, RelativeNamesAreWatchedInTheWorkingDirectory)
 TEST_F(FileWatch, RefusedWatchesAreReportedAndShutdownReleasesTheWatch)
 {
     EXPECT_FALSE(WatchFiles({dir.File("no such folder/p1.vsh")}));
-    EXPECT_NE(std::string(PlatformLastError()).find("cannot watch"), std::string::npos) << PlatformLastError();
+    EXPECT_NE(std::string(PlatformLastError()).find("cannot watch"), std::string::npos)
+        << PlatformLastError();
     EXPECT_FALSE(WatchFiles({dir.Path() + "/"})) << "a folder name is no file name";
     ASSERT_GE(platformState.watchDescriptor, 0);
     PlatformShutdown();
