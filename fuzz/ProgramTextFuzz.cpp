@@ -1,6 +1,8 @@
-// Fuzz target: the vertex program loader's text reading and error excerpt. The bytes become a
-// file that ReadProgramText reads back line by line; the excerpt is taken around a position
-// from the first four bytes, including positions far outside the text.
+// Fuzz target: the vertex program loader's text reading, error excerpt and resource scan. The
+// bytes become a file that ReadProgramText reads back line by line; the excerpt is taken
+// around a position from the first four bytes, including positions far outside the text; the
+// scan that holds texts to the driver's limits must refuse exactly the texts whose counts pass
+// them, at a position inside the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t first = at > 10 ? std::size_t(at) - 10 : 0;
             Require(text.compare(first, excerpt.size(), excerpt) == 0);
         }
+    }
+
+    const ProgramResources counted = CountProgramResources(text);
+    Require(counted.parameters >= 0 && counted.instructions >= 0);
+    const long long small = size > 4 ? data[4] % 16 : 4;
+    for (const ProgramLimits limits : {ProgramLimits{small, 1LL << 40}, ProgramLimits{1LL << 40, small},
+                                       ProgramLimits{ProgramParameterCap, ProgramInstructionCap}}) {
+        int position = -2;
+        const std::string refusal = ProgramTextRefusal(text, limits, position);
+        const bool passes = counted.parameters > limits.parameters ||
+                            counted.instructions > limits.instructions;
+        Require(refusal.empty() != passes);
+        Require(refusal.empty() ? position == -1
+                                : position >= 0 && std::size_t(position) < text.size());
+        Require(refusal.find('%') == std::string::npos);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // glBitmap display list per Latin-1 code, its metrics from the same face at the same size, and
 // the loading text painted with those lists.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,14 @@ std::string FindMonospaceFile(int* index)
     return path;
 }
 
+// The one line on standard error when there is no font, in the form the data files use.
+void ReportNoFont(const std::string& problem)
+{
+    std::fprintf(stderr, "furdemo: monospace font: %s; the overlay's text is not drawn\n",
+                 problem.c_str());
+    std::fflush(stderr);
+}
+
 int Pixels(FT_Pos value26_6) { return int(std::lround(double(value26_6) / 64.0)); }
 
 // Loads the face once; later calls reuse it.
@@ -51,13 +60,18 @@ PlatformFont& LoadFont()
     std::string path = FindMonospaceFile(&index);
     if (path.empty()) {
         SetPlatformError("no monospace font found");
+        ReportNoFont("Fontconfig finds none");
         return font;
     }
-    if (FT_Init_FreeType(&font.library) != 0)
+    if (FT_Init_FreeType(&font.library) != 0) {
+        font.library = nullptr;
+        ReportNoFont("FreeType cannot be set up");
         return font;
+    }
     if (FT_New_Face(font.library, path.c_str(), index, &font.face) != 0) {
         font.face = nullptr;
         SetPlatformError("cannot open the font " + path);
+        ReportNoFont("cannot open " + path);
         return font;
     }
     FT_Set_Pixel_Sizes(font.face, 0, FontPixelSize);

@@ -77,8 +77,10 @@ bool SceneInit()
     FurModels[1].furSize = 0.5f;
     FurModels[1].pose = GetCameraPose();
 
-    SurfaceProgram = LoadVertexProgram("p1.vsh");
-    TerrainProgram = LoadVertexProgram("p2.vsh");  // stays bound
+    // Without its program a model is not drawn at all; standard error says so. The terrain's
+    // program stays bound.
+    SurfaceProgram = LoadVertexProgram("p1.vsh", "the torus is not drawn (no vertex program)");
+    TerrainProgram = LoadVertexProgram("p2.vsh", "the terrain is not drawn (no vertex program)");
 
     FurTexture = LoadTexture("grass2.tga", false);  // stays bound for the whole run
     SetShowFps(true);

@@ -86,12 +86,25 @@ unsigned LoadTexture(const std::string& fileName, bool failIfUnreadable)
 {
     const ILuint image = iluGenImage();
     ilBindImage(image);
-    // A file the image library would misread (see TextureFileLoadable) counts as unreadable.
-    if (!TextureFileLoadable(fileName) || !ilLoadImage(fileName.c_str())) {
+    // The file is read once; the check and the image library see the same bytes, so nothing
+    // can change between them. A file the library would misread counts as unreadable.
+    std::string bytes;
+    ILenum type = IL_TYPE_UNKNOWN;
+    std::string problem;
+    bool loaded = ReadTextureFile(fileName, bytes, type, problem);
+    if (loaded && !ilLoadL(type, bytes.data(), ILuint(bytes.size()))) {
+        loaded = false;
+        problem = "the image library cannot decode it";
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+    if (!loaded) {
         if (failIfUnreadable) {
+            ReportDataFile(fileName, problem, "no texture is made from it");
             iluDeleteImage(image);
             return 0;
         }
+        ReportDataFile(fileName, problem, "the texture is the image library's default image");
         ilDefaultImage();
     }
     const GLuint texture = ilutGLBindTexImage();

@@ -1,13 +1,19 @@
-// The check of a TGA file before the image library reads it, and the decision which files get
-// that check: the library picks its reader by the file's extension and, for an extension it
-// does not know, by the file's content, so both ways to its TGA reader are covered.
+// Data files read once, bounded, from one opening; the check of a TGA file's bytes before the
+// image library decodes them, and the decision which files get that check: the library picks
+// its reader by the file's extension and, for an extension it does not know, by the file's
+// content, so both ways to its TGA reader are covered.
 #include "app/base/TextureFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <limits>
 
 #include <IL/il.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,46 +55,55 @@ const char* HeaderProblem(const unsigned char* bytes, std::size_t size, TargaHea
 
     if (h.colorMapType > 1)
         return "unknown colour-map type";
+    const bool hasMap = h.colorMapType == 1;
     switch (h.imageType) {
     case 1: case 9:
         // The library expands 8-bit indices only; wider ones give no texture at all.
-        if (h.colorMapType != 1 || h.mapLength == 0)
+        if (!hasMap || h.mapLength == 0)
             return "colour-mapped image without a colour map";
         if (h.pixelBits != 8)
             return "colour-map index depth other than 8 bits";
+        // 16-bit entries fill one palette entry and leave the rest uninitialised; 15-bit
+        // ones give no palette at all.
+        if (h.mapEntryBits == 15 || h.mapEntryBits == 16)
+            return "colour map of 15- or 16-bit entries, which the image library decodes wrongly";
         break;
     case 2: case 10:
         if (h.pixelBits != 15 && h.pixelBits != 16 && h.pixelBits != 24 && h.pixelBits != 32)
             return "true-colour pixel depth other than 15, 16, 24 or 32 bits";
+        // The library's true-colour and grey readers do not skip a colour map: they would
+        // decode it as pixels.
+        if (hasMap)
+            return "true-colour image with a colour map, which the image library reads as pixels";
         break;
     case 3: case 11:
-        if (h.pixelBits != 8 && h.pixelBits != 16)
-            return "grey pixel depth other than 8 or 16 bits";
+        if (h.pixelBits == 16)
+            return "16-bit grey, which the image library decodes wrongly";
+        if (h.pixelBits != 8)
+            return "grey pixel depth other than 8 bits";
+        if (hasMap)
+            return "grey image with a colour map, which the image library reads as pixels";
         break;
     default:
         return "image type the reader does not handle";
     }
-    if (h.colorMapType == 1 && h.mapEntryBits != 15 && h.mapEntryBits != 16 &&
-        h.mapEntryBits != 24 && h.mapEntryBits != 32)
-        return "colour-map entry depth other than 15, 16, 24 or 32 bits";
+    if (hasMap && h.mapEntryBits != 24 && h.mapEntryBits != 32)
+        return "colour-map entry depth other than 15, 16, 24 or 32 bits";  // 15 and 16 above
     if (h.width == 0 || h.height == 0)
         return "zero width or height";
+    // The library refuses right-to-left rows itself; refused here with its reason.
+    if (bytes[17] & 0x10)
+        return "right-to-left pixel order, which the image library does not read";
     if (std::uint64_t(h.width) * h.height * 4 > TargaMaxDecodedBytes)
         return "image larger than the accepted maximum";
 
-    const std::uint64_t mapBytes =
-        h.colorMapType == 1 ? std::uint64_t(h.mapLength) * ((h.mapEntryBits + 7) / 8) : 0;
+    // What the library consumes before the pixels: the identification field, then, for a
+    // colour-mapped image only, the map at 3 or 4 bytes an entry. Colour-map fields without
+    // colour-map type 1 take no bytes.
+    const std::uint64_t mapBytes = hasMap ? std::uint64_t(h.mapLength) * (h.mapEntryBits / 8) : 0;
     h.dataStart = HeaderSize + h.idLength + mapBytes;
     h.bytesPerPixel = (h.pixelBits + 7) / 8;
     return nullptr;
-}
-
-// Largest number of file bytes the pixel data of this header can take (run-length data at
-// its worst stores one packet byte per pixel).
-std::uint64_t LongestFile(const TargaHeader& h)
-{
-    const std::uint64_t pixels = std::uint64_t(h.width) * h.height;
-    return h.dataStart + pixels * (h.bytesPerPixel + (IsRunLength(h.imageType) ? 1 : 0));
 }
 
 const char* PixelProblem(const unsigned char* bytes, std::size_t size, const TargaHeader& h)
@@ -134,13 +149,19 @@ const char* PixelProblem(const unsigned char* bytes, std::size_t size, const Tar
     return nullptr;
 }
 
-bool LibraryReadsAsTarga(const std::string& fileName)
+const char* FileKind(mode_t mode)
 {
-    const ILenum byName = ilTypeFromExt(fileName.c_str());
-    if (byName == IL_TGA)
-        return true;
-    // An extension the library does not know makes it guess the type from the content.
-    return byName == IL_TYPE_UNKNOWN && ilDetermineType(fileName.c_str()) == IL_TGA;
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a special file";
 }
 
 }  // namespace
@@ -153,34 +174,101 @@ const char* TargaProblem(const unsigned char* bytes, std::size_t size)
     return PixelProblem(bytes, size, header);
 }
 
-bool TextureFileLoadable(const std::string& fileName)
+bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::string& bytes,
+                  std::string& problem)
 {
-    // Directories, pipes and devices hold no image; a missing file fails here too.
-    struct stat info;
-    if (stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    bytes.clear();
+    problem.clear();
+    // Without O_NONBLOCK a FIFO would block the open until a writer appears.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string("cannot open it: ") + std::strerror(errno);
         return false;
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file)
-        return false;
-    bool loadable = true;
-    if (LibraryReadsAsTarga(fileName)) {
-        // The header first, then no more of the file than its pixel data can take.
-        std::vector<unsigned char> bytes(HeaderSize);
-        bytes.resize(std::fread(bytes.data(), 1, HeaderSize, file));
-        TargaHeader header;
-        if (HeaderProblem(bytes.data(), bytes.size(), header)) {
-            loadable = false;
-        } else {
-            std::uint64_t wanted = LongestFile(header);
-            if (wanted > std::uint64_t(info.st_size))
-                wanted = std::uint64_t(info.st_size);
-            bytes.resize(std::size_t(wanted > HeaderSize ? wanted : HeaderSize));
-            const std::size_t rest =
-                std::fread(bytes.data() + HeaderSize, 1, bytes.size() - HeaderSize, file);
-            bytes.resize(HeaderSize + rest);
-            loadable = PixelProblem(bytes.data(), bytes.size(), header) == nullptr;
-        }
     }
-    std::fclose(file);
-    return loadable;
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        problem = std::string("cannot look at it: ") + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = std::string("refused: not a regular file but ") + FileKind(info.st_mode);
+    } else if (std::uint64_t(info.st_size) > maxBytes) {
+        problem = "refused: " + std::to_string(std::uint64_t(info.st_size)) +
+                  " bytes, more than the " + std::to_string(maxBytes) + " accepted";
+    } else {
+        // The size is only a hint: the file may change while it is read. What fstat gave
+        // is read in place; anything after it goes through a small block, and reading stops
+        // one byte past the limit at the latest.
+        bytes.resize(std::size_t(info.st_size));
+        std::size_t have = 0;
+        char block[1 << 16];
+        for (;;) {
+            const bool inPlace = have < bytes.size();
+            char* into = inPlace ? &bytes[have] : block;
+            std::size_t room = inPlace ? bytes.size() - have : sizeof block;
+            if (!inPlace && have + room > maxBytes + 1)
+                room = std::size_t(maxBytes + 1 - have);
+            if (room == 0)
+                break;
+            const ssize_t got = read(fd, into, room);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                problem = std::string("cannot read it: ") + std::strerror(errno);
+                break;
+            }
+            if (got == 0)
+                break;
+            if (!inPlace)
+                bytes.append(block, std::size_t(got));
+            have += std::size_t(got);
+        }
+        bytes.resize(have);
+        if (problem.empty() && have > maxBytes)
+            problem = "refused: it grew past the " + std::to_string(maxBytes) +
+                      " bytes accepted while it was read";
+    }
+    close(fd);
+    if (!problem.empty()) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return false;
+    }
+    return true;
+}
+
+void ReportDataFile(const std::string& fileName, const std::string& problem,
+                    const std::string& instead)
+{
+    std::fprintf(stderr, "furdemo: %s: %s; %s\n", fileName.c_str(), problem.c_str(),
+                 instead.c_str());
+    std::fflush(stderr);
+}
+
+unsigned TextureFileType(const std::string& fileName, const std::string& bytes)
+{
+    const ILenum byName = ilTypeFromExt(fileName.c_str());
+    if (byName != IL_TYPE_UNKNOWN)
+        return byName;
+    // An extension the library does not know makes it guess the type from the content.
+    if (bytes.empty() || bytes.size() > std::numeric_limits<ILuint>::max())
+        return IL_TYPE_UNKNOWN;
+    return ilDetermineTypeL(bytes.data(), ILuint(bytes.size()));
+}
+
+bool ReadTextureFile(const std::string& fileName, std::string& bytes, unsigned& imageType,
+                     std::string& problem)
+{
+    imageType = IL_TYPE_UNKNOWN;
+    if (!ReadDataFile(fileName, TextureFileMaxBytes, bytes, problem))
+        return false;
+    imageType = TextureFileType(fileName, bytes);
+    const char* refusal = nullptr;
+    if (imageType == IL_TYPE_UNKNOWN)
+        refusal = "not an image type the image library reads";
+    else if (imageType == IL_TGA)
+        refusal = TargaProblem(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!refusal)
+        return true;
+    problem = std::string("refused: ") + refusal;
+    bytes.clear();
+    return false;
 }

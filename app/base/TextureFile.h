@@ -1,26 +1,55 @@
-// A look at an image file before the image library reads it. The library's TGA reader trusts
-// the header: it sizes its pixel buffer in 32 bits, reports short files as loaded and indexes
-// past the colour map, so a TGA file is checked here first and a bad one counts as unreadable.
+// The demo's data files read once each, from one opening and within a size limit, and the
+// look at an image file's bytes before the image library decodes those same bytes. The
+// library's TGA reader trusts the header: it sizes its pixel buffer in 32 bits, reports short
+// files as loaded, indexes past the colour map and misreads some colour-map and grey layouts,
+// so a TGA file is checked here first and a bad one counts as unreadable.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// The largest texture file read: the largest TGA the check accepts (8192 x 8192 RGBA stored as
+// run-length packets of single pixels, 5 bytes a pixel, 320 MiB) with room for a colour map,
+// an identification field and trailing data.
+constexpr std::uint64_t TextureFileMaxBytes = std::uint64_t(384) << 20;
 // The largest decoded image accepted, in bytes at four bytes per pixel (8192 x 8192 RGBA):
 // far below where the library's 32-bit size arithmetic wraps.
 constexpr std::uint64_t TargaMaxDecodedBytes = std::uint64_t(1) << 28;
 
+// Reads the whole file through one opening into `bytes`. The file is opened without blocking
+// (a FIFO without a writer opens at once), and only a regular file (after symbolic links) of
+// at most maxBytes is read: a directory, FIFO, device or socket is refused, and so is a larger
+// file, unread. False, with `bytes` empty and `problem` saying why in a few words, when the
+// file cannot be opened or read or is refused.
+bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::string& bytes,
+                  std::string& problem);
+
+// The one line on standard error about a data file the demo cannot use:
+// "furdemo: <file>: <problem>; <instead>", where `instead` says what the demo does without it.
+// The parts are printed as strings, never used as a format.
+void ReportDataFile(const std::string& fileName, const std::string& problem,
+                    const std::string& instead);
+
 // Why the bytes of a TGA file cannot be handed to the image library, or null when they can:
-// a short or inconsistent header, an image type or pixel depth it does not read, a size
-// beyond TargaMaxDecodedBytes, pixel data (uncompressed or run-length packets) that does not
-// cover the image within the file, or a colour-map index outside the map. Reads only the
-// `size` bytes given. The reasons are short fixed texts.
+// a short or inconsistent header, an image type, pixel depth or row order it does not read, a
+// layout it decodes wrongly (15- or 16-bit colour-map entries, 16-bit grey, a colour map
+// carried by a true-colour or grey image, which it takes for pixels), a size beyond
+// TargaMaxDecodedBytes, pixel data (uncompressed or run-length packets) that does not cover
+// the image within the bytes, or a colour-map index outside the map. The bytes are counted
+// as the library consumes them: the header, the identification field, the colour map of a
+// colour-mapped image (3 or 4 bytes an entry; none without colour-map type 1), the pixels.
+// Reads only the `size` bytes given. The reasons are short fixed texts.
 const char* TargaProblem(const unsigned char* bytes, std::size_t size);
 
-// Whether LoadTexture may hand the file to the image library: false for a path that is not a
-// regular file (a directory, a missing file), for a file that cannot be opened, and for a
-// file the library would read as TGA (by its extension, or by its content when the extension
-// is not one the library knows) that TargaProblem rejects. Other files pass unchanged. Needs
-// the image library initialised.
-bool TextureFileLoadable(const std::string& fileName);
+// The reader the image library picks for a file: by its extension, or, for an extension the
+// library does not know, by the content. An IL image type; IL_TYPE_UNKNOWN when neither tells.
+// Needs the image library initialised.
+unsigned TextureFileType(const std::string& fileName, const std::string& bytes);
+
+// Reads a texture file for the image library (ReadDataFile with TextureFileMaxBytes) and
+// decides its type (TextureFileType); a file the library would read as TGA must also pass
+// TargaProblem. False, with `problem` saying why, when the file cannot be read, has no type
+// the library reads, or is refused by the check. Needs the image library initialised.
+bool ReadTextureFile(const std::string& fileName, std::string& bytes, unsigned& imageType,
+                     std::string& problem);

@@ -209,7 +209,8 @@ void CopyDemoData(const std::string& folder, const std::string& except)
     }
 }
 
-DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged)
+DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged,
+                      const std::vector<std::string>& environment)
 {
     DemoOutcome outcome;
     CopyDemoData(folder);
@@ -228,6 +229,8 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
         dup2(nothing, 1);
         if (chdir(folder.c_str()) != 0 || (unprivileged && !DropPrivileges()))
             _exit(126);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
         execl(binary.c_str(), "furdemo", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The 18-byte TGA header with the given fields (little-endian words), no origin offsets.
 struct TgaFields {
@@ -44,8 +45,10 @@ struct DemoOutcome {
 // directory) of that name, starts the real binary there, lets it draw for `seconds` after
 // its first frame replaces the loading screen, then closes the window through the window manager (wmctrl), falling
 // back to SIGTERM, which SDL turns into the same close. A run that does not end in time is
-// killed and reported as not exited. With `unprivileged`, the demo runs as user nobody.
-DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged = false);
+// killed and reported as not exited. With `unprivileged`, the demo runs as user nobody;
+// `environment` ("NAME=value" entries) is added to the demo's environment.
+DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged = false,
+                      const std::vector<std::string>& environment = {});
 // Copies the demo's three data files into `folder` (all but `except`).
 void CopyDemoData(const std::string& folder, const std::string& except = "");
 

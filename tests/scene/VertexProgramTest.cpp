@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <functional>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -153,6 +157,202 @@ TEST(ReadProgramText, UnreadableFile)
     std::string text;
     EXPECT_FALSE(ReadProgramText(dir.File("locked.vsh"), text));
     EXPECT_EQ(LoadVertexProgram(dir.File("locked.vsh")), 0u);
+}
+
+TEST(ReadProgramText, SpecialAndOversizedFilesAreRefusedAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe.vsh").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.File("zero.vsh").c_str()), 0);
+    dir.Write("sparse.vsh", "");
+    ASSERT_EQ(truncate(dir.File("sparse.vsh").c_str(), off_t(1) << 30), 0);
+    dir.Write("over.vsh", "");
+    ASSERT_EQ(truncate(dir.File("over.vsh").c_str(), off_t(ProgramFileMaxBytes + 1)), 0);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"pipe.vsh", "refused: not a regular file but a FIFO"},
+        {"zero.vsh", "refused: not a regular file but a character device"},
+        {"sparse.vsh", "refused: 1073741824 bytes, more than the 67108864 accepted"},
+        {"over.vsh", "refused: 67108865 bytes, more than the 67108864 accepted"},
+    };
+    for (const auto& c : cases) {
+        // A FIFO without a writer would block an ordinary open; /dev/zero never ends.
+        std::string text = "stale", problem;
+        EXPECT_FALSE(ReadProgramText(dir.File(c.first), text, problem)) << c.first;
+        EXPECT_TRUE(text.empty()) << c.first;
+        EXPECT_EQ(problem, c.second) << c.first;
+        EXPECT_EQ(LoadVertexProgram(dir.File(c.first)), 0u) << c.first;
+    }
+}
+
+TEST(ReadProgramText, AFileAtTheSizeLimitIsRead)
+{
+    TempDir dir;
+    dir.Write("limit.vsh", "");
+    ASSERT_EQ(truncate(dir.File("limit.vsh").c_str(), off_t(ProgramFileMaxBytes)), 0);
+    std::string text, problem;
+    ASSERT_TRUE(ReadProgramText(dir.File("limit.vsh"), text, problem)) << problem;
+    EXPECT_EQ(text.size(), ProgramFileMaxBytes + 1) << "the whole file and one line feed";
+}
+
+// ---- What a text asks of the compiler ------------------------------------------------
+
+struct CountCase {
+    const char* what;
+    std::string text;
+    long long parameters;
+    long long instructions;
+};
+
+TEST(CountProgramResources, CountsSlotsAndInstructionsFromAbove)
+{
+    const std::string head = "!!ARBvp1.0\nTEMP r;\nADDRESS a0;\n";
+    const std::vector<CountCase> cases = {
+        {"no parameters", ValidProgram, 0, 2},
+        {"a matrix binding covers 4 rows", head + "PARAM m[4] = { state.matrix.mvp };\nEND\n", 4, 0},
+        {"named rows", head + "PARAM m[2] = { state.matrix.projection.row[1..2] };\nEND\n", 2, 0},
+        {"one row in an instruction",
+         head + "DP4 r.x, state.matrix.mvp.row[2], r;\nEND\n", 1, 1},
+        {"a transposed matrix", head + "PARAM t[4] = { state.matrix.modelview[1].transpose };\nEND\n", 4, 0},
+        {"a constant vector", head + "PARAM c = {1, 2, 3, 4};\nEND\n", 1, 0},
+        {"a scalar constant", head + "PARAM c = 0.5;\nEND\n", 1, 0},
+        {"inline constants", head + "MAD r, r, 2.5, {1, 2, 3, 4};\nADD r, r, -1e-3;\nEND\n", 3, 2},
+        {"an array of mixed elements",
+         head + "PARAM a[12] = { {1,2,3,4}, 5, program.env[0..9] };\nEND\n", 12, 0},
+        {"an env range in an instruction", head + "ADD r, r, program.local[7];\nEND\n", 1, 1},
+        {"other state", head + "PARAM l = state.light[0].position;\nMOV r, state.fog.color;\nEND\n", 2, 1},
+        {"indices are not constants",
+         head + "ARL a0.x, r.x;\nMOV r, vertex.attrib[3];\nMOV result.texcoord[1], r;\nEND\n", 0, 3},
+        {"declarations are not instructions",
+         head + "ATTRIB p = vertex.position;\nOUTPUT o = result.color;\nALIAS q = r;\n"
+                "OPTION ARB_position_invariant;\nEND\n", 0, 0},
+        {"comments count nothing", head + "# PARAM c = {1,2,3,4}; ADD r, r, 1;\nEND\n", 0, 0},
+        {"nothing after END", head + "END\nPARAM c = {1,2,3,4};\nADD r, r, 1;\n", 0, 0},
+        {"an unused declaration still counts", head + "PARAM c = program.env[3];\nEND\n", 1, 0},
+    };
+    for (const CountCase& c : cases) {
+        const ProgramResources counted = CountProgramResources(c.text);
+        EXPECT_EQ(counted.parameters, c.parameters) << c.what;
+        EXPECT_EQ(counted.instructions, c.instructions) << c.what;
+    }
+}
+
+TEST(CountProgramResources, OurProgramsAreFarBelowTheLimits)
+{
+    ASSERT_FALSE(RunFolder().empty()) << "FUR_RUN_DIR names the demo's folder";
+    for (const char* name : {"p1.vsh", "p2.vsh"}) {
+        std::string text;
+        ASSERT_TRUE(ReadProgramText(RunFolder() + "/" + name, text)) << name;
+        const ProgramResources counted = CountProgramResources(text);
+        EXPECT_GT(counted.instructions, 5) << name;
+        EXPECT_LT(counted.parameters, 32) << name;
+        EXPECT_LT(counted.instructions, 64) << name;
+    }
+}
+
+// A program of `count` statements made by `statement(i)`, valid apart from its size.
+std::string GeneratedProgram(int count, const std::function<std::string(int)>& statement)
+{
+    std::string text = "!!ARBvp1.0\nTEMP r;\nMOV r, vertex.position;\n";
+    for (int i = 0; i < count; ++i)
+        text += statement(i);
+    return text + "MOV result.position, r;\nEND\n";
+}
+
+std::string UsedBindings(int i)
+{
+    return "PARAM p" + std::to_string(i) + " = program.env[" + std::to_string(i % 96) +
+           "];\nADD r, r, p" + std::to_string(i) + ";\n";
+}
+std::string InlineVectors(int i) { return "ADD r, r, {" + std::to_string(i) + ".25, 1, 2, 3};\n"; }
+std::string InlineScalars(int i) { return "ADD r, r, " + std::to_string(i) + ".25;\n"; }
+std::string StateReferences(int i)
+{
+    return "DP4 r.x, state.matrix.program[" + std::to_string(i % 8) + "].row[" +
+           std::to_string(i % 4) + "], r;\n";
+}
+std::string Instructions(int) { return "ADD r, r, r;\n"; }
+
+TEST(ProgramTextRefusal, StopsAtTheStatementThatPassesALimit)
+{
+    const ProgramLimits limits = {2048, 16384};
+    int position = -2;
+    // 2 instructions around the generated ones.
+    EXPECT_EQ(ProgramTextRefusal(GeneratedProgram(2048, UsedBindings), limits, position), "");
+    EXPECT_EQ(ProgramTextRefusal(GeneratedProgram(16382, Instructions), limits, position), "");
+    EXPECT_EQ(ProgramTextRefusal(ValidProgram, limits, position), "");
+    EXPECT_EQ(position, -1);
+
+    const std::string text = GeneratedProgram(2049, InlineVectors);
+    const std::string refusal = ProgramTextRefusal(text, limits, position);
+    const std::size_t passing = text.find("ADD r, r, {2048.25");
+    EXPECT_EQ(std::size_t(position), passing) << "the 2049th constant's statement";
+    // Three header lines, then one a constant: the 2049th is on line 2052.
+    EXPECT_EQ(refusal, "line 2052, char 1: error: refused before compiling: more than 2048 "
+                       "parameter slots, the limit accepted for GL_MAX_PROGRAM_PARAMETERS_ARB");
+
+    const std::string many = GeneratedProgram(16383, Instructions);
+    EXPECT_EQ(ProgramTextRefusal(many, limits, position),
+              "line 16387, char 1: error: refused before compiling: more than 16384 "
+              "instructions, the limit accepted for GL_MAX_PROGRAM_INSTRUCTIONS_ARB");
+    EXPECT_EQ(std::size_t(position), many.rfind("MOV result.position"));
+}
+
+// The driver measured in child processes: every text the limits let through compiles without
+// bringing the process down. Texts past the limits, which the demo refuses, are compiled
+// the same way and their fate printed, for the record of what the driver does with them.
+int CompileInAChild(const std::string& text)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        GlTestContext gl(64, 64);
+        if (!gl.Ok())
+            _exit(3);
+        ExtensionLoaderInit();
+        GLuint name = 0;
+        glext::glGenProgramsARB(1, &name);
+        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, name);
+        glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                                  GLsizei(text.size()), text.c_str());
+        GLint pos = -2;
+        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &pos);
+        _exit(pos == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(ProgramLimitsMeasured, TheDriverCompilesWhatTheLimitsLetThrough)
+{
+    struct Kind {
+        const char* what;
+        std::string (*statement)(int);
+        int atLimit;   // the most the limits let through
+        int past;      // a count the demo refuses
+    };
+    const Kind kinds[] = {
+        {"used parameter bindings", UsedBindings, 2048, 4200},
+        {"inline constant vectors", InlineVectors, 2048, 5000},
+        {"inline scalars", InlineScalars, 2048, 20000},
+        {"state references", StateReferences, 2048, 5000},
+        {"instructions", Instructions, 16382, 65536},
+    };
+    const ProgramLimits limits = {ProgramParameterCap, ProgramInstructionCap};
+    for (const Kind& k : kinds) {
+        int position = 0;
+        const std::string within = GeneratedProgram(k.atLimit, k.statement);
+        ASSERT_EQ(ProgramTextRefusal(within, limits, position), "") << k.what;
+        EXPECT_EQ(CompileInAChild(within), 0) << k.what << " at the limit: compiled cleanly "
+                                                 "(1: a driver error, above 128: a signal)";
+        const std::string past = GeneratedProgram(k.past, k.statement);
+        EXPECT_NE(ProgramTextRefusal(past, limits, position), "") << k.what;
+        std::printf("driver with %d %s (refused by the demo): %s\n", k.past, k.what,
+                    [](int r) {
+                        return r == 0 ? "compiled" : r == 1 ? "driver error"
+                                                   : r > 128 ? "crashed" : "no context";
+                    }(CompileInAChild(past)));
+    }
 }
 
 // ---- Excerpt around the error position -----------------------------------------------
@@ -413,6 +613,44 @@ TEST_F(VertexProgramGlTest, CompileFromTextCreatesAndBinds)
     EXPECT_EQ(BoundProgram(), GLint(name));
     EXPECT_EQ(ErrorPosition(), -1);
     EXPECT_EQ(DriverText(), ValidProgram) << "CompileVertexProgram adds nothing to its text";
+}
+
+TEST_F(VertexProgramGlTest, TextsPastTheLimitsNeverReachTheDriver)
+{
+    // Each of these crashes the driver's compiler when it is handed over.
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"4200 used bindings", GeneratedProgram(4200, UsedBindings)},
+        {"5000 inline vectors", GeneratedProgram(5000, InlineVectors)},
+        {"20000 inline scalars", GeneratedProgram(20000, InlineScalars)},
+        {"100000 instructions", GeneratedProgram(100000, Instructions)},
+    };
+    for (const auto& c : cases) {
+        LogLines.clear();
+        const unsigned name = Keep(CompileVertexProgram(c.second));
+        ASSERT_NE(name, 0u) << c.first << ": an object is made, as for a driver error";
+        EXPECT_EQ(GLint(name), BoundProgram()) << c.first;
+        EXPECT_EQ(DriverText(), "") << c.first << ": the driver never got the text";
+        int position = -2;
+        const std::string refusal = ProgramTextRefusal(c.second, VertexProgramLimits(), position);
+        ASSERT_FALSE(refusal.empty()) << c.first;
+        ASSERT_EQ(LogLines.size(), 1u) << c.first;
+        EXPECT_EQ(LogLines[0].text, "compilation result: " + refusal + ", pos: " +
+                                        std::to_string(position) + ", (" +
+                                        ProgramErrorExcerpt(c.second, position) + ")")
+            << c.first;
+    }
+}
+
+TEST_F(VertexProgramGlTest, TheLimitsAreTheDriversCapped)
+{
+    GLint parameters = 0, instructions = 0;
+    glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_PARAMETERS_ARB, &parameters);
+    glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_INSTRUCTIONS_ARB, &instructions);
+    const ProgramLimits limits = VertexProgramLimits();
+    EXPECT_EQ(limits.parameters, std::min<long long>(parameters, ProgramParameterCap));
+    EXPECT_EQ(limits.instructions, std::min<long long>(instructions, ProgramInstructionCap));
+    EXPECT_GT(limits.parameters, 0);
+    EXPECT_GT(limits.instructions, 0);
 }
 
 }  // namespace
