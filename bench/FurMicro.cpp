@@ -4,8 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
+#include <ctime>
+#include <iostream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
@@ -93,7 +97,8 @@ void BM_FormatTextValueLine(benchmark::State& state)
 {
     float furSize = 0.5f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FormatString("A/Y change fur size, currently %f", double(furSize)));
+        benchmark::DoNotOptimize(
+            FormatString("A/Y change fur size, currently %f", double(furSize)));
         furSize += 0.001f;
     }
 }
@@ -110,6 +115,95 @@ void BM_FormatTextLength(benchmark::State& state)
 }
 BENCHMARK(BM_FormatTextLength)->Arg(100)->Arg(1000)->Arg(100000);
 
+// Debian's libbenchmark is compiled with -O2 but without NDEBUG, so its own reporters call
+// every run a debug build. What is timed (the loops above, and the library's iteration loop,
+// which is inline in its header) is compiled here, with this program's flags; the reporters
+// below describe that build instead.
+#if defined(NDEBUG) && defined(__OPTIMIZE__)
+constexpr const char* MeasuredBuild = "release";
+#else
+constexpr const char* MeasuredBuild = "debug";
+#endif
+
+void PrintBuild(std::ostream& out)
+{
+    out << "Build of the timed code: " << MeasuredBuild
+        << " (furmicro's own flags; Debian's library: -O2, assertions on)\n";
+    if (std::string(MeasuredBuild) == "debug")
+        out << "***WARNING*** furmicro was built without optimisation or with assertions: timings "
+               "are "
+               "not representative\n";
+}
+
+// Tabular, without colour codes: the output goes into result files.
+class ConsoleReporter : public benchmark::ConsoleReporter {
+public:
+    ConsoleReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
+    bool ReportContext(const Context& context) override
+    {
+        name_field_width_ = context.name_field_width;
+        printed_header_ = false;
+        prev_counters_.clear();
+        const benchmark::CPUInfo& cpu = context.cpu_info;
+        std::ostream& out = GetErrorStream();
+        out << "Run on (" << cpu.num_cpus << " X " << (cpu.cycles_per_second / 1e6)
+            << " MHz CPU s)\n";
+        if (!cpu.load_avg.empty()) {
+            out << "Load Average:";
+            for (double load : cpu.load_avg)
+                out << " " << load;
+            out << "\n";
+        }
+        PrintBuild(out);
+        return true;
+    }
+};
+
+class JsonReporter : public benchmark::JSONReporter {
+public:
+    bool ReportContext(const Context& context) override
+    {
+        const benchmark::CPUInfo& cpu = context.cpu_info;
+        char date[64] = "";
+        const std::time_t now = std::time(nullptr);
+        std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&now));
+        nlohmann::json caches = nlohmann::json::array();
+        for (const benchmark::CPUInfo::CacheInfo& c : cpu.caches)
+            caches.push_back({{"type", c.type},
+                              {"level", c.level},
+                              {"size", c.size},
+                              {"num_sharing", c.num_sharing}});
+        const nlohmann::json info = {
+            {"date", date},
+            {"host_name", context.sys_info.name},
+            {"executable", Context::executable_name ? Context::executable_name : ""},
+            {"num_cpus", cpu.num_cpus},
+            {"mhz_per_cpu", int(cpu.cycles_per_second / 1e6)},
+            {"caches", caches},
+            {"load_avg", cpu.load_avg},
+            {"library_build_type", MeasuredBuild},
+            {"library_build_note",
+             "the timed loops are compiled with furmicro's flags; Debian's "
+             "library itself is built -O2 with assertions on"}};
+        GetOutputStream() << "{\n  \"context\": " << info.dump(2) << ",\n  \"benchmarks\": [\n";
+        return true;
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Initialize takes the library's flags out of argv, so the file output is looked for first.
+    bool toFile = false;
+    for (int i = 1; i < argc; ++i)
+        toFile = toFile || std::string(argv[i]).rfind("--benchmark_out=", 0) == 0;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ConsoleReporter console;
+    JsonReporter json;
+    benchmark::RunSpecifiedBenchmarks(&console, toFile ? &json : nullptr);
+    benchmark::Shutdown();
+    return 0;
+}

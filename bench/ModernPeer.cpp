@@ -1,57 +1,20 @@
-// The instanced GLSL renderer the benchmark sets against the scene's display-list shells. The
-// meshes are rebuilt from the same geometry functions the scene compiles into its lists, the
-// strips turned into indexed triangles of the same winding.
+// The GLSL renderers the benchmark sets against the scene's display-list shells. The meshes
+// are rebuilt from the same geometry functions the scene compiles into its lists, the strips
+// turned into indexed triangles of the same winding. The shading is in PeerShading.h.
 #include "bench/ModernPeer.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchGl.h"
+#include "bench/PeerShading.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
-#include "platform/Platform.h"
 
 namespace {
 
-// The entry points this file needs beyond OpenGL 1.1, fetched by name once.
-struct PeerGl {
-    PFNGLGENBUFFERSPROC GenBuffers;
-    PFNGLBINDBUFFERPROC BindBuffer;
-    PFNGLBUFFERDATAPROC BufferData;
-    PFNGLDELETEBUFFERSPROC DeleteBuffers;
-    PFNGLGENVERTEXARRAYSPROC GenVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC BindVertexArray;
-    PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays;
-    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
-    PFNGLCREATESHADERPROC CreateShader;
-    PFNGLSHADERSOURCEPROC ShaderSource;
-    PFNGLCOMPILESHADERPROC CompileShader;
-    PFNGLGETSHADERIVPROC GetShaderiv;
-    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
-    PFNGLDELETESHADERPROC DeleteShader;
-    PFNGLCREATEPROGRAMPROC CreateProgram;
-    PFNGLATTACHSHADERPROC AttachShader;
-    PFNGLLINKPROGRAMPROC LinkProgram;
-    PFNGLGETPROGRAMIVPROC GetProgramiv;
-    PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog;
-    PFNGLDELETEPROGRAMPROC DeleteProgram;
-    PFNGLUSEPROGRAMPROC UseProgram;
-    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
-    PFNGLUNIFORM1IPROC Uniform1i;
-    PFNGLUNIFORM1FPROC Uniform1f;
-    PFNGLUNIFORM2FPROC Uniform2f;
-    PFNGLUNIFORM3FPROC Uniform3f;
-    PFNGLUNIFORM4FPROC Uniform4f;
-    PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv;
-    PFNGLDRAWELEMENTSINSTANCEDPROC DrawElementsInstanced;
-};
-
-PeerGl gl = {};
+BenchGlEntryPoints& gl = benchGl;
 
 struct PeerModel {
     GLuint program;
@@ -59,7 +22,7 @@ struct PeerModel {
     GLuint vertexBuffer;
     GLuint indexBuffer;
     GLsizei indexCount;
-    GLint mvp, layerCount, furHeight, texScale, planeS, planeT, sunDir, furTexture;
+    GLint mvp, layerCount, shellBase, shellStep, furHeight, texScale, planeS, planeT, furTexture;
 };
 
 PeerModel models[2] = {};
@@ -74,112 +37,38 @@ struct PeerVertex {
 
 constexpr float Pi = 3.1415927f;
 
+// Instance k draws shell shellBase + shellStep * k: (0, 1) innermost first, (N - 1, -1)
+// outermost first, (i, 0) with one instance for shell i alone.
 const char* const VertexShader = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 texcoord;
 uniform mat4 mvp;
 uniform int layerCount;
+uniform int shellBase;
+uniform int shellStep;
 uniform float furHeight;
-uniform vec2 texScale;
-uniform vec4 planeS;
-uniform vec4 planeT;
-uniform vec3 sunDir;
 out vec3 shade;
 out vec2 furCoord;
 flat out float threshold;
 void main()
 {
+    int shell = shellBase + shellStep * gl_InstanceID;
     // Shell i of N: fraction i / (N - 1), 0 for a single shell.
-    float f = layerCount > 1 ? float(gl_InstanceID) / float(layerCount - 1) : 0.0;
+    float f = layerCount > 1 ? float(shell) / float(layerCount - 1) : 0.0;
     gl_Position = mvp * vec4(position + normal * (f * furHeight), 1.0);
-    float lit = max(dot(normal, sunDir), 0.0) * 0.65 + 0.35;
-    shade = vec3(0.3 + 0.7 * f) * lit;
-#ifdef FROM_PLANES
-    furCoord = vec2(dot(vec4(position, 1.0), planeS), dot(vec4(position, 1.0), planeT));
-#else
-    furCoord = texcoord * texScale;
-#endif
+    shade = ShellShade(0.3 + 0.7 * f, normal);
+    furCoord = FurCoord(position, texcoord);
     threshold = f;
 }
 )";
 
-const char* const FragmentShader = R"(
-uniform sampler2D furTexture;
-in vec3 shade;
-in vec2 furCoord;
-flat in float threshold;
-out vec4 fragColor;
-void main()
-{
-    vec4 texel = texture(furTexture, furCoord);
-    if (texel.a < threshold)
-        discard;
-    fragColor = vec4(texel.rgb * shade, texel.a);
-}
-)";
-
-template <typename Fn>
-bool Fetch(Fn& pointer, const char* name, std::string& missing)
-{
-    pointer = reinterpret_cast<Fn>(GetGlProcAddress(name));
-    if (!pointer)
-        missing += std::string(missing.empty() ? "" : ", ") + name;
-    return pointer != nullptr;
-}
-
-bool FetchAll(std::string& error)
-{
-    std::string missing;
-    Fetch(gl.GenBuffers, "glGenBuffers", missing);
-    Fetch(gl.BindBuffer, "glBindBuffer", missing);
-    Fetch(gl.BufferData, "glBufferData", missing);
-    Fetch(gl.DeleteBuffers, "glDeleteBuffers", missing);
-    Fetch(gl.GenVertexArrays, "glGenVertexArrays", missing);
-    Fetch(gl.BindVertexArray, "glBindVertexArray", missing);
-    Fetch(gl.DeleteVertexArrays, "glDeleteVertexArrays", missing);
-    Fetch(gl.VertexAttribPointer, "glVertexAttribPointer", missing);
-    Fetch(gl.EnableVertexAttribArray, "glEnableVertexAttribArray", missing);
-    Fetch(gl.CreateShader, "glCreateShader", missing);
-    Fetch(gl.ShaderSource, "glShaderSource", missing);
-    Fetch(gl.CompileShader, "glCompileShader", missing);
-    Fetch(gl.GetShaderiv, "glGetShaderiv", missing);
-    Fetch(gl.GetShaderInfoLog, "glGetShaderInfoLog", missing);
-    Fetch(gl.DeleteShader, "glDeleteShader", missing);
-    Fetch(gl.CreateProgram, "glCreateProgram", missing);
-    Fetch(gl.AttachShader, "glAttachShader", missing);
-    Fetch(gl.LinkProgram, "glLinkProgram", missing);
-    Fetch(gl.GetProgramiv, "glGetProgramiv", missing);
-    Fetch(gl.GetProgramInfoLog, "glGetProgramInfoLog", missing);
-    Fetch(gl.DeleteProgram, "glDeleteProgram", missing);
-    Fetch(gl.UseProgram, "glUseProgram", missing);
-    Fetch(gl.GetUniformLocation, "glGetUniformLocation", missing);
-    Fetch(gl.Uniform1i, "glUniform1i", missing);
-    Fetch(gl.Uniform1f, "glUniform1f", missing);
-    Fetch(gl.Uniform2f, "glUniform2f", missing);
-    Fetch(gl.Uniform3f, "glUniform3f", missing);
-    Fetch(gl.Uniform4f, "glUniform4f", missing);
-    Fetch(gl.UniformMatrix4fv, "glUniformMatrix4fv", missing);
-    Fetch(gl.DrawElementsInstanced, "glDrawElementsInstanced", missing);
-    if (!missing.empty())
-        error = "missing entry points: " + missing;
-    return missing.empty();
-}
-
-// The leading "major.minor" of the version string, as one number (4.5 -> 45).
-int VersionNumber(const char* text)
-{
-    int major = 0, minor = 0;
-    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
-        return 0;
-    return major * 10 + minor;
-}
-
-GLuint CompileStage(GLenum stage, const char* prelude, const char* body, std::string& error)
+GLuint CompileStage(GLenum stage, const char* prelude, const char* shading, const char* body,
+                    std::string& error)
 {
     const GLuint shader = gl.CreateShader(stage);
-    const char* parts[3] = {"#version 330\n", prelude, body};
-    gl.ShaderSource(shader, 3, parts, nullptr);
+    const char* parts[4] = {"#version 330\n", prelude, shading, body};
+    gl.ShaderSource(shader, 4, parts, nullptr);
     gl.CompileShader(shader);
     GLint ok = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -193,11 +82,13 @@ GLuint CompileStage(GLenum stage, const char* prelude, const char* body, std::st
     return shader;
 }
 
-GLuint BuildProgram(bool fromPlanes, std::string& error)
+GLuint BuildProgram(bool terrain, std::string& error)
 {
-    const char* prelude = fromPlanes ? "#define FROM_PLANES 1\n" : "\n";
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, prelude, VertexShader, error);
-    const GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, prelude, FragmentShader, error) : 0;
+    const char* prelude = terrain ? "#define TERRAIN 1\n" : "\n";
+    const GLuint vs =
+        CompileStage(GL_VERTEX_SHADER, prelude, PeerShellShading, VertexShader, error);
+    const GLuint fs =
+        vs ? CompileStage(GL_FRAGMENT_SHADER, prelude, "", PeerFragmentShading, error) : 0;
     if (!vs || !fs) {
         if (vs)
             gl.DeleteShader(vs);
@@ -274,8 +165,8 @@ std::vector<PeerVertex> TorusVertices()
 std::vector<PeerVertex> TerrainVertices(int& columns, int& rows)
 {
     std::vector<PeerVertex> out;
-    TerrainMesh* mesh = CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ,
-                                          TerrainHeight);
+    TerrainMesh* mesh =
+        CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ, TerrainHeight);
     if (!mesh)
         return out;
     columns = mesh->countX;
@@ -323,11 +214,12 @@ void FindUniforms(PeerModel& model)
     const GLuint p = model.program;
     model.mvp = gl.GetUniformLocation(p, "mvp");
     model.layerCount = gl.GetUniformLocation(p, "layerCount");
+    model.shellBase = gl.GetUniformLocation(p, "shellBase");
+    model.shellStep = gl.GetUniformLocation(p, "shellStep");
     model.furHeight = gl.GetUniformLocation(p, "furHeight");
     model.texScale = gl.GetUniformLocation(p, "texScale");
     model.planeS = gl.GetUniformLocation(p, "planeS");
     model.planeT = gl.GetUniformLocation(p, "planeT");
-    model.sunDir = gl.GetUniformLocation(p, "sunDir");
     model.furTexture = gl.GetUniformLocation(p, "furTexture");
 }
 
@@ -335,15 +227,6 @@ void FindUniforms(PeerModel& model)
 
 bool PeerInit(std::string& error)
 {
-    const int version = VersionNumber(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    if (version < 33) {
-        error = "OpenGL 3.3 or later is needed, the context has " +
-                std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-        return false;
-    }
-    if (!FetchAll(error))
-        return false;
-
     models[0].program = BuildProgram(false, error);
     models[1].program = models[0].program ? BuildProgram(true, error) : 0;
     if (!models[0].program || !models[1].program)
@@ -363,10 +246,13 @@ bool PeerInit(std::string& error)
     return true;
 }
 
-void PeerDraw(int model, unsigned layerCount, float furHeight, float furSize, const float* mvp)
+void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, float furSize,
+              const float* mvp)
 {
     const PeerModel& m = models[model];
+    const GLboolean blend = glIsEnabled(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
     gl.UseProgram(m.program);
     gl.UniformMatrix4fv(m.mvp, 1, GL_FALSE, mvp);
     gl.Uniform1i(m.layerCount, GLint(layerCount));
@@ -374,24 +260,46 @@ void PeerDraw(int model, unsigned layerCount, float furHeight, float furSize, co
     gl.Uniform1i(m.furTexture, 0);
     if (model == 0) {
         gl.Uniform2f(m.texScale, furSize, 4.0f * furSize);
-        gl.Uniform3f(m.sunDir, 0.4082483f, 0.8164966f, 0.4082483f);
     } else {
         gl.Uniform4f(m.planeS, furSize, 0, 0, 0);
         gl.Uniform4f(m.planeT, 0, 0, furSize, 0);
-        gl.Uniform3f(m.sunDir, 0.5345225f, 0.8017837f, 0.2672612f);
     }
     gl.BindVertexArray(m.vertexArray);
-    gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                             GLsizei(layerCount));
+    const GLint last = GLint(layerCount) - 1;
+    switch (order) {
+    case PeerOrder::InstancedInnerFirst:
+        gl.Uniform1i(m.shellBase, 0);
+        gl.Uniform1i(m.shellStep, 1);
+        gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                 GLsizei(layerCount));
+        break;
+    case PeerOrder::OuterFirstSingle:
+        gl.Uniform1i(m.shellBase, last);
+        gl.Uniform1i(m.shellStep, -1);
+        gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                 GLsizei(layerCount));
+        break;
+    case PeerOrder::OuterFirst:
+        gl.Uniform1i(m.shellStep, 0);
+        for (GLint shell = last; shell >= 0; --shell) {
+            gl.Uniform1i(m.shellBase, shell);
+            glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        break;
+    }
     gl.BindVertexArray(0);
     gl.UseProgram(0);
     glEnable(GL_ALPHA_TEST);
+    if (blend)
+        glEnable(GL_BLEND);
 }
 
 int PeerTriangleCount(int model) { return models[model].indexCount / 3; }
 
 void PeerShutdown()
 {
+    if (!gl.DeleteVertexArrays)
+        return;
     for (PeerModel& m : models) {
         if (m.vertexArray)
             gl.DeleteVertexArrays(1, &m.vertexArray);

@@ -1,21 +1,29 @@
-// The fur drawn the way one would write it today, as the benchmark's point of comparison:
-// each mesh once in a vertex buffer, all shells in one instanced draw, a GLSL vertex shader
-// that takes the shell index from the instance id and a fragment shader that discards
-// below the shell's threshold. Same meshes, texture, camera and shell values as the scene.
+// The fur drawn the way one would write it today, as the benchmark's points of comparison:
+// each mesh once in a vertex buffer, a GLSL vertex shader that lifts the shell along the
+// normal and a fragment shader that discards below the shell's threshold. Same meshes,
+// texture, camera and shell values as the scene; blending is off, as in the scene by default.
 #pragma once
 
 #include <string>
 
-// Fetches the GL 2.0-3.3 entry points, compiles both programs and uploads both meshes (the
-// terrain's after the noise lattice has been filled). Needs a current context of version 3.3
-// or later; false with the reason in `error` otherwise.
+enum class PeerOrder {
+    InstancedInnerFirst,  // all shells in one instanced draw, innermost first (the scene's order)
+    OuterFirst,           // one draw per shell, outermost first: the depth test drops hidden
+                          // fragments before they are shaded
+    OuterFirstSingle,     // outermost first in one instanced draw
+};
+
+// Compiles both programs and uploads both meshes (the terrain's after the noise lattice has
+// been filled). FetchBenchGl must have succeeded on this context; false with the reason in
+// `error` otherwise.
 bool PeerInit(std::string& error);
 
-// Draws model 0 (torus) or 1 (terrain) with layerCount shells into the current buffers,
-// with mvp (column-major projection * model-view) and the texture bound to unit 0. Disables
-// the fixed-function alpha test while it draws and restores it; leaves no program, buffer or
-// vertex array bound.
-void PeerDraw(int model, unsigned layerCount, float furHeight, float furSize, const float* mvp);
+// Draws model 0 (torus) or 1 (terrain) with layerCount shells into the current buffers, with
+// mvp (column-major projection * model-view) and the texture bound to unit 0. Disables the
+// fixed-function alpha test and blending while it draws and restores both; leaves no
+// program, buffer or vertex array bound.
+void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, float furSize,
+              const float* mvp);
 
 // Number of triangles of one shell of the model, as uploaded.
 int PeerTriangleCount(int model);

@@ -18,6 +18,7 @@ std::vector<TextLine> LogLines;
 std::vector<TextLine> HudLines;
 float TextColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 bool ShowFps = false;
+FrameEndHook BeforeFinishFrame = nullptr;
 
 namespace {
 
@@ -140,6 +141,8 @@ std::string FrameRateText(const float* history, int count)
 // it leaves the modelview mode current and every matrix and enable bit as it found them.
 void FinishFrame()
 {
+    if (BeforeFinishFrame)
+        BeforeFinishFrame();
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);

@@ -37,6 +37,12 @@ std::string FormatText(const char* format, va_list args) FUR_PRINTF(1, 0);
 std::string FormatString(const char* format, ...) FUR_PRINTF(1, 2);
 void FinishFrame();
 
+// Called first thing in FinishFrame when set, before any of its GL calls: the point where a
+// frame's scene is drawn and its overlay not yet. Null in the demo; the benchmark sets it to
+// time a frame up to the overlay and to read the picture back there.
+using FrameEndHook = void (*)();
+extern FrameEndHook BeforeFinishFrame;
+
 // ---- The pieces FinishFrame and FormatText are made of ------------------------------------
 
 // The buffer sizes FormatText tries: a 160-byte stack buffer, then heap limits doubling from

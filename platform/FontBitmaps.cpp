@@ -88,11 +88,12 @@ PlatformFont& LoadFont()
 }
 
 // A code without a glyph draws nothing and advances. Mesa refuses to compile a bitmap with
-// no data into a list (out of memory), so it is one blank pixel rather than none.
+// no data into a list (out of memory), so it is one blank pixel rather than none; its origin
+// puts that pixel far left of any window, where the driver has nothing to rasterise.
 void BlankGlyph(int advance)
 {
     static const GLubyte blank = 0;
-    glBitmap(1, 1, 0, 0, GLfloat(advance), 0, &blank);
+    glBitmap(1, 1, 65536.0f, 0, GLfloat(advance), 0, &blank);
 }
 
 // One glyph as a glBitmap: rows bottom-up, most significant bit first, byte-aligned rows.

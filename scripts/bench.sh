@@ -1,32 +1,165 @@
 #!/usr/bin/env bash
-# Builds the project and runs the benchmark: furbench (frame costs, set-up, start-up) and
-# furmicro (CPU micro-benchmarks), on a private X server when no display is set. Writes the
-# results, the table and the plot into bench/results/. Extra arguments go to furbench.
+# Builds the project and runs the benchmark on a private X server: furbench with llvmpipe's
+# default threads and with two (frame costs, set-up, start-up), the plot, furmicro (CPU
+# micro-benchmarks) and the real demo's frames with its raised malloc trim threshold and with
+# glibc's default.
+#
+#   scripts/bench.sh [--publish] [furbench arguments...]
+#
+# Results go into build/bench-results/ (or $FUR_BENCH_RESULTS). With --publish they go into
+# bench/results/ and the Markdown blocks of the default run replace those in README.md and
+# bench/README.md. Every output names the commit measured ("-dirty" when tracked files
+# differ from it). Extra arguments go to both furbench runs.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-RESULTS=${FUR_BENCH_RESULTS:-$FUR_ROOT/bench/results}
+PUBLISH=0
+if [ "${1:-}" = "--publish" ]; then
+  PUBLISH=1
+  shift
+fi
+if [ "$PUBLISH" = 1 ]; then
+  RESULTS=$FUR_ROOT/bench/results
+else
+  RESULTS=${FUR_BENCH_RESULTS:-$FUR_BUILD/bench-results}
+fi
+# Seconds of the real demo per configuration of the trim-threshold measurement.
+DEMO_SECONDS=${FUR_BENCH_DEMO_SECONDS:-10}
+
+COMMIT=$(git -C "$FUR_ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+if [ "$COMMIT" != unknown ] && [ -n "$(git -C "$FUR_ROOT" status --porcelain --untracked-files=no)" ]; then
+  COMMIT="$COMMIT-dirty"
+fi
 
 fur_install_packages
 fur_build
+# Always a private display: the same screen for every run, and no window on the user's.
+unset DISPLAY
 fur_start_display
 trap fur_stop_display EXIT
 mkdir -p "$RESULTS"
 
-fur_log "furbench (progress on standard error; a default run takes a few minutes)"
-"$FUR_BUILD/bench/furbench" --run-dir "$FUR_BUILD/run" \
-  --json "$RESULTS/furbench.json" --svg "$RESULTS/frame-time.svg" "$@" \
-  | tee "$RESULTS/furbench.txt"
+# run_furbench NAME TAG [env assignments...] -- [furbench arguments...]
+run_furbench() {
+  local name=$1 tag=$2
+  shift 2
+  local envs=()
+  while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  shift
+  fur_log "furbench ${envs[*]:-(default threads)} (progress on standard error)"
+  env "${envs[@]}" "$FUR_BUILD/bench/furbench" --run-dir "$FUR_BUILD/run" --commit "$COMMIT" \
+    --tag "$tag" --json "$RESULTS/$name.json" --markdown "$RESULTS/$name.md" \
+    --plot-data "$RESULTS/$name.dat" "$@" > "$RESULTS/$name.txt"
+  gnuplot -e "data='$RESULTS/$name.dat'; out='$RESULTS/$name.svg'" "$FUR_ROOT/bench/frame-time.gp"
+}
+
+run_furbench furbench main -- "$@"
+mv "$RESULTS/furbench.svg" "$RESULTS/frame-time.svg"
+run_furbench furbench-2threads threads2 LP_NUM_THREADS=2 -- "$@"
+cat "$RESULTS/furbench.txt"
 
 fur_log "furmicro"
 "$FUR_BUILD/bench/furmicro" --benchmark_out="$RESULTS/furmicro.json" \
   --benchmark_out_format=json | tee "$RESULTS/furmicro.txt"
+awk -v commit="$COMMIT" '
+  BEGIN {
+    print "<!-- furbench:micro:table -->"
+    print "Measured on commit `" commit "`.\n"
+    print "| benchmark | wall | CPU |"
+    print "|---|---|---|"
+  }
+  /^BM_/ { printf "| `%s` | %s %s | %s %s |\n", $1, $2, $3, $4, $5 }
+  END { print "<!-- end furbench:micro:table -->" }' "$RESULTS/furmicro.txt" > "$RESULTS/furmicro.md"
+
+# The real demo, maximised on the private screen, timed from outside by the preloaded frame
+# clock; stopped with SIGTERM, which takes the demo's ordinary close path.
+demo_frames() {
+  local out
+  out=$(mktemp)
+  (cd "$FUR_BUILD/run" && exec env "$@" FUR_FRAME_CLOCK_OUT="$out" \
+     LD_PRELOAD="$FUR_BUILD/bench/libfurframeclock.so" "$FUR_BUILD/run/furdemo") &
+  local pid=$!
+  sleep "$DEMO_SECONDS"
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  cat "$out"
+  rm -f "$out"
+}
+fur_log "the real demo, ${DEMO_SECONDS} s per configuration, three rounds"
+{
+  echo "# The real demo (terrain, 30 shells, maximised on the 1280x1024 private screen): medians per"
+  echo "# frame from swap to swap after the first 10 frames; commit $COMMIT"
+  for round in 1 2 3; do
+    for threads in default 2; do
+      for trim in default raised; do
+        envs=(FUR_FRAME_CLOCK_SKIP=10)
+        [ "$threads" = 2 ] && envs+=(LP_NUM_THREADS=2)
+        [ "$trim" = default ] && envs+=(FUR_FRAME_CLOCK_MALLOC_DEFAULTS=1)
+        printf 'round %s threads %s trim_threshold %s ' "$round" "$threads" "$trim"
+        demo_frames "${envs[@]}"
+      done
+    done
+  done
+} > "$RESULTS/demo-frames.txt"
+# The Markdown block of the trim-threshold measurement: per configuration the median over the
+# rounds, and the raised threshold against the default one.
+awk -v commit="$COMMIT" '
+  function median(list,   n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  $1 == "round" {
+    key = $4 " " $6
+    wall[key] = wall[key] " " $10; cpu[key] = cpu[key] " " $12; faults[key] = faults[key] " " $14
+  }
+  END {
+    print "<!-- furbench:demo:trim -->"
+    print "The real demo (terrain, 30 shells, maximised on a 1280 × 1024 screen), timed from swap to swap " \
+          "from outside the program, on commit `" commit "`; medians over three rounds of the per-frame medians, " \
+          "ms, and minor page faults per frame.\n"
+    print "| llvmpipe threads | malloc trim threshold | frame, wall | frame, CPU | page faults | raised / default, wall | raised / default, CPU |"
+    print "|---|---|---|---|---|---|---|"
+    split("default 2", threads, " ")
+    for (t = 1; t <= 2; t++) {
+      d = threads[t] " default"; r = threads[t] " raised"
+      printf "| %s | glibc default | %.1f | %.1f | %.0f | | |\n", threads[t], median(wall[d]), median(cpu[d]), median(faults[d])
+      printf "| %s | the demo: 256 MiB | %.1f | %.1f | %.0f | %.2f | %.2f |\n", threads[t], median(wall[r]), median(cpu[r]),
+             median(faults[r]), median(wall[r]) / median(wall[d]), median(cpu[r]) / median(cpu[d])
+    }
+    print "<!-- end furbench:demo:trim -->"
+  }' "$RESULTS/demo-frames.txt" > "$RESULTS/demo-frames.md"
+cat "$RESULTS/demo-frames.md"
 
 {
   echo "cores: $(nproc)"
   echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
   echo "kernel: $(uname -sr)"
-  echo "display: ${DISPLAY}"
-  echo "commit: $(git -C "$FUR_ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+  echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "commit: $COMMIT"
 } > "$RESULTS/machine.txt"
+
+# splice TARGET BLOCKFILES...: every "<!-- furbench:TAG:NAME -->" ... "<!-- end ... -->" block of
+# the block files replaces the block of the same opening line in TARGET.
+splice() {
+  local target=$1
+  shift
+  awk -v target="$target" '
+    FILENAME != target {
+      if ($0 ~ /^<!-- furbench:[a-z0-9-]+:[a-z]+ -->$/) { key = $0; block[key] = $0 "\n"; inside = 1; next }
+      if (inside) { block[key] = block[key] $0 "\n"; if ($0 ~ /^<!-- end furbench:/) inside = 0 }
+      next
+    }
+    skipping { if ($0 ~ /^<!-- end furbench:/) skipping = 0; next }
+    ($0 in block) { printf "%s", block[$0]; skipping = 1; next }
+    { print }
+  ' "$@" "$target" > "$target.new"
+  mv "$target.new" "$target"
+}
+if [ "$PUBLISH" = 1 ]; then
+  splice "$FUR_ROOT/README.md" "$RESULTS/furbench.md"
+  splice "$FUR_ROOT/bench/README.md" "$RESULTS/furbench.md" "$RESULTS/furbench-2threads.md" \
+    "$RESULTS/demo-frames.md" "$RESULTS/furmicro.md"
+  fur_log "published into bench/results/, README.md and bench/README.md"
+fi
 fur_log "results in $RESULTS"

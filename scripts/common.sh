@@ -15,7 +15,7 @@ FUR_DEMO_PACKAGES=(
   xvfb openbox xfonts-base xdotool wmctrl x11-utils imagemagick
 )
 FUR_TEST_PACKAGES=(
-  libgtest-dev libbenchmark-dev libxtst-dev x11-apps
+  libgtest-dev libbenchmark-dev libxtst-dev x11-apps nlohmann-json3-dev gnuplot-nox
   clang libclang-rt-14-dev
 )
 FUR_PACKAGES=("${FUR_DEMO_PACKAGES[@]}" "${FUR_TEST_PACKAGES[@]}")

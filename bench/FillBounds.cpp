@@ -1,0 +1,153 @@
+// The two fills the benchmark sets beside the scene, and the count of the scene's fragments.
+#include "bench/FillBounds.h"
+
+#include "bench/BenchGl.h"
+#include "glext/Extensions.h"
+#include "math/Camera.h"
+#include "scene/FurScene.h"
+
+void DrawWindowFill(unsigned count, int width, int height)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const float s = float(width) / 256.0f;  // about one texel per pixel
+    const float t = float(height) / 256.0f;
+    for (unsigned i = 0; i < count; ++i) {
+        const float f = ShellFraction(i, count);
+        glAlphaFunc(GL_GEQUAL, f);
+        const float g = float(0.3 + 0.7 * double(f));
+        glColor3f(g, g, g);
+        const float z = 0.9f - 1.8f * f;
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex3f(-1, -1, z);
+        glTexCoord2f(s, 0);
+        glVertex3f(1, -1, z);
+        glTexCoord2f(s, t);
+        glVertex3f(1, 1, z);
+        glTexCoord2f(0, t);
+        glVertex3f(-1, 1, z);
+        glEnd();
+    }
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+std::vector<unsigned long> CountShellFragments(int model)
+{
+    const FurModel& m = FurModels[model];
+    std::vector<unsigned long> counts(m.layerCount, 0);
+    if (m.layerCount == 0)
+        return counts;
+    std::vector<GLuint> queries(m.layerCount);
+    benchGl.GenQueries(GLsizei(queries.size()), queries.data());
+
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // The scene's transform and program, as its frame sets them up before the shells.
+    ApplyView();
+    glTranslatef(0, -4, 0);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, model == 0 ? SurfaceProgram : TerrainProgram);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    for (unsigned i = 0; i < m.layerCount; ++i) {
+        const float f = ShellFraction(i, m.layerCount);
+        const float h = float(double(f) * double(m.furHeight));
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
+        benchGl.BeginQuery(GL_SAMPLES_PASSED, queries[i]);
+        glCallList(m.displayList);
+        benchGl.EndQuery(GL_SAMPLES_PASSED);
+    }
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glPopMatrix();
+    glPopAttrib();
+
+    for (unsigned i = 0; i < m.layerCount; ++i) {
+        GLuint samples = 0;
+        benchGl.GetQueryObjectuiv(queries[i], GL_QUERY_RESULT, &samples);
+        counts[i] = samples;
+    }
+    benchGl.DeleteQueries(GLsizei(queries.size()), queries.data());
+    return counts;
+}
+
+namespace {
+
+// An axis-aligned rectangle of whole pixels in the pixel projection set up by the caller.
+void PixelRect(long x0, long y0, long x1, long y1)
+{
+    glVertex2f(float(x0), float(y0));
+    glVertex2f(float(x1), float(y0));
+    glVertex2f(float(x1), float(y1));
+    glVertex2f(float(x0), float(y1));
+}
+
+}  // namespace
+
+void DrawCoverageBound(const std::vector<unsigned long>& fragments, int width, int height)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const unsigned long window = (unsigned long)width * (unsigned long)height;
+    const unsigned count = unsigned(fragments.size());
+    glBegin(GL_QUADS);
+    for (unsigned i = 0; i < count; ++i) {
+        const float g = float(0.3 + 0.7 * double(ShellFraction(i, count)));
+        glColor3f(g, g, g);
+        unsigned long left = fragments[i];
+        for (; left >= window; left -= window)
+            PixelRect(0, 0, width, height);
+        const long rows = long(left / (unsigned long)width);
+        const long rest = long(left % (unsigned long)width);
+        if (rows > 0)
+            PixelRect(0, 0, width, rows);
+        if (rest > 0)
+            PixelRect(0, rows, rest, rows + 1);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+unsigned long CountBoundFragments(const std::vector<unsigned long>& fragments, int width,
+                                  int height)
+{
+    GLuint query = 0;
+    benchGl.GenQueries(1, &query);
+    benchGl.BeginQuery(GL_SAMPLES_PASSED, query);
+    DrawCoverageBound(fragments, width, height);
+    benchGl.EndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    benchGl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    benchGl.DeleteQueries(1, &query);
+    return samples;
+}

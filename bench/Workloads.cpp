@@ -1,0 +1,488 @@
+// The workloads and their timing. A frame is timed in two halves through the overlay's
+// frame-end hook (up to a glFinish just before FinishFrame, then FinishFrame to a closing
+// glFinish), and once more whole as the demo runs it; every time is read from the wall clock
+// and from the process's CPU clock, which adds up the work of all of llvmpipe's threads.
+#include "bench/Workloads.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+
+#include "app/base/FrameClock.h"
+#include "app/base/RenderContext.h"
+#include "app/base/Window.h"
+#include "bench/FillBounds.h"
+#include "bench/ModernPeer.h"
+#include "glext/Extensions.h"
+#include "math/Camera.h"
+#include "math/Matrix4.h"
+#include "overlay/Overlay.h"
+#include "platform/Platform.h"
+#include "scene/FurScene.h"
+
+bool BenchInterrupted = false;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// CPU time of the whole process, every thread, in ms.
+double CpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// What the overlay's frame-end hook runs while a frame is measured; empty otherwise.
+std::function<void()> atFrameEnd;
+
+void RunFrameEndHook()
+{
+    if (atFrameEnd)
+        atFrameEnd();
+}
+
+// Installs `action` as what runs just before FinishFrame, for the lifetime of this object.
+class FrameEndAction {
+public:
+    explicit FrameEndAction(std::function<void()> action)
+    {
+        atFrameEnd = std::move(action);
+        BeforeFinishFrame = RunFrameEndHook;
+    }
+    ~FrameEndAction()
+    {
+        BeforeFinishFrame = nullptr;
+        atFrameEnd = nullptr;
+    }
+    FrameEndAction(const FrameEndAction&) = delete;
+    FrameEndAction& operator=(const FrameEndAction&) = delete;
+};
+
+// The window's messages are taken but not dispatched: the bench drives every frame itself.
+void DrainMessages()
+{
+    MSG msg;
+    while (PeekMessage(&msg)) {
+        if (msg.message == WM_QUIT || msg.message == WM_CLOSE || msg.message == WM_DESTROY)
+            BenchInterrupted = true;
+    }
+}
+
+// The help and value lines SceneRender queues each frame, for the frames the scene does not
+// draw, so that every workload carries the same overlay.
+void QueueSceneLines(const FurModel& m)
+{
+    if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
+        GLfloat maxAnisotropy = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
+    }
+    HudPrint("1 and 2 change models");
+    HudPrint("A/Y change fur size, currently %f", double(m.furSize));
+    HudPrint("S/X change fur height, currently %f", double(m.furHeight));
+    HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
+    HudPrint("F/V en-/disable blending");
+}
+
+void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+// The projection times the model-view the scene's vertex programs see: the view, then the
+// model's translation by (0, -4, 0). Matrix4's product applies its left operand first.
+Matrix4 SceneMvp()
+{
+    Matrix4 projection, modelView;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    ApplyView();
+    glTranslatef(0, -4, 0);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.m);
+    glPopMatrix();
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
+    return modelView * projection;
+}
+
+// The same glyph calls FinishFrame makes for the floor's lines, computed once: colour, raster
+// position and glyph list for every character, and the frame-rate line through glCallLists.
+struct GlyphCalls {
+    std::vector<OverlayStep> steps;
+    std::string frameRate;
+};
+
+GlyphCalls FloorGlyphCalls()
+{
+    QueueSceneLines(FurModels[1]);
+    std::vector<TextLine> lines = LogLines;
+    lines.insert(lines.end(), HudLines.begin(), HudLines.end());
+    HudLines.clear();
+    GlyphCalls calls;
+    calls.steps = LayoutText(lines, ClientWidth, FontMetrics.tmHeight, FontMetrics.tmAveCharWidth);
+    calls.frameRate =
+        FrameRateText(FrameTimeHistory, std::clamp(FrameTimeCount, 0, FrameHistorySize));
+    return calls;
+}
+
+// The floor of the overlay: its GL calls alone (the same projection and state changes, the
+// same glyph calls), without the per-frame copy and layout of the lines, then the swap.
+void DrawGlyphCalls(const GlyphCalls& calls)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, ClientWidth - 1, ClientHeight - 1, 0, 1, -1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_3D);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    for (const OverlayStep& step : calls.steps) {
+        switch (step.kind) {
+        case OverlayStep::Color: glColor4fv(step.color); break;
+        case OverlayStep::RasterPos: glRasterPos2f(step.x, step.y); break;
+        case OverlayStep::Glyph: glCallList(FontListBase + step.ch); break;
+        }
+    }
+    glColor4f(1, 1, 1, 1);
+    glRasterPos2f(5.0f, float(ClientHeight - 6));
+    glListBase(FontListBase);
+    glCallLists(GLsizei(calls.frameRate.size()), GL_UNSIGNED_BYTE, calls.frameRate.data());
+    glPopAttrib();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glFlush();
+    SwapBuffers(WindowDC);
+}
+
+// One workload of a group: its samples and the frame it draws.
+struct Job {
+    Result result;
+    std::function<void()> frame;
+};
+
+// One frame timed in two halves: up to a glFinish just before FinishFrame, and FinishFrame
+// (overlay, flush, swap) up to a closing glFinish. Frames without a FinishFrame call the hook
+// themselves where their overlay would begin.
+void MeasureSplit(const std::function<void()>& frame, Result& r)
+{
+    Clock::time_point mid;
+    double midCpu = 0;
+    bool reached = false;
+    const Clock::time_point t0 = Clock::now();
+    const double c0 = CpuMs();
+    {
+        FrameEndAction action([&] {
+            glFinish();
+            mid = Clock::now();
+            midCpu = CpuMs();
+            reached = true;
+        });
+        frame();
+        glFinish();
+    }
+    const Clock::time_point t1 = Clock::now();
+    const double c1 = CpuMs();
+    if (!reached) {
+        mid = t1;
+        midCpu = c1;
+    }
+    r.draw.push_back(Ms(t0, mid));
+    r.overlay.push_back(Ms(mid, t1));
+    r.frame.push_back(Ms(t0, t1));
+    r.drawCpu.push_back(midCpu - c0);
+    r.overlayCpu.push_back(c1 - midCpu);
+    r.frameCpu.push_back(c1 - c0);
+    RecordFrameTime(float(Ms(t0, t1) / 1000.0));
+}
+
+// One frame as the demo's loop runs it, finished with glFinish before the clocks are read.
+void MeasureDemo(const std::function<void()>& frame, Result* r)
+{
+    const Clock::time_point t0 = Clock::now();
+    const double c0 = CpuMs();
+    frame();
+    glFinish();
+    const double ms = Ms(t0, Clock::now());
+    const double cpu = CpuMs() - c0;
+    RecordFrameTime(float(ms / 1000.0));
+    if (r) {
+        r->demo.push_back(ms);
+        r->demoCpu.push_back(cpu);
+    }
+}
+
+// Runs the jobs' frames in turn, one frame of each per round, so that the machine's changing
+// load falls on all of them alike: warm-up rounds, then the split rounds, then the demo
+// rounds. A pass stops early once it holds MinFramesUnderBudget rounds and has used its
+// budget (per job).
+void RunGroup(const Options& o, std::vector<Job>& jobs)
+{
+    for (int i = 0; i < o.warmup; ++i)
+        for (Job& job : jobs)
+            MeasureDemo(job.frame, nullptr);
+    const double budget = o.passBudgetMs * double(jobs.size());
+    auto overBudget = [&o, budget](Clock::time_point start, int rounds) {
+        return o.passBudgetMs > 0 && rounds >= MinFramesUnderBudget &&
+               Ms(start, Clock::now()) > budget;
+    };
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < o.frames && !overBudget(start, i) && !BenchInterrupted; ++i) {
+        for (Job& job : jobs)
+            MeasureSplit(job.frame, job.result);
+        DrainMessages();
+    }
+    start = Clock::now();
+    for (int i = 0; i < o.demoFrames && !overBudget(start, i) && !BenchInterrupted; ++i) {
+        for (Job& job : jobs)
+            MeasureDemo(job.frame, &job.result);
+        DrainMessages();
+    }
+}
+
+// The frame's picture just before the overlay goes on, bottom row first, RGBA.
+struct Picture {
+    int width, height;
+    std::vector<unsigned char> rgba;
+    const unsigned char* background;
+    // Differs from the background colour by more than one step in some channel.
+    bool Covered(std::size_t i) const
+    {
+        const unsigned char* p = &rgba[i * 4];
+        return std::abs(p[0] - background[0]) > 1 || std::abs(p[1] - background[1]) > 1 ||
+               std::abs(p[2] - background[2]) > 1;
+    }
+    std::size_t Pixels() const { return std::size_t(width) * std::size_t(height); }
+};
+
+Picture Capture(const std::function<void()>& frame, int width, int height,
+                const unsigned char* background)
+{
+    Picture picture{width, height,
+                    std::vector<unsigned char>(std::size_t(width) * std::size_t(height) * 4),
+                    background};
+    {
+        FrameEndAction action([&] {
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+        });
+        frame();
+        glFinish();
+    }
+    return picture;
+}
+
+// Binary PPM, top row first.
+void WritePpm(const std::string& path, const Picture& picture)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    for (int y = picture.height - 1; y >= 0; --y)
+        for (int x = 0; x < picture.width; ++x)
+            out.write(reinterpret_cast<const char*>(
+                          &picture.rgba[(std::size_t(y) * picture.width + x) * 4]),
+                      3);
+}
+
+Coverage Compare(const Picture& a, const Picture& b)
+{
+    Coverage c{};
+    double colourDiff = 0;
+    long both = 0;
+    for (std::size_t i = 0; i < a.Pixels(); ++i) {
+        const bool ca = a.Covered(i), cb = b.Covered(i);
+        c.oursPixels += ca;
+        c.peerPixels += cb;
+        c.mismatched += ca != cb;
+        if (ca && cb) {
+            ++both;
+            for (int k = 0; k < 3; ++k)
+                colourDiff += std::abs(a.rgba[i * 4 + k] - b.rgba[i * 4 + k]);
+        }
+    }
+    c.meanColourDiff = both > 0 ? colourDiff / (3.0 * double(both)) : 0;
+    const double larger = double(std::max(c.oursPixels, c.peerPixels));
+    c.countDiffPct = larger > 0 ? 100.0 * double(c.oursPixels - c.peerPixels) / larger : 0;
+    c.mismatchPct = larger > 0 ? 100.0 * double(c.mismatched) / larger : 0;
+    return c;
+}
+
+struct PeerKind {
+    const char* name;
+    PeerOrder order;
+};
+
+constexpr PeerKind Peers[] = {{workload::Peer, PeerOrder::InstancedInnerFirst},
+                              {workload::Outer, PeerOrder::OuterFirst},
+                              {workload::OuterSingle, PeerOrder::OuterFirstSingle}};
+
+Result NewResult(const Size& size, const std::string& model, const char* name, unsigned shells)
+{
+    Result r;
+    r.size = size;
+    r.model = model;
+    r.workload = name;
+    r.shells = shells;
+    return r;
+}
+
+}  // namespace
+
+int WorkloadCount(const Options& o)
+{
+    int perModel = 0;
+    for (const char* name :
+         {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle, workload::Bound})
+        perModel += o.Wants(name) ? 1 : 0;
+    const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
+    return int(o.sizes.size()) *
+           (int(o.shells.size()) * perShell + (o.Wants(workload::Floor) ? 1 : 0));
+}
+
+void RunSize(const Options& o, const Size& size, int& done, int total, ProgressFn progress,
+             RunData& data)
+{
+    const int w = size.width, h = size.height;
+    const Matrix4 mvp = SceneMvp();
+
+    unsigned char background[4] = {0, 0, 0, 0};
+    ClearBuffers();
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, background);
+
+    auto oursFrame = [](int model) {
+        return [model] {
+            CurrentModel = model;
+            SceneRender();
+        };
+    };
+    auto peerFrame = [&mvp](PeerOrder order, int model) {
+        return [order, model, &mvp] {
+            const FurModel& m = FurModels[model];
+            QueueSceneLines(m);
+            ClearBuffers();
+            PeerDraw(order, model, m.layerCount, m.furHeight, m.furSize, mvp.m);
+            FinishFrame();
+        };
+    };
+
+    if (o.Wants(workload::Floor) && !BenchInterrupted) {
+        progress(done, total, size.Name() + " floor");
+        const GlyphCalls glyphs = FloorGlyphCalls();
+        std::vector<Job> jobs;
+        jobs.push_back({NewResult(size, "none", workload::Floor, 0), [] {
+                            QueueSceneLines(FurModels[1]);
+                            ClearBuffers();
+                            FinishFrame();
+                        }});
+        // The same frame without the overlay: what the swap alone costs.
+        jobs.push_back({NewResult(size, "none", workload::Swap, 0), [] {
+                            ClearBuffers();
+                            RunFrameEndHook();
+                            SwapBuffers(WindowDC);
+                        }});
+        // The overlay's GL calls alone, with the swap: the floor of FinishFrame.
+        jobs.push_back({NewResult(size, "none", workload::Glyphs, 0), [&glyphs] {
+                            ClearBuffers();
+                            RunFrameEndHook();
+                            DrawGlyphCalls(glyphs);
+                        }});
+        RunGroup(o, jobs);
+        for (const Job& job : jobs)
+            data.results.push_back(job.result);
+        ++done;
+    }
+
+    const unsigned savedLayers[2] = {FurModels[0].layerCount, FurModels[1].layerCount};
+    for (unsigned n : o.shells) {
+        if (BenchInterrupted)
+            break;
+        FurModels[0].layerCount = n;
+        FurModels[1].layerCount = n;
+        std::vector<Job> jobs;
+        for (int model : o.models) {
+            const std::string name = ModelNames[model];
+            if (o.Wants(workload::Ours))
+                jobs.push_back({NewResult(size, name, workload::Ours, n), oursFrame(model)});
+            for (const PeerKind& peer : Peers)
+                if (o.Wants(peer.name))
+                    jobs.push_back(
+                        {NewResult(size, name, peer.name, n), peerFrame(peer.order, model)});
+            if (o.Wants(workload::Bound)) {
+                // Counted once per configuration, with the scene's own state.
+                FragmentCount count{size, name, n, CountShellFragments(model), 0, 0};
+                ClearBuffers();
+                for (unsigned long f : count.perShell)
+                    count.total += f;
+                count.boundTotal = CountBoundFragments(count.perShell, w, h);
+                ClearBuffers();
+                data.fragments.push_back(count);
+                const std::vector<unsigned long> perShell = count.perShell;
+                jobs.push_back({NewResult(size, name, workload::Bound, n), [model, perShell, w, h] {
+                                    QueueSceneLines(FurModels[model]);
+                                    ClearBuffers();
+                                    DrawCoverageBound(perShell, w, h);
+                                    FinishFrame();
+                                }});
+            }
+        }
+        if (o.Wants(workload::WindowFill))
+            jobs.push_back({NewResult(size, "none", workload::WindowFill, n), [n, w, h] {
+                                QueueSceneLines(FurModels[1]);
+                                ClearBuffers();
+                                DrawWindowFill(n, w, h);
+                                FinishFrame();
+                            }});
+        progress(done, total, size.Name() + " " + std::to_string(n) + " shells");
+        RunGroup(o, jobs);
+        for (const Job& job : jobs)
+            data.results.push_back(job.result);
+        done += int(jobs.size());
+
+        if (!o.Wants(workload::Ours))
+            continue;
+        for (int model : o.models) {
+            const std::string name = ModelNames[model];
+            const Picture ours = Capture(oursFrame(model), w, h, background);
+            const std::string stem =
+                o.dumpDir + "/" + size.Name() + "-" + name + "-" + std::to_string(n);
+            if (!o.dumpDir.empty())
+                WritePpm(stem + "-ours.ppm", ours);
+            for (const PeerKind& peer : Peers) {
+                if (!o.Wants(peer.name))
+                    continue;
+                const Picture theirs = Capture(peerFrame(peer.order, model), w, h, background);
+                Coverage c = Compare(ours, theirs);
+                c.size = size;
+                c.model = name;
+                c.peer = peer.name;
+                c.shells = n;
+                if (!o.dumpDir.empty())
+                    WritePpm(stem + "-" + peer.name + ".ppm", theirs);
+                data.coverage.push_back(c);
+            }
+        }
+    }
+    FurModels[0].layerCount = savedLayers[0];
+    FurModels[1].layerCount = savedLayers[1];
+    CurrentModel = 1;
+}
