@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite, on a private X server with a window
-# manager when no display is set.
+# Installs what the demo and the tests need, builds everything and runs the whole test suite.
+# Every test that opens a window starts its own private X server with a window manager, so the
+# suite never draws on the display in DISPLAY.
 #   scripts/test.sh                  the plain build and suite
 #   scripts/test.sh --sanitize       the suite built with AddressSanitizer and
 #                                    UndefinedBehaviorSanitizer into build-asan; further
@@ -17,17 +18,14 @@ fi
 fur_install_packages
 if [ "$sanitize" -eq 0 ]; then
   fur_build
-  fur_start_display
-  trap fur_stop_display EXIT
   cd "$FUR_BUILD"
+  fur_log "running the tests with $FUR_JOBS jobs"
   ctest -j "$FUR_JOBS" --output-on-failure --timeout 300
   exit 0
 fi
 
 FUR_BUILD=${FUR_ASAN_BUILD:-$FUR_ROOT/build-asan}
 fur_build -DFUR_SANITIZE=ON
-fur_start_display
-trap fur_stop_display EXIT
 # Leaks are suppressed only inside the GL driver, DevIL and the system libraries listed (and
 # explained) in the suppression file. Mesa's driver is preloaded behind the sanitizer runtime
 # so that it stays mapped until the leak check and its allocations can be attributed to it.

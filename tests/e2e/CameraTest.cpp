@@ -1,7 +1,9 @@
 // Stories of flying the camera around the torus: the arrow and page keys move it, J/L/I/K/U/O
 // turn it, Shift speeds the moves up, and a left-button drag turns the view by the distance
 // dragged. What is judged is where the fur ring goes in the picture.
+#include <chrono>
 #include <cmath>
+#include <string>
 
 #include "tests/e2e/DemoSession.h"
 
@@ -55,7 +57,33 @@ protected:
     }
 };
 
-class CameraKey : public Camera, public ::testing::WithParamInterface<CameraKeyCase> {};
+class CameraKey : public Camera, public ::testing::WithParamInterface<CameraKeyCase> {
+protected:
+    // Holds the key, as a person would, until the picture has moved: until a frame shows the
+    // measure changed by twice the threshold, for at least two new frames and at most 5 s.
+    // The demo moves by the time of the frames that saw the key, so a hold of fixed frames
+    // moves the farther the slower the frames are; on a busy machine a pitch held for two
+    // slow frames could take the torus out of the narrower vertical field.
+    void HoldUntilMoved(const std::string& key, Measure measure, const FurShape& before,
+                        double threshold)
+    {
+        x->PressKey(key);
+        const auto start = std::chrono::steady_clock::now();
+        Picture frame = Capture();
+        for (int frames = 1;; ++frames) {
+            Picture next = NextFrame(frame, 60);
+            if (next.Empty())
+                break;
+            frame = std::move(next);
+            const FurShape now = MeasureFur(frame, frame.Whole());
+            const bool moved = std::abs(Value(now, measure) - Value(before, measure)) > 2 * threshold;
+            if ((moved && frames >= 2) ||
+                std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+                break;
+        }
+        x->ReleaseKey(key);
+    }
+};
 
 TEST_P(CameraKey, HeldKeyMovesOrTurnsTheView)
 {
@@ -63,7 +91,7 @@ TEST_P(CameraKey, HeldKeyMovesOrTurnsTheView)
     const Picture before = ShowTorus();
     const FurShape a = MeasureFur(before, before.Whole());
     ASSERT_GT(a.area, 0.05) << "the torus is in view";
-    Hold({c.key}, 300);
+    HoldUntilMoved(c.key, c.measure, a, Threshold(c.measure, a));
     const Picture after = Steady();
     const FurShape b = MeasureFur(after, after.Whole());
     ASSERT_GT(b.area, 0.02) << "the torus is still in view after " << c.key;

@@ -24,124 +24,14 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return bool(in) && bool(out);
-}
-
 }  // namespace
-
-std::string DemoRunDir()
-{
-    if (const char* dir = std::getenv("FUR_RUN_DIR"))
-        return dir;
-    return FUR_RUN_DIR_DEFAULT;
-}
 
 bool MakeRunFolder(const std::string& folder, const std::vector<std::string>& omit)
 {
-    const std::string run = DemoRunDir();
-    if (symlink((run + "/furdemo").c_str(), (folder + "/furdemo").c_str()) != 0)
+    if (symlink((DemoRunDir() + "/furdemo").c_str(), (folder + "/furdemo").c_str()) != 0)
         return false;
-    for (const char* file : {"p1.vsh", "p2.vsh", "grass2.tga"}) {
-        bool skip = false;
-        for (const std::string& o : omit)
-            skip = skip || o == file;
-        if (!skip && !CopyFile(run + "/" + file, folder + "/" + file))
-            return false;
-    }
-    return true;
+    return CopyDemoDataFiles(folder, omit);
 }
-
-DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayName,
-                         const std::string& logDir)
-{
-    const std::string runDir = options.runDir.empty() ? DemoRunDir() : options.runDir;
-    const std::string binary = runDir + "/furdemo";
-    errPath = logDir + "/stderr.txt";
-    outPath = logDir + "/stdout.txt";
-    // Made before the fork: the child only execs.
-    std::vector<char*> argv{const_cast<char*>("furdemo")};
-    for (const std::string& arg : options.args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid = fork();
-    if (pid != 0)
-        return;
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd = 3; fd < 256; ++fd)
-        close(fd);
-    if (chdir(runDir.c_str()) != 0)
-        _exit(126);
-    if (options.unsetDisplay)
-        unsetenv("DISPLAY");
-    else
-        setenv("DISPLAY", options.displayOverride.empty() ? displayName.c_str()
-                                                          : options.displayOverride.c_str(), 1);
-    for (const auto& [name, value] : options.env)
-        setenv(name.c_str(), value.c_str(), 1);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-}
-
-DemoProcess::~DemoProcess()
-{
-    if (pid > 0 && !ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-bool DemoProcess::Running()
-{
-    if (pid <= 0 || ended)
-        return false;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-        ended = true;
-    return !ended;
-}
-
-int DemoProcess::WaitForExit(double seconds)
-{
-    const auto start = Clock::now();
-    while (Running() && SecondsSince(start) < seconds)
-        SleepMs(20);
-    if (!ended)
-        return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return -2;
-}
-
-void DemoProcess::Signal(int signal)
-{
-    if (pid > 0 && !ended)
-        kill(pid, signal);
-}
-
-namespace {
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
-
-std::string DemoProcess::StandardError() const { return ReadWholeFile(errPath); }
-
-std::string DemoProcess::StandardOutput() const { return ReadWholeFile(outPath); }
 
 void DemoTest::SetUp()
 {
@@ -246,10 +136,18 @@ void DemoTest::Hold(const std::vector<std::string>& keys, int milliseconds, int 
         x->PressKey(key);
         SleepMs(20);
     }
+    // Each of the frames must really be a new one: a frame slower than NextFrame's usual
+    // bound (a busy machine) would otherwise let the keys go before any frame polled them.
     const auto start = Clock::now();
     Picture frame = Capture();
-    for (int seen = 0; seen < frames; ++seen)
-        frame = NextFrame(frame);
+    for (int seen = 0; seen < frames; ++seen) {
+        Picture next = NextFrame(frame, 60);
+        if (next.Empty() || SameFrameRateLine(frame, next, Font().height)) {
+            ADD_FAILURE() << "no new frame within 60 s while holding the keys";
+            break;
+        }
+        frame = std::move(next);
+    }
     const double left = milliseconds / 1000.0 - SecondsSince(start);
     if (left > 0)
         SleepMs(int(left * 1000));

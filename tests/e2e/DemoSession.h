@@ -12,49 +12,14 @@
 #include <sys/types.h>
 
 #include "tests/e2e/OverlayText.h"
-#include "tests/e2e/Picture.h"
-#include "tests/e2e/PrivateDisplay.h"
+#include "tests/support/DemoProcess.h"
+#include "tests/support/Picture.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
-
-// The build's run folder: the demo binary and its three data files.
-std::string DemoRunDir();
 
 // Fills `folder` as a run folder: the demo binary linked in, the data files copied except the
 // named ones.
 bool MakeRunFolder(const std::string& folder, const std::vector<std::string>& omit);
-
-struct DemoOptions {
-    std::string runDir;                                       // empty: the build's run folder
-    std::vector<std::pair<std::string, std::string>> env;     // added to the environment
-    bool unsetDisplay = false;                                // start without DISPLAY at all
-    std::string displayOverride;                              // DISPLAY to use instead
-    std::vector<std::string> args;                            // the demo's command line
-};
-
-// The demo process, with standard output and error captured in files.
-class DemoProcess {
-public:
-    DemoProcess(const DemoOptions& options, const std::string& displayName, const std::string& logDir);
-    ~DemoProcess();  // a demo still running is killed
-    DemoProcess(const DemoProcess&) = delete;
-    DemoProcess& operator=(const DemoProcess&) = delete;
-
-    pid_t Pid() const { return pid; }
-    bool Running();
-    // Waits for the process to end; the exit status (0..255) or -1 if it did not end in time,
-    // or -2 if a signal ended it.
-    int WaitForExit(double seconds);
-    void Signal(int signal);
-    std::string StandardError() const;
-    std::string StandardOutput() const;
-
-private:
-    pid_t pid = -1;
-    int status = 0;
-    bool ended = false;
-    std::string errPath;
-    std::string outPath;
-};
 
 class DemoTest : public ::testing::Test {
 protected:
@@ -73,8 +38,9 @@ protected:
     // Waits until two successive frames show the same scene (the frame-rate line aside) and
     // returns the later one.
     Picture Steady();
-    // Holds the keys for at least the time and at least `frames` frames, so that frames
-    // which poll the keys see them held however slow the frames are.
+    // Holds the keys for at least the time and at least `frames` new frames (each one seen
+    // to change the frame-rate line), so that frames which poll the keys see them held
+    // however slow the frames are.
     void Hold(const std::vector<std::string>& keys, int milliseconds = 300, int frames = 2);
     Picture Capture() { return x->Capture(window); }
     const OverlayFont& Font();

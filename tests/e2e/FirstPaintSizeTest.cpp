@@ -12,7 +12,7 @@
 #include "app/WindowProc.h"
 #include "app/base/RenderContext.h"
 #include "scene/FurScene.h"
-#include "tests/e2e/PrivateDisplay.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/base/RenderContext.h"
 #include "app/base/Window.h"
-#include "tests/e2e/PrivateDisplay.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Picture.h"
+#include "tests/support/Picture.h"
 
 struct OverlayFont {
     int height = 0;   // tmHeight: the overlay's line spacing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/e2e/Picture.h"
+#include "tests/support/Picture.h"
 
 // False when the file is missing or not a readable image.
 bool ReadPng(const std::string& path, Picture* picture);

@@ -594,8 +594,8 @@ class BadFileDemo : public ::testing::TestWithParam<BadFile> {};
 
 void ExpectACleanRun(const DemoOutcome& run)
 {
-    EXPECT_TRUE(run.windowSeen) << "the demo came up\n" << run.errors;
-    EXPECT_TRUE(run.framesSeen) << "and drew the scene\n" << run.errors;
+    EXPECT_TRUE(run.windowSeen) << "the demo came up: " << run.frameProblem << "\n" << run.errors;
+    EXPECT_TRUE(run.framesSeen) << "and drew the scene: " << run.frameProblem << "\n" << run.errors;
     EXPECT_TRUE(run.closedByWindowManager) << "the close went through the window manager\n"
                                            << run.errors;
     EXPECT_TRUE(run.exited) << "it ended by itself after the close, signal " << run.signal

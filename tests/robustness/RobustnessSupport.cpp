@@ -9,16 +9,16 @@
 #include <sstream>
 #include <thread>
 
-#include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+#include "tests/support/DemoProcess.h"
+#include "tests/support/GlTestContext.h"
+#include "tests/support/PrivateDisplay.h"
 
-constexpr uid_t NobodyId = 65534;
+namespace {
 
 void PutWord(std::string& bytes, std::size_t at, int value)
 {
@@ -50,81 +50,45 @@ void PutChunk(std::string& png, const std::string& type, const std::string& data
     PutBigEndian(png, Crc32(type + data));
 }
 
-bool DropPrivileges()
+bool CopyFileWithMode(const std::string& from, const std::string& to, mode_t mode)
 {
-    if (geteuid() != 0)
-        return true;
-    return setgroups(0, nullptr) == 0 && setgid(NobodyId) == 0 && setuid(NobodyId) == 0;
-}
-
-// The X tools below run without LD_PRELOAD: a sanitized test run preloads the sanitizer
-// runtime and the GL driver, which these uninstrumented tools must not inherit.
-
-// Prefix of every tool command: no inherited preload, and a bound on how long it may take.
-const std::string Tool = "env -u LD_PRELOAD timeout 20 ";
-
-// The demo's window on the display, found by the process that owns it; 0 when none yet.
-// xdotool joins its conditions with "or" unless told --all, which would find any demo's
-// window on a shared display.
-unsigned long FindDemoWindow(pid_t pid)
-{
-    const std::string command =
-        Tool + "xdotool search --all --pid " + std::to_string(pid) + " --class glclass 2>/dev/null";
-    unsigned long window = 0;
-    if (std::FILE* out = popen(command.c_str(), "r")) {
-        if (std::fscanf(out, "%lu", &window) != 1)
-            window = 0;
-        pclose(out);
+    {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        if (!in || !out)
+            return false;
     }
-    return window;
+    return chmod(to.c_str(), mode) == 0;
 }
 
-std::string CommandOutput(const std::string& command)
+// The window's client area as the display has it, read back without grabbing the server;
+// `problem` says why nothing could be read.
+bool ShowsAFrame(PrivateDisplay& x, Window window, std::string& problem)
 {
-    std::string text;
-    if (std::FILE* out = popen(command.c_str(), "r")) {
-        char chunk[512];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, out)) > 0)
-            text.append(chunk, got);
-        pclose(out);
-    }
-    return text;
-}
-
-// True once the window shows something other than the white loading screen: one pixel near
-// the middle of its right edge, away from the overlay's text, is read back from the display.
-bool ShowsAFrame(unsigned long window)
-{
-    const std::string id = std::to_string(window);
     int width = 0, height = 0;
-    const std::string geometry =
-        CommandOutput(Tool + "xdotool getwindowgeometry --shell " + id + " 2>/dev/null");
-    const std::size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
-    if (w == std::string::npos || h == std::string::npos)
+    if (!x.ClientSize(window, &width, &height)) {
+        problem = "the window is gone";
         return false;
-    width = std::atoi(geometry.c_str() + w + 6);
-    height = std::atoi(geometry.c_str() + h + 7);
-    if (width < 8 || height < 8)
-        return false;
-    // xwd reads the window without grabbing the server (import grabs it and can stall every
-    // other client of a shared display).
-    const std::string pixel =
-        CommandOutput(Tool + "xwd -silent -id " + id + " 2>/dev/null | " + Tool +
-                      "convert xwd:- -crop 1x1+" + std::to_string(width - 4) + "+" +
-                      std::to_string(height / 2) + " txt:- 2>/dev/null");
-    return pixel.find("0,0:") != std::string::npos && pixel.find("#FFFFFF") == std::string::npos;
-}
-
-bool WaitForExit(pid_t pid, double seconds, int& status)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    if (width < 8 || height < 8) {
+        problem = "the window is " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+        return false;
+    }
+    const Picture picture = x.Capture(window);
+    if (picture.Empty()) {
+        problem = x.IsShown(window) ? "the window's pixels could not be read from the display"
+                                    : "the window is not shown";
+        return false;
+    }
+    // One pixel near the middle of the right edge, away from the overlay's text: anything
+    // but the white of the loading screen is a frame of the scene.
+    const Rgb pixel = picture.At(picture.width - 4, picture.height / 2);
+    if (pixel.r == 255 && pixel.g == 255 && pixel.b == 255) {
+        problem = "the window still shows the white loading screen";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -183,12 +147,6 @@ std::string SmallPng()
     return png;
 }
 
-std::string DemoRunDir()
-{
-    const char* dir = std::getenv("FUR_RUN_DIR");
-    return dir ? dir : "";
-}
-
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -199,101 +157,91 @@ std::string ReadWholeFile(const std::string& path)
 
 void CopyDemoData(const std::string& folder, const std::string& except)
 {
-    for (const char* name : {"p1.vsh", "p2.vsh", "grass2.tga"}) {
-        const std::string target = folder + "/" + name;
-        struct stat info;
-        if (name == except || lstat(target.c_str(), &info) == 0)
-            continue;
-        std::ofstream out(target, std::ios::binary);
-        out << ReadWholeFile(DemoRunDir() + "/" + name);
-    }
+    CopyDemoDataFiles(folder, {except});
 }
 
 DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged,
                       const std::vector<std::string>& environment)
 {
     DemoOutcome outcome;
-    CopyDemoData(folder);
-    const std::string binary = DemoRunDir() + "/furdemo";
-    const std::string errorFile = folder + ".stderr";
-    if (unprivileged)
-        chmod(folder.c_str(), 0755);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (errors >= 0)
-            dup2(errors, 2);
-        const int nothing = open("/dev/null", O_RDWR);
-        dup2(nothing, 0);
-        dup2(nothing, 1);
-        if (chdir(folder.c_str()) != 0 || (unprivileged && !DropPrivileges()))
-            _exit(126);
-        for (const std::string& entry : environment)
-            putenv(const_cast<char*>(entry.c_str()));
-        execl(binary.c_str(), "furdemo", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (pid < 0)
+    PrivateDisplay& x = ProcessDisplay();
+    if (!x.Ok()) {
+        outcome.frameProblem = "no private X server with a window manager: " + x.Error();
         return outcome;
-
-    int status = 0;
-    bool ended = false;
-    unsigned long window = 0;
-    const auto appearBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!window && std::chrono::steady_clock::now() < appearBy) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
-        }
-        window = FindDemoWindow(pid);
-        if (!window)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    CopyDemoData(folder);
+    DemoOptions options;
+    options.runDir = folder;
+    options.binary = DemoRunDir() + "/furdemo";
+    if (unprivileged) {
+        // The unprivileged child must reach everything it runs: the binary is copied into
+        // the folder, wherever the build tree lives (a clone under /root is closed to others).
+        options.binary = folder + "/furdemo";
+        options.unprivileged = true;
+        if (!CopyFileWithMode(DemoRunDir() + "/furdemo", options.binary, 0755)) {
+            outcome.frameProblem = "cannot copy the demo binary into " + folder;
+            return outcome;
+        }
+        chmod(folder.c_str(), 0755);
+    }
+    for (const std::string& entry : environment) {
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            options.env.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    TempDir logs;
+    DemoProcess demo(options, x.Name(), logs.Path());
+    if (demo.Pid() <= 0) {
+        outcome.frameProblem = "fork failed";
+        return outcome;
+    }
+
+    Window window = x.WaitForClientByClass("glclass", demo.Pid(), 60);
     outcome.windowSeen = window != 0;
+    if (window) {
+        const auto drawnBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::string problem;
+        while (demo.Running() && std::chrono::steady_clock::now() < drawnBy) {
+            outcome.framesSeen = ShowsAFrame(x, window, problem);
+            if (outcome.framesSeen)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!outcome.framesSeen) {
+            outcome.frameProblem = demo.Running() ? "no frame within 60 s: " + problem
+                                                  : "the demo ended before a frame: " + problem;
+            std::fprintf(stderr, "demo run in %s: %s\n", folder.c_str(), outcome.frameProblem.c_str());
+        }
+    } else {
+        outcome.frameProblem = "no window of class glclass appeared";
+    }
 
+    bool ended = !demo.Running();
+    if (window && !ended) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        outcome.closedByWindowManager = x.IsManaged(window);
+        if (outcome.closedByWindowManager) {
+            x.RequestClose(window);
+            // Generous bounds: a sanitized build on a busy machine takes long to shut down.
+            ended = demo.WaitForExit(120) != -1;
+        }
+    }
     if (!ended) {
-        if (window) {
-            const auto drawnBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!outcome.framesSeen && std::chrono::steady_clock::now() < drawnBy) {
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    ended = true;
-                    break;
-                }
-                outcome.framesSeen = ShowsAFrame(window);
-                if (!outcome.framesSeen)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        }
-        if (window && !ended) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            if (const unsigned long current = FindDemoWindow(pid))
-                window = current;
-            const std::string close =
-                Tool + "wmctrl -i -c " + std::to_string(window) + " 2>/dev/null";
-            outcome.closedByWindowManager = std::system(close.c_str()) == 0;
-            if (outcome.closedByWindowManager)
-                ended = WaitForExit(pid, 120, status);
-        }
-        // Generous bounds: a sanitized build on a busy machine takes long to shut down.
-        if (!ended) {
-            outcome.closedByWindowManager = false;
-            kill(pid, SIGTERM);
-            ended = WaitForExit(pid, 60, status);
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
+        outcome.closedByWindowManager = false;
+        demo.Signal(SIGTERM);
+        ended = demo.WaitForExit(60) != -1;
     }
-    if (ended && WIFEXITED(status)) {
+    if (!ended) {
+        demo.Signal(SIGKILL);
+        demo.WaitForExit(30);
+    }
+    const int code = demo.WaitForExit(0);
+    if (code >= 0) {
         outcome.exited = true;
-        outcome.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        outcome.signal = WTERMSIG(status);
+        outcome.exitCode = code;
     }
-    outcome.errors = ReadWholeFile(errorFile);
-    unlink(errorFile.c_str());
+    outcome.signal = demo.TerminatingSignal();
+    outcome.errors = demo.StandardError();
     return outcome;
 }
 
@@ -302,7 +250,7 @@ int RunUnprivileged(const std::function<int()>& work)
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (!DropPrivileges())
+        if (!DropToNobody())
             _exit(255);
         _exit(work() & 0x7F);
     }

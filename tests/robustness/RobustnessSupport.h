@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DemoProcess.h"
+
 // The 18-byte TGA header with the given fields (little-endian words), no origin offsets.
 struct TgaFields {
     int idLength = 0;
@@ -27,8 +29,6 @@ std::string SolidTga(int width, int height, char fill = '\x40');
 // A complete 4 x 4 RGBA PNG.
 std::string SmallPng();
 
-// The folder the build puts the demo and its data files in (FUR_RUN_DIR from the test set-up).
-std::string DemoRunDir();
 std::string ReadWholeFile(const std::string& path);
 
 // How a run of the demo ended.
@@ -40,12 +40,14 @@ struct DemoOutcome {
     int signal = 0;            // the signal that ended it, if one did
     bool closedByWindowManager = false;  // the close went through the window manager
     std::string errors;        // what it wrote to standard error
+    std::string frameProblem;  // why no frame was seen, when none was
 };
 // Copies furdemo's data files into `folder` unless the folder already holds a file (or
-// directory) of that name, starts the real binary there, lets it draw for `seconds` after
-// its first frame replaces the loading screen, then closes the window through the window manager (wmctrl), falling
-// back to SIGTERM, which SDL turns into the same close. A run that does not end in time is
-// killed and reported as not exited. With `unprivileged`, the demo runs as user nobody;
+// directory) of that name, starts the real binary there on this test process's private
+// display, lets it draw for `seconds` after its first frame replaces the loading screen, then
+// closes the window through the window manager, falling back to SIGTERM, which SDL turns into
+// the same close. A run that does not end in time is killed and reported as not exited. With
+// `unprivileged`, the demo runs as user nobody from a copy of the binary in `folder`;
 // `environment` ("NAME=value" entries) is added to the demo's environment.
 DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileged = false,
                       const std::vector<std::string>& environment = {});

@@ -1,7 +1,7 @@
 // Starts Xvfb on a display number it picks itself (-displayfd) and openbox on it, and drives
 // windows through the X server: XTest for keys and the pointer, EWMH client messages for
 // what a person asks the window manager to do, XGetImage for what the screen shows.
-#include "tests/e2e/PrivateDisplay.h"
+#include "tests/support/PrivateDisplay.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,9 +49,16 @@ void StopChild(pid_t pid)
 
 pid_t SpawnQuiet(const std::vector<std::string>& argv, const std::string& displayName, int keepFd)
 {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    // The server and the window manager end with the test process, even when it crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(127);
+    // Neither is under test: a sanitized test run's preload is not theirs.
+    unsetenv("LD_PRELOAD");
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -82,6 +90,22 @@ bool ParseSize(const char* text, int* width, int* height)
 
 void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+PrivateDisplay& ProcessDisplay()
+{
+    static PrivateDisplay* display = nullptr;
+    if (!display) {
+        display = new PrivateDisplay(640, 480);
+        if (display->Ok())
+            setenv("DISPLAY", display->Name().c_str(), 1);
+        // Torn down at exit, after every test, and before the Xlib library is gone.
+        std::atexit([] {
+            delete display;
+            display = nullptr;
+        });
+    }
+    return *display;
+}
+
 PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager)
     : withWindowManager(windowManager)
 {
@@ -92,6 +116,9 @@ PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager)
 
 PrivateDisplay::~PrivateDisplay()
 {
+    // A forked child that exits normally must not stop its parent's server.
+    if (getpid() != ownerPid)
+        return;
     if (display)
         XCloseDisplay(display);
     StopChild(wmPid);
@@ -156,10 +183,23 @@ bool PrivateDisplay::StartServer(int width, int height)
 
 bool PrivateDisplay::StartWindowManager()
 {
-    wmPid = SpawnQuiet({"openbox", "--sm-disable"}, name, -1);
+    // openbox names its check window (_NET_SUPPORTING_WM_CHECK) early in its start-up; a map
+    // request that comes before it has finished can be lost, and the client then waits for its
+    // window to be mapped for ever (seen on two busy cores). It runs the --startup command once
+    // it has started: that file is what is waited for.
+    const char* base = std::getenv("TMPDIR");
+    std::string ready = std::string(base && *base ? base : "/tmp") + "/fur-wm-ready-XXXXXX";
+    const int fd = mkstemp(ready.data());
+    if (fd < 0) {
+        error = "cannot make a temporary file";
+        return false;
+    }
+    close(fd);
+    unlink(ready.c_str());
+    wmPid = SpawnQuiet({"openbox", "--sm-disable", "--startup", "touch " + ready}, name, -1);
     const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
     const auto start = Clock::now();
-    while (SecondsSince(start) < 15) {
+    while (SecondsSince(start) < 30) {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -170,10 +210,13 @@ bool PrivateDisplay::StartWindowManager()
             count == 1;
         if (data)
             XFree(data);
-        if (found)
+        if (found && access(ready.c_str(), F_OK) == 0) {
+            unlink(ready.c_str());
             return true;
-        SleepMs(50);
+        }
+        SleepMs(20);
     }
+    unlink(ready.c_str());
     error = "openbox did not start on " + name;
     StopChild(wmPid);
     wmPid = -1;

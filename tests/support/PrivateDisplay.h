@@ -8,8 +8,9 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <unistd.h>
 
-#include "tests/e2e/Picture.h"
+#include "tests/support/Picture.h"
 
 // Kept free of the X headers, whose macros (None, Status, True) collide with ordinary code.
 struct _XDisplay;
@@ -83,6 +84,7 @@ private:
     void EnsureFocus();
 
     Window keyboardTarget = 0;
+    pid_t ownerPid = getpid();
     pid_t serverPid = -1;
     pid_t wmPid = -1;
     bool withWindowManager = true;
@@ -92,6 +94,11 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
 };
+
+// The private display of this test process, started on first use: DISPLAY names it from then
+// on, so that everything the process opens or starts
+// lands there and never on the display the user has. Check Ok() before use.
+PrivateDisplay& ProcessDisplay();
 
 // Milliseconds of wall-clock sleep; the tests wait for what they see, this only paces input.
 void SleepMs(int milliseconds);

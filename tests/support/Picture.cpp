@@ -1,5 +1,5 @@
 // Colour classes, fur measurements and region comparisons over screenshots.
-#include "tests/e2e/Picture.h"
+#include "tests/support/Picture.h"
 
 #include <algorithm>
 #include <cmath>

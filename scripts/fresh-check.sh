@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Fresh-machine check: the README's two commands on a minimal Debian 12 root, as root, in a
+# clone under /root (mode 700), so that nothing installed by hand on this machine can make
+# them pass.
+#   1. A base root from `debootstrap --variant=minbase bookworm`, made once and kept in
+#      $FUR_FRESH_CACHE (default /var/cache/fur-fresh-check), with the mirror taken from this
+#      machine's own apt sources at run time. Downloaded packages are kept there too.
+#   2. A scratch copy of it, with proc, sys, dev, dev/pts, dev/shm and tmp mounted, and the
+#      committed HEAD of this checkout cloned into /root/src.
+#   3. scripts/run.sh there, without a display: it must build the demo and leave its
+#      screenshot.
+#   4. scripts/test.sh there, with DISPLAY set to an X server with a window manager that this
+#      script starts and watches: every test must pass and no window may appear on it. The
+#      demo is then started on that server on purpose, to show that the watch sees windows
+#      from inside the root.
+# Needs root. Mounts and the scratch root are removed on every exit (the root is kept, without
+# its mounts, when FUR_FRESH_KEEP is set).
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+[ "$(id -u)" -eq 0 ] || { fur_log "needs root (debootstrap, chroot and mounts)"; exit 2; }
+
+cache=${FUR_FRESH_CACHE:-/var/cache/fur-fresh-check}
+base="$cache/bookworm-minbase"
+archives="$cache/archives"
+scratch=""
+root=""
+watch_pid=""
+
+host_tools=(debootstrap debian-archive-keyring git xvfb openbox x11-utils)
+missing=()
+for p in "${host_tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  fur_log "installing ${#missing[@]} packages for the check: ${missing[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The first Debian archive this machine's apt sources name for bookworm (not the security
+# archive): deb822 files first, then one-line files.
+mirror_from_sources() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk 'BEGIN { RS = ""; FS = "\n" }
+      {
+        types = ""; uris = ""; suites = ""; enabled = "yes"
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^[ \t]*#/) continue
+          split($i, kv, ":[ \t]*")
+          key = tolower(kv[1]); value = substr($i, length(kv[1]) + 2); sub(/^[ \t]+/, "", value)
+          if (key == "types") types = value
+          else if (key == "uris") uris = value
+          else if (key == "suites") suites = value
+          else if (key == "enabled") enabled = tolower(value)
+        }
+        if (enabled != "no" && (" " types " ") ~ / deb / && (" " suites " ") ~ / bookworm /) {
+          split(uris, u, /[ \t]+/); print u[1]; exit
+        }
+      }' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk '$1 == "deb" {
+        i = 2
+        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == "bookworm") { print $i; exit }
+      }' "$f"
+  done
+}
+
+make_base() {
+  local mirror
+  mirror=$(mirror_from_sources | head -n 1)
+  [ -n "$mirror" ] || { fur_log "no bookworm archive in this machine's apt sources"; return 1; }
+  fur_log "making the minimal Debian 12 base root in $base (debootstrap --variant=minbase)"
+  rm -rf "$base.partial"
+  mkdir -p "$cache"
+  debootstrap --variant=minbase bookworm "$base.partial" "$mirror"
+  # The machine's own sources, so that the root gets the same archives as this machine.
+  rm -f "$base.partial/etc/apt/sources.list"
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && cp "$f" "$base.partial$f"
+  done
+  mv "$base.partial" "$base"
+}
+
+mounted=()
+mount_in() {  # mount_in TARGET ARGS...
+  local target="$root$1"
+  shift
+  mkdir -p "$target"
+  mount "$@" "$target"
+  mounted+=("$target")
+}
+
+cleanup() {
+  local status=$?
+  set +e
+  [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
+  if [ -n "$root" ]; then
+    # Processes left inside the root (a server of a test that was cut short): ended by pid.
+    local link pid
+    for link in /proc/[0-9]*/root; do
+      [ "$(readlink "$link" 2>/dev/null)" = "$root" ] || continue
+      pid=${link#/proc/}
+      pid=${pid%/root}
+      kill -KILL "$pid" 2>/dev/null
+    done
+    local i
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+      umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
+    done
+  fi
+  fur_stop_display
+  if [ -n "$scratch" ]; then
+    if [ -n "${FUR_FRESH_KEEP:-}" ]; then
+      fur_log "kept the scratch root in $scratch (FUR_FRESH_KEEP)"
+    elif grep -q " $scratch" /proc/mounts; then
+      fur_log "mounts still under $scratch: left in place"
+    else
+      rm -rf "$scratch"
+    fi
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+[ -d "$base" ] || make_base
+
+revision=$(git -C "$FUR_ROOT" rev-parse HEAD)
+if [ -n "$(git -C "$FUR_ROOT" status --porcelain --untracked-files=no)" ]; then
+  fur_log "note: uncommitted changes in $FUR_ROOT are not part of the check"
+fi
+
+scratch=$(mktemp -d "${FUR_FRESH_SCRATCH:-/var/tmp}/fur-fresh-XXXXXX")
+root="$scratch/root"
+fur_log "copying the base root to $root"
+cp -a "$base" "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount_in /proc -t proc proc
+mount_in /sys -t sysfs sysfs
+mount_in /dev --bind /dev
+mount_in /dev/pts --bind /dev/pts
+mount_in /dev/shm -t tmpfs -o mode=1777 tmpfs
+mount_in /tmp -t tmpfs -o mode=1777 tmpfs
+mkdir -p "$archives"
+mount_in /var/cache/apt/archives --bind "$archives"
+
+chmod 700 "$root/root"
+fur_log "cloning $revision into /root/src"
+git clone -q --no-hardlinks --no-checkout "$FUR_ROOT" "$root/root/src"
+git -C "$root/root/src" checkout -q --detach "$revision"
+
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    ${FUR_JOBS:+FUR_JOBS=$FUR_JOBS} "$@"
+}
+
+step_start=$SECONDS
+fur_log "inside: scripts/run.sh (no display)"
+in_root /bin/bash -c 'cd /root/src && FUR_RUN_SECONDS=3 scripts/run.sh'
+shot="$root/root/src/build/furdemo-screenshot.png"
+[ -s "$shot" ] || { fur_log "scripts/run.sh left no screenshot"; exit 1; }
+fur_log "scripts/run.sh passed in $((SECONDS - step_start))s and left its screenshot"
+
+# The watched server: every window made on it is a CreateNotify on the root window.
+unset DISPLAY
+fur_start_display
+watched=$DISPLAY
+events="$scratch/watched-events.txt"
+xwininfo -root -children >"$scratch/windows-before.txt"
+xev -display "$watched" -root -event substructure >"$events" 2>&1 &
+watch_pid=$!
+sleep 1
+
+step_start=$SECONDS
+fur_log "inside: scripts/test.sh with DISPLAY=$watched"
+in_root /bin/bash -c "cd /root/src && DISPLAY=$watched scripts/test.sh"
+fur_log "scripts/test.sh passed in $((SECONDS - step_start))s"
+sleep 1
+xwininfo -root -children >"$scratch/windows-after.txt"
+created=$(grep -c '^CreateNotify' "$events" || true)
+if [ "$created" -ne 0 ] || ! diff -q "$scratch/windows-before.txt" "$scratch/windows-after.txt" >/dev/null; then
+  fur_log "scripts/test.sh made $created window(s) on the display it was given:"
+  grep -A2 '^CreateNotify' "$events" | head -n 40 >&2
+  diff "$scratch/windows-before.txt" "$scratch/windows-after.txt" >&2 || true
+  exit 1
+fi
+fur_log "no window appeared on $watched during scripts/test.sh"
+
+# The watch itself: the demo started inside the root on the same server must be seen.
+in_root /bin/bash -c "cd /root/src/build/run && DISPLAY=$watched exec timeout 30 ./furdemo" \
+  >/dev/null 2>&1 &
+control=$!
+for _ in $(seq 1 300); do
+  grep -q '^CreateNotify' "$events" && break
+  sleep 0.1
+done
+kill -TERM "$control" 2>/dev/null || true
+wait "$control" 2>/dev/null || true
+grep -q '^CreateNotify' "$events" ||
+  { fur_log "the watch saw no window of the demo started on purpose: it proves nothing"; exit 1; }
+fur_log "the watch sees windows made from inside the root"
+fur_log "fresh-machine check passed in ${SECONDS}s"

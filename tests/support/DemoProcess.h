@@ -1,0 +1,59 @@
+// The real demo binary as a child process of a test: started in a run folder with its
+// standard output and error in files, on the display it is given, optionally as an
+// unprivileged user; watched, signalled and waited for.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+// The build's run folder: the demo binary and its three data files (FUR_RUN_DIR, else the
+// folder the build was configured with).
+std::string DemoRunDir();
+
+// Copies the demo's data files from the run folder into `folder`, leaving out the named ones
+// and any name the folder already holds (a file or directory put there by the test).
+bool CopyDemoDataFiles(const std::string& folder, const std::vector<std::string>& omit);
+
+struct DemoOptions {
+    std::string runDir;                                       // working directory; empty: the build's run folder
+    std::string binary;                                       // empty: furdemo in the working directory
+    std::vector<std::pair<std::string, std::string>> env;     // added to the environment
+    bool unsetDisplay = false;                                // start without DISPLAY at all
+    std::string displayOverride;                              // DISPLAY to use instead
+    bool unprivileged = false;                                // run as user nobody (when root)
+    std::vector<std::string> args;                            // the demo's command line
+};
+
+// The demo process, with standard output and error captured in files of `logDir`.
+class DemoProcess {
+public:
+    DemoProcess(const DemoOptions& options, const std::string& displayName, const std::string& logDir);
+    ~DemoProcess();  // a demo still running is killed
+    DemoProcess(const DemoProcess&) = delete;
+    DemoProcess& operator=(const DemoProcess&) = delete;
+
+    pid_t Pid() const { return pid; }
+    bool Running();
+    // Waits for the process to end; the exit status (0..255) or -1 if it did not end in time,
+    // or -2 if a signal ended it.
+    int WaitForExit(double seconds);
+    // The signal that ended the process, 0 if none did (or it has not ended).
+    int TerminatingSignal() const;
+    void Signal(int signal);
+    std::string StandardError() const;
+    std::string StandardOutput() const;
+
+private:
+    pid_t pid = -1;
+    int status = 0;
+    bool ended = false;
+    std::string errPath;
+    std::string outPath;
+};
+
+// Drops this process's privileges to user nobody when it runs as root; true when it runs
+// unprivileged afterwards.
+bool DropToNobody();
