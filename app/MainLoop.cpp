@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include "app/Launch.h"
 #include "app/WindowProc.h"
 #include "app/base/RenderContext.h"
 #include "math/Camera.h"
@@ -66,13 +67,15 @@ void RenderFrame()
     ReportGlErrors();
 }
 
-int AppMain()
+int AppMain(const CommandLineOptions& options)
 {
+    Launch = options;
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
         return -1;
     }
-    HWND window = CreateMainWindow("glclass", "glwin", 400, 400);
+    HWND window = Launch.sizeSet ? CreateMainWindow("glclass", "glwin", Launch.clientWidth, Launch.clientHeight)
+                                 : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
         std::fprintf(stderr, "furdemo: cannot create the window: %s\n", PlatformLastError());
         PlatformShutdown();
@@ -81,7 +84,11 @@ int AppMain()
     MainWindow = window;
 
     QuitRequested = !InitRenderContext();  // while the window is still hidden
-    ShowWindowMaximized(MainWindow);
+    if (Launch.sizeSet)
+        ShowWindowNormal(MainWindow);
+    else
+        ShowWindowMaximized(MainWindow);
+    LaunchStart();
     if (QuitRequested)
         MessageBox(MainWindow, "OpenGL couldn't be set up", "ARGH!!!");
 
@@ -94,13 +101,16 @@ int AppMain()
             exitCode = msg.wParam;
             DispatchMessage(&msg);
         } else {
+            if (SceneReady)
+                LaunchPollWatchedFiles();
             RenderFrame();
         }
     }
 
+    const bool launchDone = LaunchFinish();
     SceneShutdown();
     ReleaseRenderContext();
     PlatformShutdown();
     MainWindow = nullptr;
-    return int(exitCode);
+    return launchDone ? int(exitCode) : 1;
 }

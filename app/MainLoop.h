@@ -2,6 +2,7 @@
 // measurement of each frame into the frame clock, and the camera keys.
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/base/FrameClock.h"
 #include "app/base/Window.h"
 #include "platform/Platform.h"
@@ -18,5 +19,6 @@ void RenderFrame();
 // The held camera keys, scaled by the previous frame's duration.
 void ApplyCameraKeys();
 
-// The program: returns its exit code (-1 when no window can be made).
-int AppMain();
+// The program: returns its exit code (-1 when no window can be made, 1 when a screenshot
+// asked for was not written). Default options run the demo as it always runs.
+int AppMain(const CommandLineOptions& options = CommandLineOptions());

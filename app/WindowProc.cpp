@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include "app/Launch.h"
 #include "app/MainLoop.h"
 #include "app/base/RenderContext.h"
 #include "math/Camera.h"
@@ -58,6 +59,7 @@ void Paint(HWND window)
     DrawLoadingText(window, WindowDC, "Loading...");
     if (SceneInit()) {
         SceneReady = true;
+        LaunchSceneReady();
         SceneRender();
     } else {
         MessageBox(window, "Es ist leider was schiefgelaufen", "ARGH!!!");

@@ -19,10 +19,16 @@ uniform vec2 texScale;
 uniform vec4 planeS;
 uniform vec4 planeT;
 
-// Ambient floor 0.35 plus 0.65 of the clamped diffuse term of a fixed object-space sun.
+// A strand along the normal: 0.75 of the wrapped diffuse (N.L + 0.5) / 1.5 plus 0.25 of the
+// strand term sqrt(1 - (N.L)^2), over an ambient floor of 0.3 with a diffuse share of 0.7;
+// the grey darkened a little more towards the root (0.75 on the innermost shell, 1 outside).
 vec3 ShellShade(float grey, vec3 normal)
 {
-    return vec3(grey) * (max(dot(normal, SunDirection), 0.0) * 0.65 + 0.35);
+    float nDotL = dot(normal, SunDirection);
+    float wrapped = max((nDotL + 0.5) * 0.6666667, 0.0);
+    float strand = sqrt(max(1.0 - nDotL * nDotL, 0.000001));
+    float lit = (wrapped * 0.75 + strand * 0.25) * 0.7 + 0.3;
+    return vec3(grey * lit * (grey * 0.3571429 + 0.6428571));
 }
 
 // The torus scales its (s, t) by the texture matrix; the terrain takes s and t from the

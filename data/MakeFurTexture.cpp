@@ -1,6 +1,6 @@
-// Generator of the fur texture: a tiling RGBA image in which every strand is a small
-// tapered dot whose alpha is its height, so that a rising alpha threshold leaves fewer and
-// thinner strands on the outer shells. Written through DevIL as a TGA file.
+// Generator of the fur texture: a tiling RGBA image in which every strand is a small cone
+// whose alpha is its height, so that a rising alpha threshold leaves fewer and thinner
+// strands on the outer shells, each ending in a point. Written through DevIL as a TGA file.
 //
 // Usage: furtexgen <output file>
 #include <IL/il.h>
@@ -13,8 +13,12 @@
 
 namespace {
 
-constexpr int TextureSize = 256;   // texels along each side; the pattern repeats at the edges
-constexpr int StrandCount = 6000;  // enough for the strands to touch near the roots
+constexpr int TextureSize = 256;  // texels along each side; the pattern repeats at the edges
+constexpr int StrandTries =
+    40000;  // candidate strands; those too close to an earlier one are dropped
+constexpr float StrandGap = 0.15f;  // least distance between two strands' rims, in texels
+constexpr float RingWidth = 1.5f;  // transparent ring around each strand that takes its root colour
+constexpr float TaperPower = 1.0f;  // above 1 the cone's flanks are hollow: a sharper point
 constexpr std::uint64_t Seed = 0x5eed2000u;
 
 // A 64-bit linear congruential generator; the high half of the state is the output, which
@@ -34,9 +38,22 @@ struct Generator {
 struct Texel {
     float alpha = 0.0f;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
+    float ringDistance = RingWidth;  // distance past the nearest strand's rim, while in a ring
+};
+
+struct Strand {
+    float cx, cy, radius, height;
+    float root[3], tip[3];
 };
 
 int Wrap(int i) { return ((i % TextureSize) + TextureSize) % TextureSize; }
+
+// Shortest distance along one axis on the repeating texture.
+float WrappedDelta(float a, float b)
+{
+    float d = std::fabs(a - b);
+    return std::min(d, float(TextureSize) - d);
+}
 
 std::uint8_t ToByte(float v)
 {
@@ -55,56 +72,105 @@ void FillGround(std::vector<Texel>& image, Generator& random)
     }
 }
 
-// One strand: a disc of the given radius around (cx, cy), wrapped around the edges. Its
-// alpha is the strand's height at the centre (at most 1) and falls to 40 % of it at the
-// rim, so the strand narrows towards its tip. Where strands overlap the taller one wins the texel.
-// The colour runs from the strand's root colour at low alpha to its tip colour at high
-// alpha: the texels that survive to the outer shells are the lighter tips.
-void StampStrand(std::vector<Texel>& image, float cx, float cy, float radius, float height,
-                 const float root[3], const float tip[3])
+// Strands stand apart: a candidate whose disc comes closer than StrandGap to an earlier one
+// is dropped, so that even the widest, lowest cross-sections do not run into each other.
+// A coarse grid of buckets keeps the search local.
+std::vector<Strand> PlaceStrands(Generator& random)
 {
-    int x0 = int(std::floor(cx - radius));
-    int x1 = int(std::ceil(cx + radius));
-    int y0 = int(std::floor(cy - radius));
-    int y1 = int(std::ceil(cy + radius));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            float dx = float(x) + 0.5f - cx;
-            float dy = float(y) + 0.5f - cy;
-            float d2 = (dx * dx + dy * dy) / (radius * radius);
-            if (d2 >= 1.0f)
-                continue;
-            float alpha = std::min(1.0f, height * (1.0f - 0.6f * d2));
-            Texel& t = image[std::size_t(Wrap(y) * TextureSize + Wrap(x))];
-            if (alpha <= t.alpha)
-                continue;
-            t.alpha = alpha;
-            for (int c = 0; c < 3; ++c)
-                t.rgb[c] = root[c] + (tip[c] - root[c]) * alpha;
-        }
-    }
-}
+    constexpr int Cells = 32;  // buckets along each side, 8 texels each
+    constexpr float CellSize = float(TextureSize) / Cells;
+    constexpr float MaxRadius = 2.3f;
+    std::vector<std::vector<int>> buckets(Cells * Cells);
+    std::vector<Strand> strands;
 
-void MakeStrands(std::vector<Texel>& image, Generator& random)
-{
-    for (int i = 0; i < StrandCount; ++i) {
-        float cx = random.Unit() * TextureSize;
-        float cy = random.Unit() * TextureSize;
-        float radius = 1.0f + 1.1f * random.Unit();
+    for (int attempt = 0; attempt < StrandTries; ++attempt) {
+        Strand s;
+        s.cx = random.Unit() * TextureSize;
+        s.cy = random.Unit() * TextureSize;
+        s.radius = 1.2f + (MaxRadius - 1.2f) * random.Unit();
 
-        // Heights: most strands are long, a quarter form a short undergrowth, so the fur
-        // is dense near the surface and thins out towards the outermost shell. The longest
-        // reach a little past 1, so that their tips fill the outermost shell (threshold 1).
+        // Heights: a third are tall and reach past 1, so that their tips fill the outermost
+        // shell (threshold 1); most of the rest stand at middle height, and a short
+        // undergrowth keeps the fur dense near the surface.
+        float kind = random.Unit();
         float u = random.Unit();
-        float height = (random.Unit() < 0.25f) ? 0.08f + 0.42f * u : 0.45f + 0.58f * std::sqrt(u);
+        if (kind < 0.4f)
+            s.height = 1.05f + 0.85f * u;
+        else if (kind < 0.85f)
+            s.height = 0.5f + 0.55f * u;
+        else
+            s.height = 0.12f + 0.38f * u;
 
         // Hue from yellowish to bluish green, brightness per strand.
         float hue = random.Unit();
         float bright = 0.75f + 0.5f * random.Unit();
-        float root[3] = {(0.10f + 0.10f * hue) * bright, 0.32f * bright, (0.10f - 0.06f * hue) * bright};
-        float tip[3] = {(0.30f + 0.35f * hue) * bright, (0.72f + 0.15f * hue) * bright,
-                        (0.22f - 0.12f * hue) * bright};
-        StampStrand(image, cx, cy, radius, height, root, tip);
+        const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright,
+                               (0.12f - 0.07f * hue) * bright};
+        const float tip[3] = {(0.42f + 0.40f * hue) * bright, (0.90f + 0.10f * hue) * bright,
+                              (0.28f - 0.14f * hue) * bright};
+        std::copy(root, root + 3, s.root);
+        std::copy(tip, tip + 3, s.tip);
+
+        const int bx = int(s.cx / CellSize);
+        const int by = int(s.cy / CellSize);
+        bool free = true;
+        for (int dy = -1; dy <= 1 && free; ++dy)
+            for (int dx = -1; dx <= 1 && free; ++dx)
+                for (int other : buckets[std::size_t(((by + dy + Cells) % Cells) * Cells +
+                                                     (bx + dx + Cells) % Cells)]) {
+                    const Strand& o = strands[std::size_t(other)];
+                    const float ddx = WrappedDelta(s.cx, o.cx);
+                    const float ddy = WrappedDelta(s.cy, o.cy);
+                    const float least = s.radius + o.radius + StrandGap;
+                    if (ddx * ddx + ddy * ddy < least * least) {
+                        free = false;
+                        break;
+                    }
+                }
+        if (!free)
+            continue;
+        buckets[std::size_t(by * Cells + bx)].push_back(int(strands.size()));
+        strands.push_back(s);
+    }
+    return strands;
+}
+
+// One strand: a cone of the given radius around (cx, cy), wrapped around the edges. Its
+// alpha is the height of the cone at that texel, (1 - d)^TaperPower of the strand's height
+// at distance d (a fraction of the radius), capped at 1, so a threshold cuts a smaller disc
+// the higher it is and the strand ends in a point. The colour runs from the root colour at
+// low alpha to the tip colour at high alpha. Transparent texels just outside the rim are
+// marked with the root colour, so that filtering across the rim blends strand with strand
+// colour instead of darkening the edge with soil.
+void StampStrand(std::vector<Texel>& image, const Strand& s)
+{
+    const float reach = s.radius + RingWidth;
+    const int x0 = int(std::floor(s.cx - reach));
+    const int x1 = int(std::ceil(s.cx + reach));
+    const int y0 = int(std::floor(s.cy - reach));
+    const int y1 = int(std::ceil(s.cy + reach));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const float dx = float(x) + 0.5f - s.cx;
+            const float dy = float(y) + 0.5f - s.cy;
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            Texel& t = image[std::size_t(Wrap(y) * TextureSize + Wrap(x))];
+            if (distance >= s.radius) {
+                const float past = distance - s.radius;
+                if (t.alpha == 0.0f && past < t.ringDistance) {
+                    t.ringDistance = past;
+                    std::copy(s.root, s.root + 3, t.rgb);
+                }
+                continue;
+            }
+            const float alpha =
+                std::min(1.0f, s.height * std::pow(1.0f - distance / s.radius, TaperPower));
+            if (alpha <= t.alpha)
+                continue;
+            t.alpha = alpha;
+            for (int c = 0; c < 3; ++c)
+                t.rgb[c] = s.root[c] + (s.tip[c] - s.root[c]) * alpha;
+        }
     }
 }
 
@@ -120,7 +186,8 @@ int main(int argc, char** argv)
     Generator random{Seed};
     std::vector<Texel> image(std::size_t(TextureSize) * TextureSize);
     FillGround(image, random);
-    MakeStrands(image, random);
+    for (const Strand& s : PlaceStrands(random))
+        StampStrand(image, s);
 
     std::vector<std::uint8_t> pixels;
     pixels.reserve(image.size() * 4);
@@ -137,7 +204,8 @@ int main(int argc, char** argv)
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
-    bool ok = ilTexImage(TextureSize, TextureSize, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data()) == IL_TRUE;
+    bool ok = ilTexImage(TextureSize, TextureSize, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
+                         pixels.data()) == IL_TRUE;
     if (ok) {
         ilEnable(IL_FILE_OVERWRITE);
         ok = ilSave(IL_TGA, argv[1]) == IL_TRUE;
@@ -146,7 +214,8 @@ int main(int argc, char** argv)
     ilDeleteImages(1, &name);
     ilShutDown();
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s (image library error 0x%x)\n", argv[0], argv[1], unsigned(error));
+        std::fprintf(stderr, "%s: cannot write %s (image library error 0x%x)\n", argv[0], argv[1],
+                     unsigned(error));
         return 1;
     }
     return 0;

@@ -15,9 +15,17 @@ PARAM planeT   = state.texgen[0].object.t;
 PARAM shell    = program.local[0];
 
 # Sun direction in object space (unit length), low enough that the slopes of the
-# hills facing away from it fall into shade; ambient floor and diffuse share.
+# hills facing away from it fall into shade.
 PARAM sunDir   = { 0.5345225, 0.8017837, 0.2672612, 0.0 };
-PARAM light    = { 0.35, 0.65, 0.0, 1.0 };
+# Wrapped diffuse: (N.L + 0.5) / 1.5, so light reaches a little past the terminator
+# as it does through a coat; ambient floor 0.3 and diffuse share 0.7; zero, one and
+# a small floor for the square root.
+PARAM wrap     = { 0.5, 0.6666667, 0.3, 0.7 };
+PARAM consts   = { 0.0, 1.0, 0.000001, 0.0 };
+# Strand mix: 0.75 of the wrapped term plus 0.25 of the strand term; root shade
+# 0.6428571 + 0.3571429 * grey, which is 0.75 on the innermost shell (grey 0.3)
+# and 1 on the outermost (grey 1).
+PARAM strand   = { 0.75, 0.25, 0.6428571, 0.3571429 };
 
 TEMP lifted, lit;
 
@@ -30,11 +38,23 @@ DP4 result.position.y, mvp[1], lifted;
 DP4 result.position.z, mvp[2], lifted;
 DP4 result.position.w, mvp[3], lifted;
 
-# Grey level of the shell times diffuse light with an ambient floor; the alpha
-# of the colour passes through for the alpha test.
+# Shaded as on the torus: a strand along the normal N catches diffuse light by the
+# sine of its angle to the light, sqrt(1 - (N.L)^2), mixed with the wrapped diffuse;
+# the shell's grey is darkened a little more towards the root; the colour's alpha
+# passes through for the alpha test.
 DP3 lit.x, inNormal, sunDir;
-MAX lit.x, lit.x, light.z;
-MAD lit.x, lit.x, light.y, light.x;
+MAD lit.y, -lit.x, lit.x, consts.y;
+MAX lit.y, lit.y, consts.z;
+RSQ lit.z, lit.y;
+MUL lit.y, lit.y, lit.z;
+ADD lit.x, lit.x, wrap.x;
+MAX lit.x, lit.x, consts.x;
+MUL lit.x, lit.x, wrap.y;
+MUL lit.x, lit.x, strand.x;
+MAD lit.x, lit.y, strand.y, lit.x;
+MAD lit.x, lit.x, wrap.w, wrap.z;
+MAD lit.w, inColor.x, strand.w, strand.z;
+MUL lit.x, lit.x, lit.w;
 MUL result.color.xyz, inColor, lit.x;
 MOV result.color.w, inColor.w;
 
@@ -43,6 +63,6 @@ MOV result.color.w, inColor.w;
 # instead of sliding across the texture as the shells rise.
 DP4 result.texcoord[0].x, inPos, planeS;
 DP4 result.texcoord[0].y, inPos, planeT;
-MOV result.texcoord[0].zw, light.zzzw;
+MOV result.texcoord[0].zw, consts.xxxy;
 
 END

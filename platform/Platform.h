@@ -17,11 +17,14 @@
 //   [x] wglUseFontBitmaps + GetTextMetrics        -> Fontconfig monospace + FreeType glBitmap lists
 //   [x] DrawTextA of the loading text             -> GL front-buffer paint with the font lists
 //   [x] SwapBuffers                               -> SDL_GL_SwapWindow
+//   [x] ShowWindow(SW_SHOWNORMAL)                 -> SDL show without maximising
+//   [x] FindFirstChangeNotification on files      -> inotify on their folders
 //   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- Message codes and packing ----------------------------------------------------------
 
@@ -107,6 +110,10 @@ void DestroyMainWindow(HWND window);
 // paint, whether a window manager answers or not.
 void ShowWindowMaximized(HWND window);
 
+// Shows the window at its own client size, without maximising it, and queues WM_SIZE and
+// WM_PAINT as ShowWindowMaximized does.
+void ShowWindowNormal(HWND window);
+
 // Takes the next message without ever waiting; false when none is pending.
 bool PeekMessage(MSG* msg);
 // Calls the window procedure of the message's window (WM_QUIT is never dispatched to it).
@@ -171,6 +178,10 @@ bool MakeGlContextCurrent(HDC dc, HGLRC context);
 void DeleteGlContext(HGLRC context);
 void* GetGlProcAddress(const char* name);
 void SwapBuffers(HDC dc);
+// Called by SwapBuffers with the device context just before the buffers are swapped, while
+// the back buffer still holds the finished frame; null removes it.
+using SwapHookFn = void (*)(HDC dc);
+void PlatformSetSwapHook(SwapHookFn hook);
 
 struct TEXTMETRIC {
     int tmHeight;        // cell height in pixels
@@ -192,3 +203,14 @@ std::string PlatformFontPath();
 // the font lists made by UseFontBitmaps; restores every matrix, the clear colour and the
 // draw buffer. A paint, not a frame: the buffers are not swapped.
 void DrawLoadingText(HWND window, HDC dc, const char* text);
+
+// ---- Files changed on disk --------------------------------------------------------------
+
+// Starts watching the named files (relative names against the working directory) for being
+// written or replaced. Each file's folder is watched, so a file that an editor replaces by
+// renaming a new one over it is still seen. False (reason in PlatformLastError) when the
+// system refuses; files watched before stay watched.
+bool WatchFiles(const std::vector<std::string>& fileNames);
+// The watched files (as they were named to WatchFiles) written or replaced since the last
+// call, each once, in the order they were named. Never waits.
+std::vector<std::string> ChangedWatchedFiles();

@@ -59,6 +59,14 @@ struct PlatformState {
     std::bitset<256> keysHeldByTest;  // by virtual-key code
     TickSourceFn tickSource = nullptr;
     PlatformFont font;
+    SwapHookFn swapHook = nullptr;
+    int watchDescriptor = -1;  // the inotify instance of WatchFiles, -1 until the first call
+    struct WatchedFile {
+        int folderWatch;       // inotify watch of the file's folder
+        std::string baseName;  // the name within that folder
+        std::string name;      // as given to WatchFiles
+    };
+    std::vector<WatchedFile> watchedFiles;
 };
 extern PlatformState platformState;
 

@@ -2,6 +2,8 @@
 // the shutdown that gives back what the record holds and then resets it in one place.
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/PlatformInternal.h"
 
 PlatformState platformState;
@@ -46,5 +48,7 @@ void PlatformShutdown()
         FT_Done_FreeType(state.font.library);
     if (state.sdlReady)
         SDL_Quit();
+    if (state.watchDescriptor >= 0)
+        close(state.watchDescriptor);
     platformState = {};  // the one reset of the layer's state
 }

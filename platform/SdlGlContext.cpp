@@ -75,6 +75,11 @@ void* GetGlProcAddress(const char* name)
 
 void SwapBuffers(HDC dc)
 {
-    if (dc && dc->window && dc->window->sdl)
-        SDL_GL_SwapWindow(dc->window->sdl);
+    if (!dc || !dc->window || !dc->window->sdl)
+        return;
+    if (platformState.swapHook)
+        platformState.swapHook(dc);
+    SDL_GL_SwapWindow(dc->window->sdl);
 }
+
+void PlatformSetSwapHook(SwapHookFn hook) { platformState.swapHook = hook; }

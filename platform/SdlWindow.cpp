@@ -222,6 +222,30 @@ void DestroyMainWindow(HWND window)
     delete window;
 }
 
+namespace {
+
+// As on the desktop, showing sizes the window before anything paints it, whatever the window
+// manager does. The resizes and paints queued since `queuedBeforeShow` give way to one resize
+// of the given kind with the size reached and one paint after everything else: a resize
+// translated early in the wait carries a size already left behind, and without a window
+// manager the mapping's expose is queued as a paint before any resize.
+void QueueShowMessages(HWND window, std::size_t queuedBeforeShow, WPARAM sizeKind, int width, int height)
+{
+    std::deque<MSG>& messages = platformState.messages;
+    const auto fromShow = messages.begin() + std::ptrdiff_t(queuedBeforeShow);
+    messages.erase(std::remove_if(fromShow, messages.end(),
+                                  [window](const MSG& m) {
+                                      return m.hwnd == window &&
+                                             (m.message == WM_SIZE || m.message == WM_PAINT);
+                                  }),
+                   messages.end());
+    const MSG resize{window, WM_SIZE, sizeKind, MakeLParam(width, height)};
+    messages.insert(messages.begin() + std::ptrdiff_t(queuedBeforeShow), resize);
+    messages.push_back(MSG{window, WM_PAINT, 0, 0});
+}
+
+}  // namespace
+
 void ShowWindowMaximized(HWND window)
 {
     if (!window || !window->sdl)
@@ -248,22 +272,20 @@ void ShowWindowMaximized(HWND window)
     }
     GetClientSize(window, &width, &height);
     EraseBackground(window);
-    // As on the desktop, showing sizes the window before anything paints it, whatever the window
-    // manager does. The resizes and paints queued while waiting give way to one resize with the
-    // size reached and one paint after everything else: a resize translated early in the wait
-    // carries a size already left behind, and without a window manager the mapping's expose is
-    // queued as a paint before any resize.
-    std::deque<MSG>& messages = platformState.messages;
-    const auto fromShow = messages.begin() + std::ptrdiff_t(queuedBeforeShow);
-    messages.erase(std::remove_if(fromShow, messages.end(),
-                                  [window](const MSG& m) {
-                                      return m.hwnd == window &&
-                                             (m.message == WM_SIZE || m.message == WM_PAINT);
-                                  }),
-                   messages.end());
-    const MSG resize{window, WM_SIZE, 2, MakeLParam(width, height)};  // 2: SIZE_MAXIMIZED
-    messages.insert(messages.begin() + std::ptrdiff_t(queuedBeforeShow), resize);
-    messages.push_back(MSG{window, WM_PAINT, 0, 0});
+    QueueShowMessages(window, queuedBeforeShow, 2, width, height);  // 2: SIZE_MAXIMIZED
+}
+
+void ShowWindowNormal(HWND window)
+{
+    if (!window || !window->sdl)
+        return;
+    const std::size_t queuedBeforeShow = platformState.messages.size();
+    SDL_ShowWindow(window->sdl);  // returns once the window is mapped
+    Pump();
+    int width = 0, height = 0;
+    GetClientSize(window, &width, &height);
+    EraseBackground(window);
+    QueueShowMessages(window, queuedBeforeShow, 0, width, height);  // 0: SIZE_RESTORED
 }
 
 void GetClientSize(HWND window, int* width, int* height)

@@ -1,10 +1,11 @@
 // The generated fur texture: read back through the image library as the demo reads it,
 // made the same on every run, seamless across its edges, and with strand heights in its
-// alpha that leave fewer, thinner strands on every outer shell.
+// alpha that leave distinct, pointed strands on every shell and fewer of them further out.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -73,7 +74,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(DemoRunDir().empty()) << "FUR_RUN_DIR is not set";
-        ASSERT_FALSE(FurImage().rgba.empty()) << "grass2.tga is missing or unreadable in " << DemoRunDir();
+        ASSERT_FALSE(FurImage().rgba.empty())
+            << "grass2.tga is missing or unreadable in " << DemoRunDir();
     }
     const Image& image = FurImage();
 };
@@ -82,7 +84,8 @@ TEST_F(FurTextureTest, SquarePowerOfTwoRgbaOfAtLeast256)
 {
     EXPECT_EQ(image.width, image.height);
     EXPECT_GE(image.width, 256);
-    EXPECT_EQ(image.width & (image.width - 1), 0) << "width " << image.width << " is not a power of two";
+    EXPECT_EQ(image.width & (image.width - 1), 0)
+        << "width " << image.width << " is not a power of two";
     EXPECT_EQ(image.bytesPerPixel, 4) << "the file carries an alpha channel";
     EXPECT_EQ(image.type, IL_UNSIGNED_BYTE);
 }
@@ -95,16 +98,19 @@ TEST_F(FurTextureTest, GeneratorIsDeterministic)
     const std::string one = ReadWholeFile(dir.File("one.tga"));
     EXPECT_GT(one.size(), std::size_t(256 * 256 * 4));
     EXPECT_EQ(one, ReadWholeFile(dir.File("two.tga"))) << "two runs wrote different bytes";
-    EXPECT_EQ(one, ReadWholeFile(DemoRunDir() + "/grass2.tga")) << "the shipped texture is not the generator's current output";
+    EXPECT_EQ(one, ReadWholeFile(DemoRunDir() + "/grass2.tga"))
+        << "the shipped texture is not the generator's current output";
 }
 
 TEST_F(FurTextureTest, GeneratorReportsFailure)
 {
     TempDir dir;
-    EXPECT_NE(RunGenerator(dir.File("no/such/folder/out.tga")), 0) << "an unwritable path is an error";
+    EXPECT_NE(RunGenerator(dir.File("no/such/folder/out.tga")), 0)
+        << "an unwritable path is an error";
     std::string noArgument = "'" + Generator() + "' 2>/dev/null";
     int status = std::system(noArgument.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "a missing output path is an error";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        << "a missing output path is an error";
 }
 
 // Mean absolute alpha difference between column a and column b (or rows, when rows is set).
@@ -112,7 +118,8 @@ double LineDifference(const Image& image, int a, int b, bool rows)
 {
     double sum = 0;
     for (int i = 0; i < image.width; ++i)
-        sum += rows ? std::abs(image.Alpha(i, a) - image.Alpha(i, b)) : std::abs(image.Alpha(a, i) - image.Alpha(b, i));
+        sum += rows ? std::abs(image.Alpha(i, a) - image.Alpha(i, b))
+                    : std::abs(image.Alpha(a, i) - image.Alpha(b, i));
     return sum / image.width;
 }
 
@@ -135,25 +142,182 @@ TEST_F(FurTextureTest, TilesWithoutASeam)
         const char* axis = rows ? "rows" : "columns";
         ASSERT_LT(neighbours, 0.75 * unrelated) << axis << ": neighbouring lines should be alike";
         EXPECT_LT(seam, 0.5 * (neighbours + unrelated))
-            << axis << ": the wrap seam differs like unrelated lines (seam " << seam << ", neighbours " << neighbours
-            << ", unrelated " << unrelated << ")";
+            << axis << ": the wrap seam differs like unrelated lines (seam " << seam
+            << ", neighbours " << neighbours << ", unrelated " << unrelated << ")";
     }
 }
 
-// Fraction of texels that pass the alpha test of shell i (GL_GEQUAL, threshold i / 29).
-double Coverage(const Image& image, int shell)
+// The smallest alpha byte that passes the alpha test of shell i of ShellCount: the scene
+// compares texture alpha (byte / 255) with the threshold i / (N - 1) using GL_GEQUAL.
+int MinimumAlphaOfShell(int shell)
 {
     const float threshold = float(shell) / float(ShellCount - 1);
+    int a = 0;
+    while (a < 255 && float(a) / 255.0f < threshold)
+        ++a;
+    return a;
+}
+
+// Fraction of texels that pass the alpha test of shell i.
+double Coverage(const Image& image, int shell)
+{
+    const int minimum = MinimumAlphaOfShell(shell);
     std::size_t passed = 0, total = std::size_t(image.width) * image.height;
     for (std::size_t k = 0; k < total; ++k)
-        passed += image.rgba[k * 4 + 3] / 255.0f >= threshold;
+        passed += image.rgba[k * 4 + 3] >= minimum;
     return double(passed) / double(total);
+}
+
+// Texel count of the largest patch of texels with alpha >= minimum, joined through any of
+// the eight neighbours and across the edges (the texture repeats).
+std::size_t LargestPatch(const Image& image, int minimum)
+{
+    const int n = image.width;
+    std::vector<char> seen(std::size_t(n) * n, 0);
+    std::vector<int> stack;
+    std::size_t largest = 0;
+    for (int start = 0; start < n * n; ++start) {
+        if (seen[std::size_t(start)] || image.rgba[std::size_t(start) * 4 + 3] < minimum)
+            continue;
+        std::size_t size = 0;
+        seen[std::size_t(start)] = 1;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int k = stack.back();
+            stack.pop_back();
+            ++size;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = ((k % n + dx) % n + n) % n;
+                    const int y = ((k / n + dy) % n + n) % n;
+                    const int j = y * n + x;
+                    if (!seen[std::size_t(j)] && image.rgba[std::size_t(j) * 4 + 3] >= minimum) {
+                        seen[std::size_t(j)] = 1;
+                        stack.push_back(j);
+                    }
+                }
+        }
+        largest = std::max(largest, size);
+    }
+    return largest;
+}
+
+// Texels of a strand's rim: alpha above 0 with one of the four direct neighbours at 0.
+template <typename Visit>
+void ForEachRimTexel(const Image& image, Visit visit)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (image.Alpha(x, y) == 0)
+                continue;
+            if (image.Alpha(x - 1, y) == 0 || image.Alpha(x + 1, y) == 0 ||
+                image.Alpha(x, y - 1) == 0 || image.Alpha(x, y + 1) == 0)
+                visit(x, y);
+        }
+}
+
+// Median over the rim texels of their alpha against the highest alpha within two texels:
+// near 1 for flat-topped strands, small for strands that taper to a point.
+double MedianRimRatio(const Image& image)
+{
+    std::vector<double> ratios;
+    ForEachRimTexel(image, [&](int x, int y) {
+        int peak = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                peak = std::max<int>(peak, image.Alpha(x + dx, y + dy));
+        ratios.push_back(double(image.Alpha(x, y)) / peak);
+    });
+    if (ratios.empty())
+        return 1.0;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+// Brightness of each transparent texel next to a strand against that of the strand texel
+// beside it. Bilinear filtering mixes the two, so a dark transparent texel darkens the
+// strand's edge. Returns the mean and the 5th percentile of the ratios.
+std::pair<double, double> RimColourRatio(const Image& image)
+{
+    auto brightness = [&](int x, int y) {
+        x = ((x % image.width) + image.width) % image.width;
+        y = ((y % image.height) + image.height) % image.height;
+        const unsigned char* p = &image.rgba[std::size_t(y * image.width + x) * 4];
+        return double(p[0]) + p[1] + p[2];
+    };
+    std::vector<double> ratios;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (image.Alpha(x, y) == 0)
+                continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (image.Alpha(x + dx, y + dy) == 0)
+                        ratios.push_back(brightness(x + dx, y + dy) /
+                                         std::max(1.0, brightness(x, y)));
+        }
+    if (ratios.empty())
+        return {1.0, 1.0};
+    double mean = 0;
+    for (double r : ratios)
+        mean += r;
+    mean /= double(ratios.size());
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 20, ratios.end());
+    return {mean, ratios[ratios.size() / 20]};
+}
+
+TEST_F(FurTextureTest, ShellThresholdsInAlphaBytes)
+{
+    // The figures below are taken at the scene's own thresholds: shell 1 of 30 passes alpha
+    // bytes from 9 up, the outermost shell (threshold 1) only 255.
+    EXPECT_EQ(MinimumAlphaOfShell(0), 0);
+    EXPECT_EQ(MinimumAlphaOfShell(1), 9);
+    EXPECT_EQ(MinimumAlphaOfShell(ShellCount - 1), 255);
+}
+
+TEST_F(FurTextureTest, DistinctStrandsFromTheFirstShell)
+{
+    // Strands that merged at the roots would show a carpet with holes on the lower shells
+    // instead of single strands.
+    const double total = double(image.width) * image.height;
+    const double largest = double(LargestPatch(image, MinimumAlphaOfShell(1))) / total;
+    EXPECT_LT(largest, 0.03) << "largest connected patch at shell 1 is " << 100 * largest
+                             << " % of the image";
+    RecordProperty("largestPatchAtShellOnePercent", std::to_string(100 * largest));
+}
+
+TEST_F(FurTextureTest, TallestTipsSurviveTheOutermostShell)
+{
+    const double last = Coverage(image, ShellCount - 1);
+    EXPECT_GE(last, 0.01) << "only " << 100 * last << " % of the texels reach threshold 1";
+    RecordProperty("outermostShellPercent", std::to_string(100 * last));
+}
+
+TEST_F(FurTextureTest, StrandsTaperToAPoint)
+{
+    // A flat-topped strand keeps much of its height out to the rim; a pointed one has
+    // little left there.
+    const double ratio = MedianRimRatio(image);
+    EXPECT_LT(ratio, 0.35) << "rim texels keep " << 100 * ratio
+                           << " % of the nearby peak's alpha (median)";
+    RecordProperty("medianRimRatio", std::to_string(ratio));
+}
+
+TEST_F(FurTextureTest, TransparentTexelsBesideAStrandCarryStrandColour)
+{
+    // Filtering takes colour from the transparent neighbours of a strand's rim: soil there
+    // would give every strand a dark outline.
+    const auto ratio = RimColourRatio(image);
+    EXPECT_GT(ratio.first, 0.7) << "mean brightness of the transparent neighbours against the rim";
+    EXPECT_GT(ratio.second, 0.4) << "5th percentile of the same ratio";
+    RecordProperty("rimColourRatioMean", std::to_string(ratio.first));
+    RecordProperty("rimColourRatioP5", std::to_string(ratio.second));
 }
 
 TEST_F(FurTextureTest, FewerStrandsOnEveryOuterShell)
 {
     const double first = Coverage(image, 1);
-    EXPECT_GT(first, 0.4) << "strands cover a good part of the surface just above it";
+    EXPECT_GT(first, 0.3) << "strands cover a good part of the surface just above it";
     EXPECT_LT(first, 0.8) << "the first shell must not be nearly solid";
     for (int shell = 2; shell < ShellCount; ++shell)
         EXPECT_LT(Coverage(image, shell), Coverage(image, shell - 1))
@@ -161,7 +325,7 @@ TEST_F(FurTextureTest, FewerStrandsOnEveryOuterShell)
     EXPECT_LT(Coverage(image, ShellCount / 2), 0.75 * first) << "the fur thins out halfway up";
     const double last = Coverage(image, ShellCount - 1);
     EXPECT_GT(last, 0.0) << "some tips reach the outermost shell";
-    EXPECT_LT(last, 0.02);
+    EXPECT_LT(last, 0.05);
 }
 
 TEST_F(FurTextureTest, AlphaSpansTheWholeRange)
@@ -233,7 +397,8 @@ TEST_F(FurTextureTest, GreenStrandsWithLighterTips)
     ASSERT_GT(roots, 0);
     EXPECT_GT(sum[1], 1.3 * sum[0]) << "green over red";
     EXPECT_GT(sum[1], 1.3 * sum[2]) << "green over blue";
-    EXPECT_GT(tipLight / tips, 1.2 * rootLight / roots) << "texels that reach the outer shells are lighter";
+    EXPECT_GT(tipLight / tips, 1.2 * rootLight / roots)
+        << "texels that reach the outer shells are lighter";
 }
 
 }  // namespace

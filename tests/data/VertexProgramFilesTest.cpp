@@ -1,8 +1,10 @@
 // The shipped vertex programs: both compile on the real driver, and each does with the
 // scene's inputs what the scene relies on, measured by drawing single points and reading
 // the pixels back: the lift along the normal by local parameter 0, the model-view-
-// projection transform, the lit grey colour with its alpha intact, and the texture
+// projection transform, the strand-lit grey colour with its alpha intact, and the texture
 // coordinates from the texture matrix (torus) or the object planes (terrain).
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -256,6 +258,51 @@ TEST_F(ProgramFileTest, ColourIsTheShellGreyLitWithAnAmbientFloorAndAlphaKept)
     }
 }
 
+// The shading both programs share: a wrapped diffuse mixed with the strand term
+// sqrt(1 - (N.L)^2) over an ambient floor, times the shell's grey, darkened a little more
+// towards the root (grey 0.3 on the innermost shell, 1 on the outermost).
+double ExpectedShade(double nDotL, double grey)
+{
+    const double wrapped = std::max(0.0, (nDotL + 0.5) / 1.5);
+    const double strand = std::sqrt(std::max(0.0, 1.0 - nDotL * nDotL));
+    const double lit = 0.3 + 0.7 * (0.75 * wrapped + 0.25 * strand);
+    const double rootShade = 0.6428571 + 0.3571429 * grey;
+    return grey * lit * rootShade;
+}
+
+TEST_F(ProgramFileTest, StrandShadingDarkensTowardsTheRoot)
+{
+    struct Sun {
+        const char* file;
+        double x, y, z;  // the program's object-space sun direction
+    };
+    const Sun suns[] = {{"p1.vsh", 0.4082483, 0.8164966, 0.4082483}, {"p2.vsh", 0.5345225, 0.8017837, 0.2672612}};
+    const float origin[3] = {0, 0, 0};
+    for (const Sun& sun : suns) {
+        Load(sun.file);
+        if (HasFatalFailure())
+            return;
+        // Normals at a chosen angle to the sun: towards it, across it, away from it and
+        // between, each built from the sun and a unit vector at right angles to it.
+        const double len = std::sqrt(sun.x * sun.x + sun.y * sun.y);
+        const double across[3] = {sun.y / len, -sun.x / len, 0.0};
+        for (double nDotL : {1.0, 0.6, 0.0, -0.4, -1.0}) {
+            const double side = std::sqrt(1.0 - nDotL * nDotL);
+            const float normal[3] = {float(nDotL * sun.x + side * across[0]), float(nDotL * sun.y + side * across[1]),
+                                     float(nDotL * sun.z + side * across[2])};
+            for (float grey : {0.3f, 0.65f, 1.0f}) {
+                Spot spot = DrawPoint(origin, normal, 0.0f, grey);
+                ASSERT_GT(spot.count, 0) << sun.file;
+                EXPECT_NEAR(spot.r, 255 * ExpectedShade(nDotL, grey), 2.0)
+                    << sun.file << ": N.L " << nDotL << ", grey " << grey;
+                EXPECT_EQ(spot.r, spot.b) << sun.file << ": the light is white";
+            }
+        }
+        glext::glDeleteProgramsARB(1, &program);
+        program = 0;
+    }
+}
+
 TEST_F(ProgramFileTest, TorusTexCoordsGoThroughTheTextureMatrix)
 {
     Load("p1.vsh");
@@ -276,6 +323,17 @@ TEST_F(ProgramFileTest, TorusTexCoordsGoThroughTheTextureMatrix)
         EXPECT_NEAR(spot.r, 64, 1) << "s after the texture matrix, shell height " << height;
         EXPECT_NEAR(spot.g, 64, 1) << "t after the texture matrix, shell height " << height;
     }
+
+    // Only the s and t rows are used: r stays 0 and q 1 whatever the other two rows hold,
+    // so a q row of 2 (which would halve s and t in the projective lookup) changes nothing.
+    glMatrixMode(GL_TEXTURE);
+    const GLfloat qRowTwo[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2};
+    glMultMatrixf(qRowTwo);
+    glMatrixMode(GL_MODELVIEW);
+    Spot spot = DrawPoint(position, normal, 0.0f, 1.0f, texCoord);
+    ASSERT_GT(spot.count, 0);
+    EXPECT_NEAR(spot.r, 64, 1) << "s with a q row of 2 in the texture matrix";
+    EXPECT_NEAR(spot.g, 64, 1) << "t with a q row of 2 in the texture matrix";
 }
 
 TEST_F(ProgramFileTest, TerrainTexCoordsComeFromTheObjectPlanesOfTheUnliftedPosition)

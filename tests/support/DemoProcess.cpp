@@ -51,7 +51,12 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
     const std::string runDir = options.runDir.empty() ? DemoRunDir() : options.runDir;
     const std::string binary = options.binary.empty() ? runDir + "/furdemo" : options.binary;
     errPath = logDir + "/stderr.txt";
-    const std::string outPath = logDir + "/stdout.txt";
+    outPath = logDir + "/stdout.txt";
+    // Made before the fork: the child only execs.
+    std::vector<char*> argv{const_cast<char*>("furdemo")};
+    for (const std::string& arg : options.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     std::fflush(nullptr);
     pid = fork();
     if (pid != 0)
@@ -73,7 +78,7 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
                                                           : options.displayOverride.c_str(), 1);
     for (const auto& [name, value] : options.env)
         setenv(name.c_str(), value.c_str(), 1);
-    execl(binary.c_str(), "furdemo", static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     std::fprintf(stderr, "cannot start %s\n", binary.c_str());
     _exit(127);
 }
@@ -119,3 +124,5 @@ void DemoProcess::Signal(int signal)
 }
 
 std::string DemoProcess::StandardError() const { return ReadWholeFile(errPath); }
+
+std::string DemoProcess::StandardOutput() const { return ReadWholeFile(outPath); }

@@ -22,6 +22,7 @@ struct DemoOptions {
     bool unsetDisplay = false;                                // start without DISPLAY at all
     std::string displayOverride;                              // DISPLAY to use instead
     bool unprivileged = false;                                // run as user nobody (when root)
+    std::vector<std::string> args;                            // the demo's command line
 };
 
 // The demo process, with standard output and error captured in files of `logDir`.
@@ -41,12 +42,14 @@ public:
     int TerminatingSignal() const;
     void Signal(int signal);
     std::string StandardError() const;
+    std::string StandardOutput() const;
 
 private:
     pid_t pid = -1;
     int status = 0;
     bool ended = false;
     std::string errPath;
+    std::string outPath;
 };
 
 // Drops this process's privileges to user nobody when it runs as root; true when it runs

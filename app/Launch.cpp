@@ -1,0 +1,79 @@
+// What the command-line options do while the demo runs.
+#include "app/Launch.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/Screenshot.h"
+#include "app/base/Window.h"
+#include "scene/SceneStart.h"
+
+CommandLineOptions Launch;
+
+namespace {
+
+int framesFinished = 0;
+bool screenshotWritten = false;
+std::string screenshotError;
+
+}  // namespace
+
+void LaunchStart()
+{
+    framesFinished = 0;
+    screenshotWritten = false;
+    screenshotError.clear();
+    if (Launch.frames > 0)
+        PlatformSetSwapHook(LaunchBeforeSwap);
+    if (Launch.watch && !WatchFiles({"p1.vsh", "p2.vsh"}))
+        std::fprintf(stderr, "furdemo: --watch: %s\n", PlatformLastError());
+}
+
+void LaunchSceneReady()
+{
+    SceneStartValues values;
+    values.model = Launch.model;
+    values.layerCountSet = Launch.shellsSet;
+    values.layerCount = Launch.shells;
+    values.furHeightSet = Launch.furHeightSet;
+    values.furHeight = Launch.furHeight;
+    values.furSizeSet = Launch.furSizeSet;
+    values.furSize = Launch.furSize;
+    SceneApplyStartValues(values);
+}
+
+void LaunchPollWatchedFiles()
+{
+    if (!Launch.watch)
+        return;
+    for (const std::string& name : ChangedWatchedFiles())
+        SceneReloadProgram(name);
+}
+
+void LaunchBeforeSwap(HDC)
+{
+    if (Launch.frames <= 0 || framesFinished >= Launch.frames)
+        return;  // frames drawn while the close is on its way are not counted
+    framesFinished += 1;
+    if (framesFinished < Launch.frames)
+        return;
+    if (!Launch.screenshot.empty()) {
+        const FramePixels pixels = ReadBackBuffer(ClientWidth, ClientHeight);
+        screenshotWritten = WritePng(Launch.screenshot, pixels, &screenshotError);
+    }
+    PostMessage(MainWindow, WM_CLOSE, 0, 0);
+}
+
+bool LaunchFinish()
+{
+    PlatformSetSwapHook(nullptr);
+    if (Launch.screenshot.empty() || screenshotWritten)
+        return true;
+    if (framesFinished < Launch.frames)
+        std::fprintf(stderr,
+                     "furdemo: the window closed after %d of %d frames; no screenshot written\n",
+                     framesFinished, Launch.frames);
+    else
+        std::fprintf(stderr, "furdemo: cannot write the screenshot: %s\n", screenshotError.c_str());
+    return false;
+}

@@ -1,0 +1,26 @@
+// The command line's effect on a run: the start values handed to the scene, the program
+// files watched for changes, and the frame count after which the window closes, with the
+// screenshot of the last frame.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "platform/Platform.h"
+
+// Written once by the entry point before the window exists; read by the loop, the first
+// paint and the swap hook.
+extern CommandLineOptions Launch;
+
+// Before the loop: installs the swap hook when a frame count is given and starts watching the
+// program files when asked to. A watch the system refuses is reported on standard error and
+// the run goes on without it.
+void LaunchStart();
+// Called by the first paint right after SceneInit has succeeded.
+void LaunchSceneReady();
+// Called by the loop before each frame: reloads the programs whose files have changed.
+void LaunchPollWatchedFiles();
+// The swap hook: counts finished frames; at the last one it writes the screenshot from the
+// back buffer and asks the window to close, as the close box does.
+void LaunchBeforeSwap(HDC dc);
+// After the loop: removes the hook; false, with the reason on standard error, when a
+// screenshot was asked for and not written.
+bool LaunchFinish();

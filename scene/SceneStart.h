@@ -1,0 +1,26 @@
+// What the command line may change in the scene: the start values of the model shown
+// first, and a vertex program reloaded from its file while the demo runs.
+#pragma once
+
+#include <string>
+
+// Each value applies only when its flag is set; the rest keep SceneInit's values.
+struct SceneStartValues {
+    int model = -1;  // 0 torus, 1 terrain; -1 keeps the terrain
+    bool layerCountSet = false;
+    unsigned layerCount = 0;  // at least 1
+    bool furHeightSet = false;
+    float furHeight = 0.0f;
+    bool furSizeSet = false;
+    float furSize = 0.0f;
+};
+
+// Called once after SceneInit has succeeded and before the first SceneRender. Both models
+// have the same camera pose then, so choosing the model moves no camera.
+void SceneApplyStartValues(const SceneStartValues& values);
+
+// Reads the program file again and puts the new program in the place of the model's
+// program (the torus's or the terrain's, by the name it was loaded from at set-up),
+// deleting the old one. The compilation line is written as at start. A file that cannot
+// be opened leaves the program in use. False for a name that is neither program's.
+bool SceneReloadProgram(const std::string& fileName);

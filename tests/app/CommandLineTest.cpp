@@ -1,0 +1,239 @@
+// The command-line parser: every option with good values, bad values of every kind (each
+// naming the option in its one-line error), and the help and version paths.
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+// The program name, the arguments and the terminating null, as main receives them.
+std::vector<const char*> Argv(const std::vector<const char*>& args)
+{
+    std::vector<const char*> argv{"furdemo"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+CommandLineResult Parse(std::initializer_list<const char*> args)
+{
+    const std::vector<const char*> argv = Argv(args);
+    return ParseCommandLine(int(argv.size()) - 1, argv.data());
+}
+
+TEST(CommandLine, NoArgumentsChangeNothing)
+{
+    const CommandLineResult r = Parse({});
+    ASSERT_TRUE(r.ok) << r.error;
+    const CommandLineOptions& o = r.options;
+    EXPECT_EQ(o.action, CommandLineOptions::Action::Run);
+    EXPECT_FALSE(o.sizeSet);
+    EXPECT_EQ(o.model, -1);
+    EXPECT_FALSE(o.shellsSet);
+    EXPECT_FALSE(o.furHeightSet);
+    EXPECT_FALSE(o.furSizeSet);
+    EXPECT_EQ(o.frames, 0);
+    EXPECT_TRUE(o.screenshot.empty());
+    EXPECT_FALSE(o.watch);
+}
+
+TEST(CommandLine, EveryOptionWithItsValue)
+{
+    const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
+                                       "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
+                                       "3", "--screenshot", "out dir/shot.png", "--watch"});
+    ASSERT_TRUE(r.ok) << r.error;
+    const CommandLineOptions& o = r.options;
+    EXPECT_TRUE(o.sizeSet);
+    EXPECT_EQ(o.clientWidth, 640);
+    EXPECT_EQ(o.clientHeight, 360);
+    EXPECT_EQ(o.model, 0);
+    EXPECT_TRUE(o.shellsSet);
+    EXPECT_EQ(o.shells, 12u);
+    EXPECT_TRUE(o.furHeightSet);
+    EXPECT_EQ(o.furHeight, 0.25f);
+    EXPECT_TRUE(o.furSizeSet);
+    EXPECT_EQ(o.furSize, -15.0f);
+    EXPECT_EQ(o.frames, 3);
+    EXPECT_EQ(o.screenshot, "out dir/shot.png") << "the path is kept byte for byte";
+    EXPECT_TRUE(o.watch);
+}
+
+TEST(CommandLine, ValuesAfterAnEqualsSign)
+{
+    const CommandLineResult r =
+        Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
+               "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.clientWidth, 1);
+    EXPECT_EQ(r.options.clientHeight, 8192);
+    EXPECT_EQ(r.options.model, 1);
+    EXPECT_EQ(r.options.shells, 1000u);
+    EXPECT_EQ(r.options.frames, 1000000);
+    EXPECT_EQ(r.options.furHeight, -10.0f);
+    EXPECT_EQ(r.options.furSize, 100.0f);
+    EXPECT_EQ(r.options.screenshot, "a=b.PNG") << "only the first '=' separates the value";
+}
+
+TEST(CommandLine, DecimalForms)
+{
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {{"0", 0.0f},      {"1", 1.0f},    {".5", 0.5f},
+                          {"5.", 5.0f},     {"+2.5", 2.5f}, {"-0.125", -0.125f},
+                          {"1e-3", 0.001f}, {"2E+0", 2.0f}, {"1e-400", 0.0f}};
+    for (const Case& c : cases) {
+        const CommandLineResult r = Parse({"--fur-height", c.text});
+        ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
+        EXPECT_FLOAT_EQ(r.options.furHeight, c.value) << c.text;
+    }
+}
+
+TEST(CommandLine, BadValuesNameTheOption)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* named;  // what the error line must mention
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"-h"}, "'-h'"},
+        {{"torus"}, "'torus'"},
+        {{"--"}, "'--'"},
+        {{""}, "''"},
+        {{"--size"}, "--size needs a value"},
+        {{"--size", "640"}, "--size: '640'"},
+        {{"--size", "640x"}, "--size: '640x'"},
+        {{"--size", "x360"}, "--size: 'x360'"},
+        {{"--size", "640X360"}, "--size: '640X360'"},
+        {{"--size", "0x360"}, "--size: '0x360'"},
+        {{"--size", "8193x360"}, "--size: '8193x360'"},
+        {{"--size", "640x360x2"}, "--size: '640x360x2'"},
+        {{"--size", "+640x360"}, "--size: '+640x360'"},
+        {{"--size", "640x 360"}, "--size: '640x 360'"},
+        {{"--size", "99999999999999999999x1"}, "--size: '99999999999999999999x1'"},
+        {{"--size="}, "--size: ''"},
+        {{"--model", "cube"}, "--model: 'cube'"},
+        {{"--model", "Torus"}, "--model: 'Torus'"},
+        {{"--model"}, "--model needs a value"},
+        {{"--shells", "0"}, "--shells: '0'"},
+        {{"--shells", "1001"}, "--shells: '1001'"},
+        {{"--shells", "-3"}, "--shells: '-3'"},
+        {{"--shells", "12abc"}, "--shells: '12abc'"},
+        {{"--shells", "4294967297"}, "--shells: '4294967297'"},
+        {{"--shells", " 5"}, "--shells: ' 5'"},
+        {{"--shells", "0x10"}, "--shells: '0x10'"},
+        {{"--fur-height", "nan"}, "--fur-height: 'nan'"},
+        {{"--fur-height", "inf"}, "--fur-height: 'inf'"},
+        {{"--fur-height", "0x1p3"}, "--fur-height: '0x1p3'"},
+        {{"--fur-height", "1e400"}, "--fur-height: '1e400'"},
+        {{"--fur-height", "10.5"}, "--fur-height: '10.5'"},
+        {{"--fur-height", "0.5m"}, "--fur-height: '0.5m'"},
+        {{"--fur-height", "1e"}, "--fur-height: '1e'"},
+        {{"--fur-height", "."}, "--fur-height: '.'"},
+        {{"--fur-height", "-"}, "--fur-height: '-'"},
+        {{"--fur-height", "0,5"}, "--fur-height: '0,5'"},
+        {{"--fur-size", "-100.01"}, "--fur-size: '-100.01'"},
+        {{"--fur-size", ""}, "--fur-size: ''"},
+        {{"--frames", "0"}, "--frames: '0'"},
+        {{"--frames", "1000001"}, "--frames: '1000001'"},
+        {{"--frames", "3.0"}, "--frames: '3.0'"},
+        {{"--screenshot", "shot.jpg", "--frames", "3"}, "--screenshot: 'shot.jpg'"},
+        {{"--screenshot", ".png", "--frames", "3"}, "--screenshot: '.png'"},
+        {{"--screenshot", "shot.png"}, "--screenshot needs --frames"},
+        {{"--watch=yes"}, "--watch takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--shells", "3", "--shells", "4"}, "--shells is given twice"},
+        {{"--watch", "--watch"}, "--watch is given twice"},
+        {{"--model", "\x1b[2Jtorus"}, "'\\x1B[2Jtorus'"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<const char*> argv = Argv(c.args);
+        const CommandLineResult r = ParseCommandLine(int(argv.size()) - 1, argv.data());
+        const std::string first = c.args.empty() ? "" : c.args[0];
+        EXPECT_FALSE(r.ok) << "accepted: " << first;
+        EXPECT_EQ(r.error.rfind("furdemo: ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(c.named), std::string::npos)
+            << "error '" << r.error << "' should name " << c.named;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
+    }
+}
+
+TEST(CommandLine, LongValuesAreCutInTheMessage)
+{
+    const std::string longValue(5000, '7');
+    const CommandLineResult r = Parse({"--frames", longValue.c_str()});
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(r.error.size(), 200u) << r.error;
+    EXPECT_NE(r.error.find("..."), std::string::npos);
+}
+
+TEST(CommandLine, HelpAndVersionEndTheParse)
+{
+    const CommandLineResult help = Parse({"--model", "torus", "--help", "--bogus"});
+    ASSERT_TRUE(help.ok) << help.error;
+    EXPECT_EQ(help.options.action, CommandLineOptions::Action::ShowHelp);
+    const CommandLineResult version = Parse({"--version", "--help"});
+    ASSERT_TRUE(version.ok);
+    EXPECT_EQ(version.options.action, CommandLineOptions::Action::ShowVersion);
+    const CommandLineResult badFirst = Parse({"--bogus", "--help"});
+    EXPECT_FALSE(badFirst.ok) << "an error before --help is still an error";
+}
+
+TEST(CommandLine, UsageNamesEveryOption)
+{
+    const std::string usage = UsageText();
+    for (const char* option :
+         {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
+          "--frames", "--screenshot", "--watch", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    EXPECT_EQ(usage.back(), '\n');
+    EXPECT_EQ(VersionText().rfind("furdemo ", 0), 0u);
+    EXPECT_EQ(VersionText().back(), '\n');
+}
+
+TEST(CommandLine, HandleSetsTheExitCode)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool run;
+        int exitCode;
+    };
+    const Case cases[] = {{{}, true, 0},
+                          {{"--frames", "2"}, true, 0},
+                          {{"--help"}, false, 0},
+                          {{"--version"}, false, 0},
+                          {{"--shells", "x"}, false, 2}};
+    for (const Case& c : cases) {
+        const std::vector<const char*> argv = Argv(c.args);
+        CommandLineOptions options;
+        int exitCode = -1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool run = HandleCommandLine(int(argv.size()) - 1, argv.data(), &options, &exitCode);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run, c.run);
+        EXPECT_EQ(exitCode, c.exitCode);
+        if (c.exitCode == 2) {
+            EXPECT_TRUE(out.empty());
+            EXPECT_EQ(err.rfind("furdemo: --shells: 'x'", 0), 0u) << err;
+            EXPECT_NE(err.find(UsageText()), std::string::npos)
+                << "the usage follows the error line";
+        } else if (!c.run) {
+            EXPECT_FALSE(out.empty());
+            EXPECT_TRUE(err.empty());
+        } else {
+            EXPECT_TRUE(out.empty() && err.empty());
+        }
+    }
+}
+
+}  // namespace

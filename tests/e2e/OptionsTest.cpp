@@ -1,0 +1,288 @@
+// Stories of the command line: help and version on standard output, bad options refused
+// with status 2 before any window exists, a normal window of a given size, the model and
+// start values shown first, a run of a fixed number of frames with the last one's
+// screenshot (the same picture a capture of the window gives), and programs reloaded
+// while the demo runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/e2e/DemoSession.h"
+#include "tests/e2e/PngFile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out);
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The frame-rate line's corner, left out where two pictures of the same scene are compared:
+// it shows a measurement, not the scene.
+Area WithoutFrameRateLine(const Picture& picture, int lineHeight)
+{
+    return Area{0, 0, picture.width, std::max(0, picture.height - 2 * lineHeight)};
+}
+
+long DifferingPixels(const Picture& a, const Picture& b, Area area)
+{
+    long count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            count += (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
+        }
+    return count;
+}
+
+}  // namespace
+
+class Options : public DemoTest {
+protected:
+    // Room for windows of 640 x 480 with their frame, all on the screen where they can be
+    // captured.
+    Options()
+    {
+        screenWidth = 1024;
+        screenHeight = 768;
+    }
+
+    // Runs the demo with these arguments to its end; its exit status, or -1 if it did not end.
+    int RunToEnd(const std::vector<std::string>& args, bool withDisplay = true, double seconds = 60)
+    {
+        DemoOptions options;
+        options.args = args;
+        options.unsetDisplay = !withDisplay;
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        return demo->WaitForExit(seconds);
+    }
+};
+
+TEST_F(Options, HelpAndVersionGoToStandardOutputAndExitZero)
+{
+    // Without a display: the demo would fail with status 255 had it tried to open a window.
+    ASSERT_EQ(RunToEnd({"--help"}, false, 10), 0) << demo->StandardError();
+    const std::string help = demo->StandardOutput();
+    EXPECT_EQ(help.rfind("usage: furdemo [options]\n", 0), 0u) << help;
+    for (const char* option : {"--size WxH", "--model", "--shells", "--fur-height", "--fur-size",
+                               "--frames", "--screenshot", "--watch", "--help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
+
+    ASSERT_EQ(RunToEnd({"--version"}, false, 10), 0) << demo->StandardError();
+    const std::string version = demo->StandardOutput();
+    EXPECT_EQ(version.rfind("furdemo ", 0), 0u) << version;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 1) << "one line: " << version;
+    EXPECT_TRUE(demo->StandardError().empty());
+}
+
+TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "furdemo: unknown option '--bogus'"},
+        {{"--size", "640x"},
+         "furdemo: --size: '640x' is not WIDTHxHEIGHT with each side from 1 to 8192"},
+        {{"--size", "0x360"},
+         "furdemo: --size: '0x360' is not WIDTHxHEIGHT with each side from 1 to 8192"},
+        {{"--model", "cube"}, "furdemo: --model: 'cube' is neither torus nor terrain"},
+        {{"--shells", "99999999999999999999"},
+         "furdemo: --shells: '99999999999999999999' is not a whole number from 1 to 1000"},
+        {{"--shells", "12abc"}, "furdemo: --shells: '12abc' is not a whole number from 1 to 1000"},
+        {{"--fur-height", "nan"}, "furdemo: --fur-height: 'nan' is not a number from -10 to 10"},
+        {{"--fur-size", "1e999"}, "furdemo: --fur-size: '1e999' is not a number from -100 to 100"},
+        {{"--frames", "-1"}, "furdemo: --frames: '-1' is not a whole number from 1 to 1000000"},
+        {{"--screenshot", "shot.png"}, "furdemo: --screenshot needs --frames"},
+        {{"--frames", "3", "--screenshot", "shot.bmp"},
+         "furdemo: --screenshot: 'shot.bmp' is not a file name ending in .png"},
+        {{"--frames"}, "furdemo: --frames needs a value"},
+        {{"extra"}, "furdemo: unexpected argument 'extra'"},
+    };
+    for (const Case& c : cases) {
+        // No display: a window attempt would end in status 255, so 2 shows the parse came first.
+        const int status = RunToEnd(c.args, false, 10);
+        const std::string err = demo->StandardError();
+        EXPECT_EQ(status, 2) << c.firstLine << "\n" << err;
+        EXPECT_EQ(FirstLine(err), c.firstLine);
+        EXPECT_NE(err.find("\nusage: furdemo [options]\n"), std::string::npos)
+            << "the usage follows: " << err;
+        EXPECT_TRUE(demo->StandardOutput().empty()) << demo->StandardOutput();
+    }
+}
+
+TEST_F(Options, SizeGivesANormalWindowOfThatClientSize)
+{
+    DemoOptions options;
+    options.args = {"--size", "500x300"};
+    StartDemo(options);
+    const Picture picture = WaitForFirstFrame();
+    ASSERT_FALSE(picture.Empty());
+    const std::vector<std::string> state = x->NetWmState(window);
+    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT"), state.end())
+        << "the window is not maximised";
+    int width = 0, height = 0;
+    ASSERT_TRUE(x->ClientSize(window, &width, &height));
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 300);
+    const Picture steady = Steady();
+    EXPECT_EQ(steady.width, 500);
+    EXPECT_EQ(steady.height, 300);
+    EXPECT_GT(ClassFraction(steady, Scene(steady), PixelClass::Fur), 0.2)
+        << "the terrain is drawn at that size";
+}
+
+TEST_F(Options, ModelAndStartValuesOfTheModelShownFirst)
+{
+    DemoOptions options;
+    options.args = {"--size", "640x480",      "--model", "torus",      "--shells",
+                    "12",     "--fur-height", "0.25",    "--fur-size", "2"};
+    StartDemo(options);
+    ASSERT_FALSE(WaitForFirstFrame().Empty());
+    const Picture picture = Steady();
+    EXPECT_EQ(OverlayValue(picture, "A/Y change fur size, currently "), "2.000000");
+    EXPECT_EQ(OverlayValue(picture, "S/X change fur height, currently "), "0.250000");
+    EXPECT_EQ(OverlayValue(picture, "D/C change number of fur layers, currently "), "12");
+    // The torus is a ring in the middle with background all around it; the terrain would
+    // cover the bottom of the picture.
+    const FurShape torus = MeasureFur(picture, Scene(picture));
+    EXPECT_GT(torus.area, 0.05);
+    EXPECT_LT(torus.area, 0.5);
+    const Area bottom{0, picture.height - 3 * Font().height, picture.width / 2, Font().height};
+    EXPECT_GT(ClassFraction(picture, bottom, PixelClass::Background), 0.9)
+        << "no terrain along the bottom";
+
+    // The terrain keeps its own defaults.
+    Hold({"2"});
+    const Picture terrain = Steady();
+    EXPECT_EQ(OverlayValue(terrain, "A/Y change fur size, currently "), "0.500000");
+    EXPECT_EQ(OverlayValue(terrain, "S/X change fur height, currently "), "0.500000");
+    EXPECT_EQ(OverlayValue(terrain, "D/C change number of fur layers, currently "), "30");
+}
+
+TEST_F(Options, FramesEndTheRunAsACloseDoes)
+{
+    const auto start = Clock::now();
+    ASSERT_EQ(RunToEnd({"--size", "320x200", "--frames", "4"}), 0) << demo->StandardError();
+    EXPECT_LT(SecondsSince(start), 60);
+    EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
+}
+
+TEST_F(Options, ScreenshotIsTheSamePictureAsAWindowCapture)
+{
+    const std::string shot = temp->File("frame three.png");
+    ASSERT_EQ(RunToEnd({"--size", "640x360", "--frames", "3", "--screenshot", shot}), 0)
+        << demo->StandardError();
+    Picture written;
+    ASSERT_TRUE(ReadPng(shot, &written)) << shot;
+    ASSERT_EQ(written.width, 640);
+    ASSERT_EQ(written.height, 360);
+
+    // The same scene in a window that stays open, captured from the screen. Without input
+    // every frame shows the same scene; only the frame-rate line differs.
+    DemoOptions options;
+    options.args = {"--size", "640x360"};
+    StartDemo(options);
+    ASSERT_FALSE(WaitForFirstFrame().Empty());
+    const Picture captured = Steady();
+    ASSERT_EQ(captured.width, 640);
+    ASSERT_EQ(captured.height, 360);
+    const Area compared = WithoutFrameRateLine(captured, Font().height);
+    EXPECT_EQ(DifferingPixels(written, captured, compared), 0)
+        << "the screenshot differs from the window's picture";
+    // The overlay is part of the picture: the help lines are readable in the file.
+    EXPECT_EQ(OverlayValue(written, "D/C change number of fur layers, currently "), "30");
+    EXPECT_EQ(Overlay(written, 1)[0], "compilation result: , pos: -1, ()");
+    KeepPicture(written, "screenshot");
+}
+
+TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRun)
+{
+    const std::string shot = temp->File("no such folder/shot.png");
+    EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", shot}), 1);
+    EXPECT_NE(demo->StandardError().find("furdemo: cannot write the screenshot"), std::string::npos)
+        << demo->StandardError();
+}
+
+TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
+{
+    const std::string run = temp->File("run");
+    ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeRunFolder(run, {}));
+    const std::string original = ReadWholeFile(run + "/p2.vsh");
+    ASSERT_FALSE(original.empty());
+
+    DemoOptions options;
+    options.runDir = run;
+    options.args = {"--size", "640x480", "--watch"};
+    StartDemo(options);
+    ASSERT_FALSE(WaitForFirstFrame().Empty());
+    const Picture before = Steady();
+    ASSERT_GT(ClassFraction(before, Scene(before), PixelClass::Fur), 0.3);
+
+    // Saved as many editors do: a new file renamed over the old one. This program paints
+    // every shell blue, which leaves no green fur.
+    std::string blue = original;
+    const std::string shading = "MUL result.color.xyz, inColor, lit.x;";
+    const std::size_t at = blue.find(shading);
+    ASSERT_NE(at, std::string::npos) << "p2.vsh no longer has its colour line";
+    blue.replace(at, shading.size(), "MOV result.color.xyz, consts.xxyy;");
+    ASSERT_TRUE(WriteText(run + "/p2.vsh.new", blue));
+    ASSERT_EQ(rename((run + "/p2.vsh.new").c_str(), (run + "/p2.vsh").c_str()), 0);
+
+    Picture after = before;
+    auto start = Clock::now();
+    while (SecondsSince(start) < 20 && ClassFraction(after, Scene(after), PixelClass::Fur) > 0.05)
+        after = NextFrame(after);
+    EXPECT_LT(ClassFraction(after, Scene(after), PixelClass::Fur), 0.05)
+        << "the new program was not used";
+    std::vector<std::string> lines = Overlay(Steady(), 4);
+    EXPECT_EQ(lines[2], "compilation result: , pos: -1, ()")
+        << "one more compilation line for the reload";
+    EXPECT_EQ(lines[3].rfind("Q for anisotropy", 0), 0u) << lines[3];
+
+    // Written in place: a text the driver rejects gets its error line, as at start.
+    ASSERT_TRUE(
+        WriteText(run + "/p2.vsh", "!!ARBvp1.0\nMOV result.position, vertex.bogus;\nEND\n"));
+    start = Clock::now();
+    std::string fourth;
+    while (SecondsSince(start) < 20) {
+        lines = Overlay(NextFrame(Capture()), 4);
+        fourth = lines[3];
+        if (fourth.rfind("compilation result:", 0) == 0)
+            break;
+    }
+    EXPECT_EQ(fourth.rfind("compilation result: ", 0), 0u) << fourth;
+    EXPECT_EQ(fourth.find("pos: -1"), std::string::npos)
+        << "the broken program reports its error: " << fourth;
+
+    // Back to the shipped program: green fur again.
+    ASSERT_TRUE(WriteText(run + "/p2.vsh", original));
+    Picture restored = Capture();
+    start = Clock::now();
+    while (SecondsSince(start) < 20 &&
+           ClassFraction(restored, Scene(restored, 10), PixelClass::Fur) < 0.3)
+        restored = NextFrame(restored);
+    EXPECT_GT(ClassFraction(restored, Scene(restored, 10), PixelClass::Fur), 0.3);
+    x->RequestClose(window);
+    EXPECT_EQ(demo->WaitForExit(30), 0);
+}
