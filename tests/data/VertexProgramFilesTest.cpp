@@ -20,24 +20,6 @@ namespace {
 
 constexpr int ViewSize = 64;
 
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// The source tree: from the environment, else three folders above this file.
-std::string SourceDir()
-{
-    std::string dir = Env("FUR_SOURCE_DIR");
-    if (!dir.empty())
-        return dir;
-    dir = __FILE__;
-    for (int up = 0; up < 3; ++up)
-        dir = dir.substr(0, dir.find_last_of('/'));
-    return dir;
-}
-
 struct Spot {
     int count = 0;      // pixels that differ from the black background
     double x = 0, y = 0;  // their centroid in window pixels

@@ -34,21 +34,7 @@ constexpr long AllowedTouchedPixels = 230;  // 0.1 % of the picture
 // The frame-rate line "FPS: ..." sits at the bottom left; its value is a measurement.
 constexpr Area FrameRateCorner{0, GoldenHeight - 24, 200, 24};
 
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-std::string GoldenDir()
-{
-    std::string dir = Env("FUR_SOURCE_DIR");
-#ifdef FUR_SOURCE_DIR
-    if (dir.empty())
-        dir = FUR_SOURCE_DIR;
-#endif
-    return dir + "/tests/golden";
-}
+std::string GoldenDir() { return SourceDir() + "/tests/golden"; }
 
 bool InFrameRateCorner(int x, int y)
 {
@@ -106,7 +92,7 @@ Picture SideBySide(const Picture& reference, const Picture& rendered)
 // The renderer the demo gets on this display, as "GL_RENDERER / GL_VERSION".
 std::string RendererOn(const std::string& displayName)
 {
-    const std::string previous = Env("DISPLAY");
+    const std::string previous = EnvironmentValue("DISPLAY");
     setenv("DISPLAY", displayName.c_str(), 1);
     std::string renderer = "unknown";
     {
@@ -170,14 +156,14 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
 
     std::string diffPath;
     if (touched > 0) {
-        const std::string diffDir =
-            Env("FUR_GOLDEN_DIFF_DIR").empty() ? "." : Env("FUR_GOLDEN_DIFF_DIR");
+        const std::string chosenDir = EnvironmentValue("FUR_GOLDEN_DIFF_DIR");
+        const std::string diffDir = chosenDir.empty() ? "." : chosenDir;
         diffPath = diffDir + "/golden-diff-" + model + ".png";
         if (!WritePng(diffPath, SideBySide(reference, rendered)))
             diffPath = "(could not be written to " + diffPath + ")";
     }
 
-    if (Env("FUR_GOLDEN_UPDATE") == "1") {
+    if (EnvironmentValue("FUR_GOLDEN_UPDATE") == "1") {
         ASSERT_TRUE(WritePng(referencePath, rendered)) << "cannot write " << referencePath;
         std::ofstream(rendererPath, std::ios::trunc) << renderer << "\n";
         std::printf("golden: wrote %s (%ld pixels differed from the old reference)\n",

@@ -44,6 +44,19 @@ std::string DemoRunDir()
     return FUR_RUN_DIR_DEFAULT;
 }
 
+std::string SourceDir()
+{
+    if (const char* dir = std::getenv("FUR_SOURCE_DIR"))
+        return dir;
+    return FUR_SOURCE_DIR_DEFAULT;
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

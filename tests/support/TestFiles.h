@@ -8,6 +8,12 @@
 // folder the build was configured with).
 std::string DemoRunDir();
 
+// The source tree (FUR_SOURCE_DIR, else the one the build was configured from).
+std::string SourceDir();
+
+// An environment variable's value; empty when it is not set.
+std::string EnvironmentValue(const char* name);
+
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
