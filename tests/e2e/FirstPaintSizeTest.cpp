@@ -54,27 +54,6 @@ LRESULT WatchingProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam
     return result;
 }
 
-class DisplayVariable {
-public:
-    explicit DisplayVariable(const std::string& name)
-    {
-        if (const char* old = std::getenv("DISPLAY"))
-            previous = old, hadOne = true;
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~DisplayVariable()
-    {
-        if (hadOne)
-            setenv("DISPLAY", previous.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    std::string previous;
-    bool hadOne = false;
-};
-
 }  // namespace
 
 class FirstPaintSize : public ::testing::TestWithParam<bool> {};
@@ -84,7 +63,7 @@ TEST_P(FirstPaintSize, ResizeComesFirstAndTheFirstFrameHasTheRealClientSize)
     const bool windowManager = GetParam();
     PrivateDisplay x(1024, 768, windowManager);
     ASSERT_TRUE(x.Ok()) << x.Error();
-    DisplayVariable display(x.Name());
+    ScopedEnvironment display("DISPLAY", x.Name());
     WorkingDirectory runFolder(DemoRunDir());
     ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with the data files";
 

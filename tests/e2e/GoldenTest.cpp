@@ -92,8 +92,7 @@ Picture SideBySide(const Picture& reference, const Picture& rendered)
 // The renderer the demo gets on this display, as "GL_RENDERER / GL_VERSION".
 std::string RendererOn(const std::string& displayName)
 {
-    const std::string previous = EnvironmentValue("DISPLAY");
-    setenv("DISPLAY", displayName.c_str(), 1);
+    const ScopedEnvironment display("DISPLAY", displayName);
     std::string renderer = "unknown";
     {
         GlTestContext gl(64, 64);
@@ -103,10 +102,6 @@ std::string RendererOn(const std::string& displayName)
             renderer = std::string(name ? name : "?") + " / " + (version ? version : "?");
         }
     }
-    if (previous.empty())
-        unsetenv("DISPLAY");
-    else
-        setenv("DISPLAY", previous.c_str(), 1);
     return renderer;
 }
 

@@ -28,9 +28,7 @@ TEST_P(NormalShow, KeepsTheSizeAndQueuesOneResizeBeforeOnePaint)
     const bool windowManager = GetParam();
     PrivateDisplay x(1024, 768, windowManager);
     ASSERT_TRUE(x.Ok()) << x.Error();
-    const char* old = std::getenv("DISPLAY");
-    const std::string previous = old ? old : "";
-    setenv("DISPLAY", x.Name().c_str(), 1);
+    ScopedEnvironment display("DISPLAY", x.Name());
 
     ASSERT_TRUE(RegisterWindowClass("glclass", PlainProc)) << PlatformLastError();
     MainWindow = CreateMainWindow("glclass", "glwin", 500, 300);
@@ -68,10 +66,6 @@ TEST_P(NormalShow, KeepsTheSizeAndQueuesOneResizeBeforeOnePaint)
     DestroyMainWindow(MainWindow);
     MainWindow = nullptr;
     PlatformShutdown();
-    if (previous.empty())
-        unsetenv("DISPLAY");
-    else
-        setenv("DISPLAY", previous.c_str(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, NormalShow, ::testing::Bool(),

@@ -73,6 +73,24 @@ bool CopyWholeFile(const std::string& from, const std::string& to)
     return bool(in) && bool(out);
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* variable, const std::string& value)
+    : name(variable)
+{
+    if (const char* old = std::getenv(variable)) {
+        previous = old;
+        hadOne = true;
+    }
+    setenv(variable, value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (hadOne)
+        setenv(name.c_str(), previous.c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
 WorkingDirectory::WorkingDirectory(const std::string& path)
 {
     char cwd[4096];

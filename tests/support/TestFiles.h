@@ -1,5 +1,6 @@
-// Files for tests: the demo's run folder, whole files read into memory, a working directory
-// changed for a while, and temporary folders made and removed by the test itself.
+// Files and environment for tests: the demo's run folder and the source tree, whole files read
+// into memory, a working directory or an environment variable changed for a while, and
+// temporary folders made and removed by the test itself.
 #pragma once
 
 #include <string>
@@ -19,6 +20,21 @@ std::string ReadWholeFile(const std::string& path);
 
 // Copies a file byte for byte, replacing `to`; false when either side fails.
 bool CopyWholeFile(const std::string& from, const std::string& to);
+
+// An environment variable set for the object's lifetime, then restored (or unset, when it
+// was not set before).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name;
+    std::string previous;
+    bool hadOne = false;
+};
 
 // The working directory changed for the object's lifetime, and restored afterwards.
 class WorkingDirectory {
