@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         return exitCode;
     // The software GL driver frees and reallocates megabytes every frame. With glibc's default
     // trim threshold the top of the heap went back to the kernel each time and came back as
-    // 2,500 to 5,500 page faults a frame; keeping up to 256 MiB of freed memory removes them.
+    // thousands of page faults a frame; keeping up to 256 MiB of freed memory removes them.
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     return AppMain(options);
 }
