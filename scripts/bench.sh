@@ -61,6 +61,9 @@ cat "$RESULTS/furbench.txt"
 fur_log "furmicro"
 "$FUR_BUILD/bench/furmicro" --benchmark_out="$RESULTS/furmicro.json" \
   --benchmark_out_format=json | tee "$RESULTS/furmicro.txt"
+# The library records the binary's absolute path, which says where this clone lived and
+# nothing about the figures; keep the path relative to the build folder.
+sed -i 's|"executable": ".*/bench/furmicro"|"executable": "bench/furmicro"|' "$RESULTS/furmicro.json"
 awk -v commit="$COMMIT" '
   BEGIN {
     print "<!-- furbench:micro:table -->"
