@@ -7,18 +7,20 @@ FUR_BUILD=${FUR_BUILD:-$FUR_ROOT/build}
 FUR_JOBS=${FUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The Debian packages, by purpose. The demo's own build and run (scripts/run.sh: compiler,
-# libraries, the private X server with its window manager and fonts, and the tools that find,
-# photograph and close its window, which the soak uses too) needs only the first list; the
-# tests, the benchmark and the fuzzing add the second.
+# libraries, the private X server with its window manager and fonts) needs only the first
+# list; the tests, the benchmark, the fuzzing and the developer scripts (the soak drives the
+# window with xdotool and backtraces a crash with gdb, the screenshots are scaled with
+# ImageMagick) add the second.
 FUR_DEMO_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libdevil-dev libglu1-mesa-dev libfreetype-dev libfontconfig-dev libgl-dev
   libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core fontconfig
-  xvfb openbox xfonts-base x11-utils xdotool wmctrl imagemagick
+  xvfb openbox xfonts-base
 )
 FUR_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev libx11-dev libxtst-dev nlohmann-json3-dev gnuplot-nox
   clang libclang-rt-14-dev
+  x11-utils xdotool imagemagick gdb
 )
 
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }

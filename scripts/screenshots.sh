@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-fur_install_packages demo
+fur_install_packages
 fur_build_demo
 fur_start_display
 trap fur_stop_display EXIT
