@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/Screenshot.h"
-#include "app/base/Window.h"
+#include "context/Window.h"
 #include "scene/SceneStart.h"
 
 CommandLineOptions Launch;

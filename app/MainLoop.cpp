@@ -8,7 +8,7 @@
 
 #include "app/Launch.h"
 #include "app/WindowProc.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"

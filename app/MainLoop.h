@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "app/base/FrameClock.h"
-#include "app/base/Window.h"
+#include "context/FrameClock.h"
+#include "context/Window.h"
 #include "platform/Platform.h"
 
 // Whether held camera keys act, and whether the loop ends.

@@ -8,7 +8,7 @@
 
 #include "app/Launch.h"
 #include "app/MainLoop.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "scene/FurScene.h"
 

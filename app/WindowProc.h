@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/base/Window.h"
+#include "context/Window.h"
 #include "platform/Platform.h"
 
 // Written only by MainWindowProc (which also writes ClientWidth and ClientHeight).

@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "app/WindowProc.h"
-#include "app/base/FrameClock.h"
-#include "app/base/RenderContext.h"
-#include "app/base/Window.h"
+#include "context/FrameClock.h"
+#include "context/RenderContext.h"
+#include "context/Window.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"

@@ -15,9 +15,9 @@
 #include <fstream>
 #include <functional>
 
-#include "app/base/FrameClock.h"
-#include "app/base/RenderContext.h"
-#include "app/base/Window.h"
+#include "context/FrameClock.h"
+#include "context/RenderContext.h"
+#include "context/Window.h"
 #include "bench/FillBounds.h"
 #include "bench/ModernPeer.h"
 #include "glext/Extensions.h"

@@ -6,7 +6,7 @@
 
 #include <IL/il.h>
 
-#include "app/base/TextureFile.h"
+#include "context/TextureFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,9 +8,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/base/FrameClock.h"
-#include "app/base/RenderContext.h"
-#include "app/base/Window.h"
+#include "context/FrameClock.h"
+#include "context/RenderContext.h"
+#include "context/Window.h"
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
 

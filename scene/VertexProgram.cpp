@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "app/base/TextureFile.h"
+#include "context/TextureFile.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Screenshot.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {

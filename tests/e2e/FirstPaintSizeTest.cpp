@@ -10,7 +10,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "scene/FurScene.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"

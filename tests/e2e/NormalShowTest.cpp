@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/RenderContext.h"
-#include "app/base/Window.h"
+#include "context/RenderContext.h"
+#include "context/Window.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GlTestContext.h"

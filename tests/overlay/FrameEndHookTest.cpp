@@ -5,7 +5,7 @@
 
 #include <GL/gl.h>
 
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/ProgramState.h"

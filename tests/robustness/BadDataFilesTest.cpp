@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/base/RenderContext.h"
-#include "app/base/TextureFile.h"
+#include "context/RenderContext.h"
+#include "context/TextureFile.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/VertexProgram.h"

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 
-#include "app/base/TextureFile.h"
+#include "context/TextureFile.h"
 #include "tests/robustness/RobustnessSupport.h"
 #include "tests/support/GlTestContext.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "tests/robustness/RobustnessSupport.h"

@@ -18,7 +18,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"

@@ -11,7 +11,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"

@@ -9,7 +9,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"

@@ -2,8 +2,8 @@
 // context, or the application shell's whole render-context set-up on such a window.
 #include "tests/support/GlTestContext.h"
 
-#include "app/base/RenderContext.h"
-#include "app/base/Window.h"
+#include "context/RenderContext.h"
+#include "context/Window.h"
 #include "glext/Extensions.h"
 #include "tests/support/ProgramState.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "app/base/FrameClock.h"
+#include "context/FrameClock.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 

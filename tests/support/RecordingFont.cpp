@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 
 void InstallRecordingFont(float advance)
 {

@@ -1,5 +1,5 @@
 // The previous frame's duration and the sliding window of the last durations.
-#include "app/base/FrameClock.h"
+#include "context/FrameClock.h"
 
 float FrameSeconds = 0.0f;
 float FrameTimeHistory[FrameHistorySize] = {};

@@ -1,5 +1,5 @@
 // The top-level window's handle and client size, and the held-key test.
-#include "app/base/Window.h"
+#include "context/Window.h"
 
 HWND MainWindow = nullptr;
 int ClientWidth = 0;

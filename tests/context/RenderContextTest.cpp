@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "tests/support/GlTestContext.h"
 

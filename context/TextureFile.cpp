@@ -2,7 +2,7 @@
 // image library decodes them, and the decision which files get that check: the library picks
 // its reader by the file's extension and, for an extension it does not know, by the file's
 // content, so both ways to its TGA reader are covered.
-#include "app/base/TextureFile.h"
+#include "context/TextureFile.h"
 
 #include <algorithm>
 #include <cerrno>

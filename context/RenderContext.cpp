@@ -1,6 +1,6 @@
 // The device context, the one rendering context, the bitmap font and the image library.
 // Set up once while the window is hidden; taken down after the scene has released its objects.
-#include "app/base/RenderContext.h"
+#include "context/RenderContext.h"
 
 #include <GL/gl.h>
 #include <IL/il.h>
@@ -8,8 +8,8 @@
 #define ILUT_USE_OPENGL  // the header declares the OpenGL half only on request
 #include <IL/ilut.h>
 
-#include "app/base/TextureFile.h"
-#include "app/base/Window.h"
+#include "context/TextureFile.h"
+#include "context/Window.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 
