@@ -27,6 +27,10 @@ struct CommandLineOptions {
     int frames = 0;          // frames to draw before closing; 0 runs until the window closes
     std::string screenshot;  // PNG file for the last frame (only with frames)
     bool watch = false;      // reload the vertex programs when their files change
+
+    bool fins = false;      // fins along the silhouettes of both models
+    float gravity = 0.0f;   // strands bend downward by this much; 0 keeps them straight
+    float wind = 0.0f;      // strands sway with a wind of this strength; 0 is no wind
 };
 
 struct CommandLineResult {
@@ -42,6 +46,8 @@ constexpr unsigned MaxShells = 1000;
 constexpr float MaxFurHeight = 10.0f;  // heights from -MaxFurHeight to MaxFurHeight
 constexpr float MaxFurSize = 100.0f;   // sizes from -MaxFurSize to MaxFurSize
 constexpr int MaxFrames = 1000000;
+constexpr float MaxGravity = 10.0f;  // gravity and wind from 0 to these
+constexpr float MaxWind = 10.0f;
 
 // Reads the arguments after argv[0]. Options take their value as the next argument or
 // after '=' ("--size 640x360", "--size=640x360"); each may be given once. --help and

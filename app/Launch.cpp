@@ -39,6 +39,9 @@ void LaunchSceneReady()
     values.furHeight = Launch.furHeight;
     values.furSizeSet = Launch.furSizeSet;
     values.furSize = Launch.furSize;
+    values.look.fins = Launch.fins;
+    values.look.gravity = Launch.gravity;
+    values.look.wind = Launch.wind;
     SceneApplyStartValues(values);
 }
 

@@ -14,6 +14,7 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/FurLook.h"
 #include "scene/VertexProgram.h"
 
 FurModel FurModels[2] = {};
@@ -157,6 +158,8 @@ void SceneRender()
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
+    AdvanceWind(dt);
+    SetBendParameters(m);  // nothing unless gravity or wind bend the strands
 
     const unsigned count = m.layerCount;
     for (unsigned i = 0; i < count; ++i) {
@@ -170,6 +173,8 @@ void SceneRender()
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
         glCallList(m.displayList);
     }
+    if (SceneLook.fins)
+        DrawFins(m, CurrentModel);
 
     glDisable(GL_VERTEX_PROGRAM_ARB);
     FinishFrame();
@@ -184,5 +189,6 @@ void SceneShutdown()
     glDeleteTextures(1, &FurTexture);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
+    ReleaseFins();
     sceneCreated = false;
 }

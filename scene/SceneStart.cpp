@@ -20,6 +20,9 @@ void SceneApplyStartValues(const SceneStartValues& values)
         m.furHeight = values.furHeight;
     if (values.furSizeSet)
         m.furSize = values.furSize;
+    SceneLook = values.look;
+    if (SceneLook.fins)
+        SceneLook.fins = BuildFins();
 }
 
 bool SceneReloadProgram(const std::string& fileName)

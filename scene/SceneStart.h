@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "scene/FurLook.h"
+
 // Each value applies only when its flag is set; the rest keep SceneInit's values.
 struct SceneStartValues {
     int model = -1;  // 0 torus, 1 terrain; -1 keeps the terrain
@@ -13,6 +15,7 @@ struct SceneStartValues {
     float furHeight = 0.0f;
     bool furSizeSet = false;
     float furSize = 0.0f;
+    FurLook look;  // fins, gravity and wind, for both models
 };
 
 // Called once after SceneInit has succeeded and before the first SceneRender. Both models
