@@ -1,17 +1,18 @@
 // Generator of the fin texture: strands seen from the side, standing on the bottom row and
 // tapering to a point, with soft rims in alpha. Fins along the silhouettes draw it where the
 // shells would show as separate slices. The colours run from root to tip as the fur
-// texture's strands do with their height. Written through DevIL as a TGA file.
+// texture's strands do with their height. Encoded by DevIL as a TGA file with every byte
+// defined.
 //
 // Usage: fintexgen <output file>
 #include <IL/il.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr int Width = 128;   // texels along the edge; the pattern repeats sidew
 constexpr int Height = 64;   // texels from root (row 0) to tip (the top row stays clear)
 constexpr int Strands = 56;  // strands across the width
 constexpr std::uint64_t Seed = 0xf1a5eedu;
+// The TGA header's x- and y-origin: two little-endian 16-bit fields from this byte on.
+constexpr std::size_t OriginOffset = 8;
 
 // A 64-bit linear congruential generator whose high half is the output: the same texture
 // on every machine.
@@ -127,39 +130,34 @@ int main(int argc, char** argv)
             pixels.push_back(ToByte(t.alpha));
         }
 
-    // The image library's TGA writer leaves the high bytes of the x- and y-origin undefined
-    // (and its writer into memory crashes): the file it wrote is read back, its origin
-    // fields are set to 0 and it is written again.
     ilInit();
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
+    std::vector<unsigned char> file;
     bool ok = ilTexImage(Width, Height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data()) == IL_TRUE;
     if (ok) {
-        ilEnable(IL_FILE_OVERWRITE);
-        ok = ilSave(IL_TGA, argv[1]) == IL_TRUE;
+        const ILuint size = ilSaveL(IL_TGA, nullptr, 0);  // the size the file needs
+        file.resize(size);
+        ok = size > OriginOffset + 4 && ilSaveL(IL_TGA, file.data(), size) == size;
     }
     const ILenum error = ilGetError();
     ilDeleteImages(1, &name);
     ilShutDown();
-    if (ok) {
-        std::vector<char> file;
-        {
-            std::ifstream in(argv[1], std::ios::binary);
-            file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        ok = file.size() >= 18;
-        if (ok) {
-            std::fill(file.begin() + 8, file.begin() + 12, char(0));
-            std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-            out.write(file.data(), std::streamsize(file.size()));
-            out.close();
-            ok = bool(out);
-        }
-    }
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s (image library error 0x%x)\n", argv[0], argv[1],
+        std::fprintf(stderr, "%s: cannot encode the texture (image library error 0x%x)\n", argv[0],
                      unsigned(error));
+        return 1;
+    }
+    // DevIL's TGA writer leaves the high bytes of the x- and y-origin unset: both are 0 here.
+    std::fill(file.begin() + OriginOffset, file.begin() + OriginOffset + 4, 0);
+
+    std::FILE* out = std::fopen(argv[1], "wb");
+    ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1], std::strerror(errno));
         return 1;
     }
     return 0;

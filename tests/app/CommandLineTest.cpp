@@ -32,52 +32,60 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     EXPECT_EQ(o.action, CommandLineOptions::Action::Run);
-    EXPECT_FALSE(o.sizeSet);
-    EXPECT_EQ(o.model, -1);
-    EXPECT_FALSE(o.shellsSet);
-    EXPECT_FALSE(o.furHeightSet);
-    EXPECT_FALSE(o.furSizeSet);
+    EXPECT_FALSE(o.size);
+    EXPECT_FALSE(o.scene.model);
+    EXPECT_FALSE(o.scene.layerCount);
+    EXPECT_FALSE(o.scene.furHeight);
+    EXPECT_FALSE(o.scene.furSize);
     EXPECT_EQ(o.frames, 0);
     EXPECT_TRUE(o.screenshot.empty());
     EXPECT_FALSE(o.watch);
+    EXPECT_FALSE(o.scene.look.fins);
+    EXPECT_EQ(o.scene.look.gravity, 0.0f);
+    EXPECT_EQ(o.scene.look.wind, 0.0f);
 }
 
 TEST(CommandLine, EveryOptionWithItsValue)
 {
     const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
                                        "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
-                                       "3", "--screenshot", "out dir/shot.png", "--watch"});
+                                       "3", "--screenshot", "out dir/shot.png", "--watch", "--fins",
+                                       "--gravity", "0.5", "--wind", "2"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
-    EXPECT_TRUE(o.sizeSet);
-    EXPECT_EQ(o.clientWidth, 640);
-    EXPECT_EQ(o.clientHeight, 360);
-    EXPECT_EQ(o.model, 0);
-    EXPECT_TRUE(o.shellsSet);
-    EXPECT_EQ(o.shells, 12u);
-    EXPECT_TRUE(o.furHeightSet);
-    EXPECT_EQ(o.furHeight, 0.25f);
-    EXPECT_TRUE(o.furSizeSet);
-    EXPECT_EQ(o.furSize, -15.0f);
+    ASSERT_TRUE(o.size);
+    EXPECT_EQ(o.size->width, 640);
+    EXPECT_EQ(o.size->height, 360);
+    EXPECT_EQ(o.scene.model, 0);
+    EXPECT_EQ(o.scene.layerCount, 12u);
+    EXPECT_EQ(o.scene.furHeight, 0.25f);
+    EXPECT_EQ(o.scene.furSize, -15.0f);
     EXPECT_EQ(o.frames, 3);
     EXPECT_EQ(o.screenshot, "out dir/shot.png") << "the path is kept byte for byte";
     EXPECT_TRUE(o.watch);
+    EXPECT_TRUE(o.scene.look.fins);
+    EXPECT_EQ(o.scene.look.gravity, 0.5f);
+    EXPECT_EQ(o.scene.look.wind, 2.0f);
 }
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
 {
     const CommandLineResult r =
         Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
-               "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG"});
+               "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG", "--gravity=10",
+               "--wind=0"});
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.options.clientWidth, 1);
-    EXPECT_EQ(r.options.clientHeight, 8192);
-    EXPECT_EQ(r.options.model, 1);
-    EXPECT_EQ(r.options.shells, 1000u);
+    ASSERT_TRUE(r.options.size);
+    EXPECT_EQ(r.options.size->width, 1);
+    EXPECT_EQ(r.options.size->height, 8192);
+    EXPECT_EQ(r.options.scene.model, 1);
+    EXPECT_EQ(r.options.scene.layerCount, 1000u);
     EXPECT_EQ(r.options.frames, 1000000);
-    EXPECT_EQ(r.options.furHeight, -10.0f);
-    EXPECT_EQ(r.options.furSize, 100.0f);
+    EXPECT_EQ(r.options.scene.furHeight, -10.0f);
+    EXPECT_EQ(r.options.scene.furSize, 100.0f);
     EXPECT_EQ(r.options.screenshot, "a=b.PNG") << "only the first '=' separates the value";
+    EXPECT_EQ(r.options.scene.look.gravity, 10.0f);
+    EXPECT_EQ(r.options.scene.look.wind, 0.0f);
 }
 
 TEST(CommandLine, DecimalForms)
@@ -92,7 +100,8 @@ TEST(CommandLine, DecimalForms)
     for (const Case& c : cases) {
         const CommandLineResult r = Parse({"--fur-height", c.text});
         ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
-        EXPECT_FLOAT_EQ(r.options.furHeight, c.value) << c.text;
+        ASSERT_TRUE(r.options.scene.furHeight) << c.text;
+        EXPECT_FLOAT_EQ(*r.options.scene.furHeight, c.value) << c.text;
     }
 }
 
@@ -152,6 +161,16 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--help=1"}, "--help takes no value"},
         {{"--shells", "3", "--shells", "4"}, "--shells is given twice"},
         {{"--watch", "--watch"}, "--watch is given twice"},
+        {{"--fins=1"}, "--fins takes no value"},
+        {{"--fins", "--fins"}, "--fins is given twice"},
+        {{"--gravity"}, "--gravity needs a value"},
+        {{"--gravity", "-0.1"}, "--gravity: '-0.1'"},
+        {{"--gravity", "10.01"}, "--gravity: '10.01'"},
+        {{"--gravity", "nan"}, "--gravity: 'nan'"},
+        {{"--wind", "-1"}, "--wind: '-1'"},
+        {{"--wind", "11"}, "--wind: '11'"},
+        {{"--wind", "1m/s"}, "--wind: '1m/s'"},
+        {{"--wind", "1", "--wind", "2"}, "--wind is given twice"},
         {{"--model", "\x1b[2Jtorus"}, "'\\x1B[2Jtorus'"},
     };
     for (const Case& c : cases) {
