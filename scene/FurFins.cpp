@@ -29,12 +29,14 @@ constexpr float SunDirection[2][3] = {{0.4082483f, 0.8164966f, 0.4082483f},
 // shells' on each model.
 constexpr float FinTextureDensity[2] = {0.5f, 2.0f};
 
+}  // namespace
+
 const char* const FinProgramText = R"(!!ARBvp1.0
 # Fin: a quad on a mesh edge. Its root (t = 0) lies on the surface, its tip (t = 1) at the
 # fur height H (local[0]) along the vertex normal, bent as the shells are (local[1] and
 # local[2], the shells' lean). Its opacity is 1 where the edge is side-on to the view and
-# falls to 0 where |edge normal . view| reaches 0.35; a fin at 0 is folded to a point and
-# draws nothing. Texture s runs along the edge (local[3].w repeats a unit, plus the edge's
+# falls to 0 where |edge normal . view| reaches 0.35; a fin at 0 is folded to a point
+# outside the view and draws nothing. Texture s runs along the edge (local[3].w repeats a unit, plus the edge's
 # offset); the colour is the shells' grey ramp times wrapped diffuse light from local[3].
 ATTRIB inPos    = vertex.position;
 ATTRIB inNormal = vertex.normal;
@@ -54,6 +56,9 @@ PARAM gust     = { 2.0, -1.0, 1.6, 0.6 };
 # 1 / 0.35 for the fade; grey ramp 0.3 + 0.7 t; wrapped diffuse (N.L + 0.5) / 1.5.
 PARAM fade     = { 2.857143, 0.3, 0.7, 0.0 };
 PARAM wrap     = { 0.5, 0.6666667, 0.3, 0.7 };
+# Where a fin at opacity 0 goes: one point on the near side of the near plane, clipped
+# away whole.
+PARAM folded   = { 0.0, 0.0, -2.0, 1.0 };
 
 TEMP lifted, shell, bent, lean, view, lit, clip;
 
@@ -103,7 +108,9 @@ MAD lit.x, -lit.x, fade.x, consts.y;
 MAX lit.x, lit.x, consts.x;
 MUL result.color.w, lit.x, lit.x;
 SLT lit.y, consts.x, lit.x;
-MUL result.position, clip, lit.y;
+SUB lit.w, consts.y, lit.y;
+MUL clip, clip, lit.y;
+MAD result.position, folded, lit.w, clip;
 
 DP3 lit.z, inNormal, sun;
 ADD lit.z, lit.z, wrap.x;
@@ -118,6 +125,8 @@ MOV result.texcoord[0].y, inTex.y;
 MOV result.texcoord[0].zw, consts.xxxy;
 END
 )";
+
+namespace {
 
 struct FinState {
     unsigned lists[2] = {0, 0};

@@ -38,3 +38,6 @@ bool BuildFins();
 // writes). The shells' program is left unbound.
 void DrawFins(const FurModel& m, int model);
 void ReleaseFins();
+
+// The fin program's text (ARB vertex program), compiled by BuildFins.
+extern const char* const FinProgramText;

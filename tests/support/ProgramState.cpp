@@ -5,6 +5,7 @@
 #include "app/WindowProc.h"
 #include "context/FrameClock.h"
 #include "overlay/Overlay.h"
+#include "scene/FurLook.h"
 #include "scene/FurScene.h"
 
 void ResetFrameClock()
@@ -33,6 +34,8 @@ void ResetSceneState()
     BlendLayers = false;
     LayerAccumulator = 0.0f;
     FurTexture = SurfaceProgram = TerrainProgram = 0;
+    SceneLook = FurLook{};
+    WindPhase = 0.0f;
 }
 
 void ResetShellState()
