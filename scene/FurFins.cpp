@@ -35,7 +35,7 @@ const char* const FinProgramText = R"(!!ARBvp1.0
 # Fin: a quad on a mesh edge. Its root (t = 0) lies on the surface, its tip (t = 1) at the
 # fur height H (local[0]) along the vertex normal, bent as the shells are (local[1] and
 # local[2], the shells' lean). Its opacity is 1 where the edge is side-on to the view and
-# falls to 0 where |edge normal . view| reaches 0.35; a fin at 0 is folded to a point
+# falls linearly to 0 where |edge normal . view| reaches 0.5; a fin at 0 is folded to a point
 # outside the view and draws nothing. Texture s runs along the edge (local[3].w repeats a unit, plus the edge's
 # offset); the colour is the shells' grey ramp times wrapped diffuse light from local[3].
 ATTRIB inPos    = vertex.position;
@@ -53,8 +53,8 @@ PARAM sun      = program.local[3];
 PARAM consts   = { 0.0, 1.0, 0.000001, 0.0 };
 PARAM wave     = { 0.35, 0.0, 0.23, 0.0 };
 PARAM gust     = { 2.0, -1.0, 1.6, 0.6 };
-# 1 / 0.35 for the fade; grey ramp 0.3 + 0.7 t; wrapped diffuse (N.L + 0.5) / 1.5.
-PARAM fade     = { 2.857143, 0.3, 0.7, 0.0 };
+# 1 / 0.5 for the fade; grey ramp 0.3 + 0.7 t; wrapped diffuse (N.L + 0.5) / 1.5.
+PARAM fade     = { 2.0, 0.3, 0.7, 0.0 };
 PARAM wrap     = { 0.5, 0.6666667, 0.3, 0.7 };
 # Where a fin at opacity 0 goes: one point on the near side of the near plane, clipped
 # away whole.
@@ -106,7 +106,7 @@ DP3 lit.x, edgeNormal, view;
 ABS lit.x, lit.x;
 MAD lit.x, -lit.x, fade.x, consts.y;
 MAX lit.x, lit.x, consts.x;
-MUL result.color.w, lit.x, lit.x;
+MOV result.color.w, lit.x;
 SLT lit.y, consts.x, lit.x;
 SUB lit.w, consts.y, lit.y;
 MUL clip, clip, lit.y;

@@ -113,15 +113,15 @@ TEST_F(FinProgramTest, OpacityRisesAsTheEdgeTurnsSideOn)
 {
     const double degree = 3.14159265358979 / 180.0;
     double previous = -1.0;
-    for (double angle : {0.0, 45.0, 64.0, 70.0, 78.0, 85.0, 90.0}) {
+    for (double angle : {0.0, 45.0, 58.0, 64.0, 70.0, 78.0, 85.0, 90.0}) {
         const FeedbackCapture fin = DrawFin(angle * degree);
         const double c = std::fabs(std::cos(angle * degree));
-        if (c >= 0.35) {
+        if (c >= 0.5) {
             EXPECT_TRUE(fin.polygons.empty()) << angle << " degrees: a fin facing the view is folded away";
             continue;
         }
         ASSERT_FALSE(fin.polygons.empty()) << angle << " degrees";
-        const double fade = (1.0 - c / 0.35) * (1.0 - c / 0.35);
+        const double fade = 1.0 - c / 0.5;
         for (const auto& polygon : fin.polygons)
             for (const FeedbackVertex& v : polygon)
                 EXPECT_NEAR(v.color[3], fade, 0.01) << angle << " degrees";
