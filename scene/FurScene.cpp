@@ -16,20 +16,35 @@
 #include "overlay/Overlay.h"
 #include "scene/VertexProgram.h"
 
-FurModel FurModels[2] = {};
-int CurrentModel = 1;
-bool BlendLayers = false;
-float LayerAccumulator = 0.0f;
-unsigned FurTexture = 0;
-unsigned SurfaceProgram = 0;
-unsigned TerrainProgram = 0;
-
 namespace {
 
+// The scene's whole state with its start values: the names of the header refer into it, and
+// ResetSceneState puts it back as the program starts.
+struct SceneState {
+    FurModel furModels[2] = {};
+    int currentModel = 1;  // the demo opens on the terrain
+    bool blendLayers = false;
+    float layerAccumulator = 0.0f;
+    unsigned furTexture = 0;
+    unsigned surfaceProgram = 0;
+    unsigned terrainProgram = 0;
+    bool created = false;  // SceneInit has made the GL objects that SceneShutdown deletes
+};
+SceneState sceneState;
+
 constexpr float Pi = 3.1415927f;
-bool sceneCreated = false;
 
 }  // namespace
+
+FurModel (&FurModels)[2] = sceneState.furModels;
+int& CurrentModel = sceneState.currentModel;
+bool& BlendLayers = sceneState.blendLayers;
+float& LayerAccumulator = sceneState.layerAccumulator;
+unsigned& FurTexture = sceneState.furTexture;
+unsigned& SurfaceProgram = sceneState.surfaceProgram;
+unsigned& TerrainProgram = sceneState.terrainProgram;
+
+void ResetSceneState() { sceneState = {}; }
 
 float ShellFraction(unsigned shell, unsigned layerCount)
 {
@@ -84,7 +99,7 @@ bool SceneInit()
 
     FurTexture = LoadTexture("grass2.tga", false);  // stays bound for the whole run
     SetShowFps(true);
-    sceneCreated = true;
+    sceneState.created = true;
     return true;
 }
 
@@ -177,12 +192,12 @@ void SceneRender()
 
 void SceneShutdown()
 {
-    if (!sceneCreated)
+    if (!sceneState.created)
         return;
     glDeleteLists(FurModels[0].displayList, 1);
     glDeleteLists(FurModels[1].displayList, 1);
     glDeleteTextures(1, &FurTexture);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
-    sceneCreated = false;
+    sceneState.created = false;
 }
