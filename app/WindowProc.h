@@ -7,7 +7,8 @@
 #include "context/Window.h"
 #include "platform/Platform.h"
 
-// Written only by MainWindowProc (which also writes ClientWidth and ClientHeight).
+// Written only by MainWindowProc (which also writes ClientWidth and ClientHeight) and put back
+// by ResetWindowProcState.
 extern bool& SceneReady;  // read by the window procedure's paint and by the main loop, which
                           // reloads watched program files only once the scene is set up
 extern bool& EntryLineOpen;     // read by the window procedure's entry line

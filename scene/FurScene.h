@@ -12,10 +12,12 @@ struct FurModel {
     Matrix4 pose;
 };
 
-// All owned here, written only by SceneInit, SceneRender's keys and SceneShutdown, and read
-// only by the scene itself.
+// All owned here, written by SceneInit, SceneRender's keys and SceneShutdown, and from outside
+// the keys only by SceneApplyStartValues (the model shown first and its start values) and
+// SceneReloadProgram (the two programs); read by the scene itself and by the benchmark, which
+// also sets the model and the layer counts for its workloads.
 extern FurModel (&FurModels)[2];  // 0: torus, 1: terrain
-extern int& CurrentModel;         // 1 at start: the demo opens on the terrain
+extern int& CurrentModel;         // the model shown; the demo opens on the terrain
 extern bool& BlendLayers;
 extern float& LayerAccumulator;
 extern unsigned& FurTexture;
