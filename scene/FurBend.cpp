@@ -8,8 +8,25 @@
 #include "glext/Extensions.h"
 #include "scene/FurLook.h"
 
-FurLook SceneLook;
-float WindPhase = 0.0f;
+namespace {
+
+// The look and the wind's clock with their start values; the names of the header refer into it.
+struct LookState {
+    FurLook look;
+    float windPhase = 0.0f;
+};
+LookState lookState;
+
+}  // namespace
+
+FurLook& SceneLook = lookState.look;
+float& WindPhase = lookState.windPhase;
+
+void ResetLookState()
+{
+    lookState = {};
+    ResetFinState();
+}
 
 void SetBendParameters(const FurModel& m)
 {

@@ -270,6 +270,8 @@ void DrawFins(const FurModel& m, int model)
     glBindTexture(GL_TEXTURE_2D, FurTexture);
 }
 
+void ResetFinState() { fins = FinState{}; }
+
 void ReleaseFins()
 {
     for (unsigned& list : fins.lists)
@@ -279,5 +281,5 @@ void ReleaseFins()
         glext::glDeleteProgramsARB(1, &fins.program);
     if (fins.texture != 0)
         glDeleteTextures(1, &fins.texture);
-    fins = FinState{};
+    ResetFinState();
 }

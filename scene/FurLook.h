@@ -13,10 +13,13 @@ struct FurLook {
 
 // Written by SceneApplyStartValues (with the fins only when they could be built); read by
 // SceneRender.
-extern FurLook SceneLook;
+extern FurLook& SceneLook;
 // The wind's phase in cycles, in [0, 1): advanced by SceneRender with the frame time while
 // there is wind.
-extern float WindPhase;
+extern float& WindPhase;
+// Puts the look, the wind's phase and the fins' names back as a fresh process has them.
+// Deletes nothing (ReleaseFins does); called by ResetSceneState.
+void ResetLookState();
 
 // Cycles a second of the gusts' wave, and the wind's direction over the ground (unit).
 constexpr float WindCycles = 0.4f;
@@ -38,6 +41,8 @@ bool BuildFins();
 // writes). The shells' program is left unbound.
 void DrawFins(const FurModel& m, int model);
 void ReleaseFins();
+// Forgets the fins' names without deleting anything (part of ResetLookState).
+void ResetFinState();
 
 // The fin program's text (ARB vertex program), compiled by BuildFins.
 extern const char* const FinProgramText;
