@@ -22,7 +22,7 @@ string(FIND "${report}" "${blocks}" at)
 if(at LESS 0)
   message(FATAL_ERROR "the printed report does not contain the Markdown blocks:\n${report}")
 endif()
-foreach(block headline workloads overlay fits coverage startup)
+foreach(block headline workloads overlay fits coverage options startup)
   if(NOT blocks MATCHES "<!-- furbench:smoke:${block} -->\n.*<!-- end furbench:smoke:${block} -->")
     message(FATAL_ERROR "no Markdown block ${block}:\n${blocks}")
   endif()
@@ -65,11 +65,11 @@ foreach(step tessellation noise_lattice terrain program_compiles texture_load)
   require_number(setup_split ${step}_ms median)
 endforeach()
 
-# floor, swap and glyphs, then per shell count: ours, three peers and the bound for each
-# model, and one full-window fill.
+# floor, swap and glyphs, then per shell count: ours, its three options, three peers and the
+# bound for each model, and one full-window fill.
 string(JSON count LENGTH "${json}" results)
-if(NOT count EQUAL 25)
-  message(FATAL_ERROR "expected 25 results (3 floors + 2 shell counts x (2 models x 5 + 1 fill)), got ${count}")
+if(NOT count EQUAL 37)
+  message(FATAL_ERROR "expected 37 results (3 floors + 2 shell counts x (2 models x 8 + 1 fill)), got ${count}")
 endif()
 math(EXPR last "${count} - 1")
 set(seen "")
@@ -84,7 +84,7 @@ foreach(i RANGE ${last})
     endif()
   endforeach()
 endforeach()
-foreach(workload ours peer outer outer1 bound window_fill floor swap glyphs)
+foreach(workload ours peer outer outer1 bound window_fill floor swap glyphs fins gravity wind)
   if(NOT workload IN_LIST seen)
     message(FATAL_ERROR "no result for the workload ${workload}")
   endif()
@@ -95,7 +95,8 @@ if(NOT count EQUAL 4)
   message(FATAL_ERROR "expected 4 ratio rows (2 models x 2 shell counts), got ${count}")
 endif()
 foreach(key ours_over_bound_cpu ours_over_bound_wall ours_over_strongest_cpu ours_over_peer_cpu
-            ours_over_window_fill_wall overlay_share)
+            ours_over_window_fill_wall overlay_share fins_over_ours_cpu gravity_over_ours_wall
+            wind_over_ours_cpu)
   require_number(ratios 0 ${key})
 endforeach()
 
