@@ -76,6 +76,15 @@ struct OverlayStep {
 std::vector<OverlayStep> LayoutText(const std::vector<TextLine>& lines, int clientWidth,
                                     int lineHeight, int charWidth);
 
+// FinishFrame's drawing in its pieces, for whoever times them apart. BeginOverlayDrawing sets
+// the top-left pixel projection and the text state (modelview mode current before, projection
+// mode current after); DrawOverlayStep makes one step's call; DrawFrameRateLine draws the text
+// at the bottom-left corner with glCallLists; EndOverlayDrawing restores what Begin changed.
+void BeginOverlayDrawing();
+void DrawOverlayStep(const OverlayStep& step);
+void DrawFrameRateLine(const std::string& text);
+void EndOverlayDrawing();
+
 // "FPS: %f" of the rate averaged over the first `count` durations (seconds); an empty
 // history gives the infinite rate.
 std::string FrameRateText(const float* history, int count);
