@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include "context/FrameClock.h"
+#include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
 #include "context/Window.h"
 #include "geometry/Noise.h"
@@ -14,6 +15,7 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
 
 FurModel FurModels[2] = {};
@@ -84,6 +86,7 @@ bool SceneInit()
 
     FurTexture = LoadTexture("grass2.tga", false);  // stays bound for the whole run
     SetShowFps(true);
+    ShellCoverageInit();
     sceneCreated = true;
     return true;
 }
@@ -113,6 +116,8 @@ void SceneRender()
     FurModel& m = FurModels[CurrentModel];
 
     ApplyView();
+    if (ShellCoverageOn)
+        MultisampleFrameBegin(ClientWidth, ClientHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, KeyDown('W') ? GL_LINE : GL_FILL);
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
@@ -158,12 +163,17 @@ void SceneRender()
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
 
+    if (ShellCoverageOn)
+        ShellCoverageBegin();
     const unsigned count = m.layerCount;
     for (unsigned i = 0; i < count; ++i) {
         if (BlendLayers && i > 0)
             glEnable(GL_BLEND);  // the innermost shell is never blended
         const float f = ShellFraction(i, count);
-        glAlphaFunc(GL_GEQUAL, f);
+        if (ShellCoverageOn)
+            ShellCoverageShell(f, i == 0, BlendLayers);
+        else
+            glAlphaFunc(GL_GEQUAL, f);
         const float g = float(0.3 + (1.0 - 0.3) * double(f));
         glColor3f(g, g, g);
         const float h = float(double(f) * double(m.furHeight));
@@ -171,6 +181,10 @@ void SceneRender()
         glCallList(m.displayList);
     }
 
+    if (ShellCoverageOn) {
+        ShellCoverageEnd();
+        MultisampleFrameResolve();
+    }
     glDisable(GL_VERTEX_PROGRAM_ARB);
     FinishFrame();
 }
@@ -184,5 +198,6 @@ void SceneShutdown()
     glDeleteTextures(1, &FurTexture);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
+    ShellCoverageShutdown();
     sceneCreated = false;
 }
