@@ -163,15 +163,13 @@ void SceneRender()
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
 
-    if (ShellCoverageOn)
-        ShellCoverageBegin();
     const unsigned count = m.layerCount;
     for (unsigned i = 0; i < count; ++i) {
         if (BlendLayers && i > 0)
             glEnable(GL_BLEND);  // the innermost shell is never blended
         const float f = ShellFraction(i, count);
         if (ShellCoverageOn)
-            ShellCoverageShell(f, i == 0, BlendLayers);
+            ShellCoverageShell(f, BlendLayers && i > 0);
         else
             glAlphaFunc(GL_GEQUAL, f);
         const float g = float(0.3 + (1.0 - 0.3) * double(f));

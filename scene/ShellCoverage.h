@@ -1,26 +1,25 @@
-// Soft strand edges on a multisampled frame. Instead of the alpha test's hard cut at a shell's
-// threshold, the shell's alpha becomes a coverage ramp that starts at the threshold, and the
-// multisampled frame turns it into partial coverage of the pixel (alpha-to-coverage). Only a
-// multisampled frame (asked for on the command line) takes this path; otherwise none of it
-// touches the GL state.
+// Soft strand edges on a multisampled frame. Instead of the alpha test's hard cut, a shell
+// draws with the coverage texture of its threshold, whose alpha is the share of the texels
+// under a pixel that pass the test, and the multisampled frame turns that share into partial
+// coverage of the pixel (alpha-to-coverage). Only a multisampled frame (asked for on the
+// command line) takes this path; otherwise none of it touches the GL state.
 #pragma once
 
 // Written by ShellCoverageInit and ShellCoverageShutdown; read by the scene's shell loop.
 extern bool ShellCoverageOn;  // the frame is multisampled: the shells draw with coverage
 
-// How steeply coverage rises with texture alpha past a shell's threshold: coverage is
-// clamp(CoverageSlope * (alpha - threshold)), so nothing the alpha test would drop is drawn
-// and a texel 1 / CoverageSlope above the threshold covers the whole pixel. 4 is the largest
-// scale the texture environment offers.
-constexpr float CoverageSlope = 4.0f;
+// Taken off the coverage before it becomes samples. The software driver's alpha-to-coverage
+// lights floor(4 alpha) + 1 of 4 samples for any alpha above 0, with no dithering, so a pixel
+// with a little coverage of the outer shells would get a whole sample of their tips; this
+// offset, chosen by the anti-aliasing measure (best of 0.125 to 0.4), sheds that excess.
+constexpr float CoverageAlphaOffset = 0.2f;
 
-// Turns the path on when the frame has samples (FrameSamples); needs the context current.
+// Turns the path on when the frame has samples (FrameSamples) and the coverage textures can
+// be made from the fur texture; needs the context current and the fur texture loaded.
 void ShellCoverageInit();
 void ShellCoverageShutdown();
-// Around the shells: the combining texture environment, and back to the modulate
-// environment the rest of the frame expects.
-void ShellCoverageBegin();
+// For one shell of threshold `threshold`: blended shells keep the fur texture and the alpha
+// test; the others bind their coverage texture and draw with alpha-to-coverage.
+void ShellCoverageShell(float threshold, bool blended);
+// After the shells: alpha-to-coverage off and the fur texture bound again.
 void ShellCoverageEnd();
-// For one shell of threshold `threshold`: the innermost shell (threshold 0 passes every
-// texel) and blended shells keep the alpha test; the others get the coverage ramp.
-void ShellCoverageShell(float threshold, bool innermost, bool blended);
