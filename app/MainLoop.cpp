@@ -14,8 +14,22 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 
-bool CameraKeysEnabled = true;
-bool QuitRequested = false;
+namespace {
+
+// The loop's whole state with its start values: the names of the header refer into it, and
+// ResetMainLoopState puts it back as the program starts.
+struct MainLoopState {
+    bool cameraKeysEnabled = true;
+    bool quitRequested = false;
+};
+MainLoopState mainLoopState;
+
+}  // namespace
+
+bool& CameraKeysEnabled = mainLoopState.cameraKeysEnabled;
+bool& QuitRequested = mainLoopState.quitRequested;
+
+void ResetMainLoopState() { mainLoopState = {}; }
 
 const float CameraMoveSpeed = 2.0f;
 const float CameraTurnSpeed = 3.1415927f / 4.0f;
@@ -76,8 +90,8 @@ int AppMain(const CommandLineOptions& options)
         return -1;
     }
     PlatformRequestMultisample(Launch.msaa);
-    HWND window = Launch.sizeSet ? CreateMainWindow("glclass", "glwin", Launch.clientWidth, Launch.clientHeight)
-                                 : CreateMainWindow("glclass", "glwin", 400, 400);
+    HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
+                              : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
         std::fprintf(stderr, "furdemo: cannot create the window: %s\n", PlatformLastError());
         PlatformShutdown();
@@ -92,7 +106,7 @@ int AppMain(const CommandLineOptions& options)
         std::fprintf(stderr, "furdemo: --msaa %d: no multisampled pixel format (%s); drawing without it\n",
                      Launch.msaa, why.c_str());
     }
-    if (Launch.sizeSet)
+    if (Launch.size)
         ShowWindowNormal(MainWindow);
     else
         ShowWindowMaximized(MainWindow);
