@@ -145,7 +145,8 @@ struct Parser {
             name == "--help" || name == "--version" || name == "--watch" || name == "--fins";
         const bool known = flag || name == "--size" || name == "--model" || name == "--shells" ||
                            name == "--fur-height" || name == "--fur-size" || name == "--frames" ||
-                           name == "--screenshot" || name == "--gravity" || name == "--wind";
+                           name == "--screenshot" || name == "--msaa" || name == "--gravity" ||
+                           name == "--wind";
         if (!known)
             return Fail("unknown option " + Quoted(name));
         if (flag && hasInline)
@@ -222,6 +223,10 @@ struct Parser {
         } else if (name == "--wind") {
             if (!ParseDecimal(value, 0.0, MaxWind, &o.scene.look.wind))
                 return Fail("--wind: " + Quoted(value) + " is not a number from 0 to 10");
+        } else if (name == "--msaa") {
+            if (value != "2" && value != "4" && value != "8")
+                return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
+            o.msaa = value[0] - '0';
         }
         return true;
     }
@@ -278,6 +283,8 @@ std::string UsageText()
            "  --fins             fins along the silhouettes, where shells show as slices\n"
            "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
            "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
+           "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
+           "                     strand edges\n"
            "  --help             show this text and exit\n"
            "  --version          show the version and exit\n"
            "Options take their value as the next argument or after '=' (--size=640x360).\n";

@@ -32,8 +32,8 @@ void Usage()
         "  --shells N[,N...]        shell counts (default 1,2,4,8,16,30,64,128,256)\n"
         "  --headline-shells N      shell count of the Markdown tables (default 30)\n"
         "  --models LIST            terrain,torus (default both)\n"
-        "  --workloads LIST         ours,peer,outer,outer1,window_fill,bound,floor,fins,gravity,\n"
-        "                           wind (default all)\n"
+        "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor,\n"
+        "                           fins,gravity,wind (default all)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
         "  --budget-ms MS           a pass stops after MS per workload once it has 8 frames\n"
@@ -41,7 +41,8 @@ void Usage()
         "  --warmup W               warm-up frames per workload (default 3)\n"
         "  --setup-reps R           repetitions of the set-up split (default 5)\n"
         "  --run-dir DIR            folder with p1.vsh, p2.vsh, grass2.tga\n"
-        "  --commit TEXT            the commit measured, named in every output\n"
+        "  --commit TEXT            the commit measured, named in every output (default: the\n"
+        "                           one furbench was built from)\n"
         "  --tag NAME               name of this run's Markdown blocks (default main)\n"
         "  --json FILE              write every sample and figure as JSON\n"
         "  --markdown FILE          write the Markdown tables the READMEs embed\n"
@@ -50,9 +51,9 @@ void Usage()
 }
 
 const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
-                                      workload::OuterSingle, workload::WindowFill, workload::Bound,
-                                      workload::Floor,       workload::Fins,       workload::Gravity,
-                                      workload::Wind};
+                                      workload::OuterSingle, workload::WindowFill, workload::TriangleFloor,
+                                      workload::RectFill,    workload::Floor,      workload::Fins,
+                                      workload::Gravity,     workload::Wind};
 
 }  // namespace
 

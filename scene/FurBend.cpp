@@ -42,6 +42,17 @@ void SetBendParameters(const FurModel& m)
                                         w * WindDirection[1], w * WindDirection[2], WindPhase);
 }
 
+void ClearBendParameters()
+{
+    for (unsigned program : {SurfaceProgram, TerrainProgram}) {
+        if (program == 0)
+            continue;
+        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 0, 0, 0, 0);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 2, 0, 0, 0, 0);
+    }
+}
+
 void AdvanceWind(float seconds)
 {
     if (SceneLook.wind == 0.0f)

@@ -29,6 +29,9 @@ constexpr float WindDirection[3] = {0.8f, 0.0f, 0.6f};
 // look's gravity and wind: 1 = (gravity lean, 1 / fur height), 2 = (wind lean, phase). Sets
 // nothing while neither bends the strands.
 void SetBendParameters(const FurModel& m);
+// Puts program local parameters 1 and 2 of both shell programs back to 0, for a caller that
+// switches gravity and wind off while the demo runs (the benchmark). Binds the programs.
+void ClearBendParameters();
 // Advances WindPhase by the frame time while there is wind.
 void AdvanceWind(float seconds);
 

@@ -43,14 +43,15 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     EXPECT_FALSE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.0f);
     EXPECT_EQ(o.scene.look.wind, 0.0f);
+    EXPECT_EQ(o.msaa, 0) << "no multisampling unless asked for";
 }
 
 TEST(CommandLine, EveryOptionWithItsValue)
 {
     const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
                                        "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
-                                       "3", "--screenshot", "out dir/shot.png", "--watch", "--fins",
-                                       "--gravity", "0.5", "--wind", "2"});
+                                       "3", "--screenshot", "out dir/shot.png", "--watch",
+                                       "--msaa", "8", "--fins", "--gravity", "0.5", "--wind", "2"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     ASSERT_TRUE(o.size);
@@ -66,6 +67,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_TRUE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.5f);
     EXPECT_EQ(o.scene.look.wind, 2.0f);
+    EXPECT_EQ(o.msaa, 8);
 }
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
@@ -152,6 +154,10 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--fur-size", "-100.01"}, "--fur-size: '-100.01'"},
         {{"--fur-size", ""}, "--fur-size: ''"},
         {{"--frames", "0"}, "--frames: '0'"},
+        {{"--msaa", "1"}, "--msaa: '1' is not 2, 4 or 8"},
+        {{"--msaa", "16"}, "--msaa: '16'"},
+        {{"--msaa", "04"}, "--msaa: '04'"},
+        {{"--msaa"}, "--msaa needs a value"},
         {{"--frames", "1000001"}, "--frames: '1000001'"},
         {{"--frames", "3.0"}, "--frames: '3.0'"},
         {{"--screenshot", "shot.jpg", "--frames", "3"}, "--screenshot: 'shot.jpg'"},
@@ -211,7 +217,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--help", "--version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText().rfind("furdemo ", 0), 0u);

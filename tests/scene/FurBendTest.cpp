@@ -10,6 +10,7 @@
 
 #include "glext/Extensions.h"
 #include "scene/FurLook.h"
+#include "scene/FurScene.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -78,6 +79,25 @@ TEST_F(FurBendTest, LeanAndInverseHeightWhenBent)
     SetBendParameters(m);
     Local(1, gravity);
     EXPECT_EQ(gravity[3], 0.0f) << "without fur the gate stays closed";
+}
+
+TEST_F(FurBendTest, ClearingPutsTheShellProgramsBackUnbent)
+{
+    FurModel m{};
+    m.furHeight = 0.5f;
+    SceneLook.gravity = 2.0f;
+    SceneLook.wind = 3.0f;
+    SetBendParameters(m);
+    SurfaceProgram = program;  // the probe stands in for the torus's program
+    ClearBendParameters();
+    SurfaceProgram = 0;
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
+    for (int index : {1, 2}) {
+        float local[4];
+        Local(index, local);
+        for (float v : local)
+            EXPECT_EQ(v, 0.0f) << "parameter " << index;
+    }
 }
 
 TEST_F(FurBendTest, WindPhaseMovesWithTheFrameTime)
