@@ -28,6 +28,26 @@ namespace {
 
 constexpr float Pi = 3.1415927f;
 bool sceneCreated = false;
+// Whether the fur texture's mipmap levels were asked for (the first frame with Q held does it)
+// and made.
+bool furTextureLevelsTried = false;
+bool furTextureLevels = false;
+
+// Q: the highest anisotropy while the key is held, 1 otherwise. llvmpipe filters a texture
+// without mipmap levels anisotropically at the base level, at seconds a frame; with levels and
+// a mipmapped minification filter the same anisotropy costs a few plain frames. So the levels
+// are made the first time Q is held, and the mipmapped filter is used only while it is held:
+// without Q the filter is the base level's GL_LINEAR, and the picture is what it always was.
+void ApplyAnisotropy(bool held, GLfloat highest)
+{
+    if (held && !furTextureLevelsTried) {
+        furTextureLevelsTried = true;
+        furTextureLevels = MakeTextureLevels();
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    held && furTextureLevels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, held ? highest : 1.0f);
+}
 
 }  // namespace
 
@@ -83,6 +103,8 @@ bool SceneInit()
     TerrainProgram = LoadVertexProgram("p2.vsh", "the terrain is not drawn (no vertex program)");
 
     FurTexture = LoadTexture("grass2.tga", false);  // stays bound for the whole run
+    furTextureLevelsTried = false;
+    furTextureLevels = false;
     SetShowFps(true);
     sceneCreated = true;
     return true;
@@ -94,8 +116,7 @@ void SceneRender()
         GLfloat maxAnisotropy = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
         HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        KeyDown('Q') ? maxAnisotropy : 1.0f);
+        ApplyAnisotropy(KeyDown('Q'), maxAnisotropy);
     }
     HudPrint("1 and 2 change models");
 
