@@ -74,6 +74,7 @@ bool LaunchFinish()
                      "furdemo: the window closed after %d of %d frames; no screenshot written\n",
                      framesFinished, Launch.frames);
     else
-        std::fprintf(stderr, "furdemo: cannot write the screenshot: %s\n", screenshotError.c_str());
+        std::fprintf(stderr, "furdemo: %s: cannot write the screenshot: %s\n",
+                     Launch.screenshot.c_str(), screenshotError.c_str());
     return false;
 }

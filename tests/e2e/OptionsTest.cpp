@@ -215,12 +215,23 @@ TEST_F(Options, ScreenshotIsTheSamePictureAsAWindowCapture)
     KeepPicture(written, "screenshot");
 }
 
-TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRun)
+TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRunWithOneLine)
 {
-    const std::string shot = temp->File("no such folder/shot.png");
-    EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", shot}), 1);
-    EXPECT_NE(demo->StandardError().find("furdemo: cannot write the screenshot"), std::string::npos)
-        << demo->StandardError();
+    ASSERT_EQ(mkfifo(temp->File("fifo.png").c_str(), 0644), 0);
+    struct Case {
+        std::string shot;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {temp->File("no such folder/shot.png"), "No such file or directory"},
+        {temp->File("fifo.png"), "refused: not a regular file but a FIFO"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", c.shot}, true, 30), 1)
+            << c.shot << ": the run ends, and fails";
+        EXPECT_EQ(demo->StandardError(),
+                  "furdemo: " + c.shot + ": cannot write the screenshot: " + c.reason + "\n");
+    }
 }
 
 TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
