@@ -211,6 +211,7 @@ void DrawLoadingText(HWND window, HDC dc, const char* text);
 // renaming a new one over it is still seen. False (reason in PlatformLastError) when the
 // system refuses; files watched before stay watched.
 bool WatchFiles(const std::vector<std::string>& fileNames);
-// The watched files (as they were named to WatchFiles) written or replaced since the last
-// call, each once, in the order they were named. Never waits.
+// The watched files (as they were named to WatchFiles) written, replaced, created or removed
+// since the last call, each once, in the order they were named; after the system's queue of
+// changes overflowed, every watched file, since the changes it dropped are unknown. Never waits.
 std::vector<std::string> ChangedWatchedFiles();

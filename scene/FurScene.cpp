@@ -14,6 +14,7 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/SceneStart.h"
 #include "scene/VertexProgram.h"
 
 FurModel FurModels[2] = {};
@@ -99,6 +100,7 @@ bool SceneInit()
 
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
+    ForgetReloadLines();
     SurfaceProgram = LoadVertexProgram("p1.vsh", "the torus is not drawn (no vertex program)");
     TerrainProgram = LoadVertexProgram("p2.vsh", "the terrain is not drawn (no vertex program)");
 
