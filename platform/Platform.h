@@ -129,7 +129,9 @@ void GetClientSize(HWND window, int* width, int* height);
 
 // Modal box with text, caption and OK; the text also goes to standard error.
 void MessageBox(HWND owner, const char* text, const char* caption);
-// Test seam: when set, boxes go to the hook instead of the screen (still to standard error).
+// When set, boxes go to the hook instead of the screen (still to standard error): for tests,
+// and for runs that nobody watches. A box on the screen ends on SIGTERM or SIGINT as its
+// close does, and the process that shows it ends with the demo.
 using MessageBoxHookFn = void (*)(const char* text, const char* caption);
 void PlatformSetMessageBoxHook(MessageBoxHookFn hook);
 
