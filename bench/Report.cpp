@@ -13,11 +13,10 @@
 
 namespace {
 
-// Two renderers draw the same picture when the counts and the pixel sets differ by at most
-// this many percent and the colours where both cover by at most this much on average (of 255;
-// the peers round their lighting a little differently from the ARB programs).
-constexpr double CoverageTolerancePct = 3.0;
-constexpr double ColourTolerance = 2.0;
+// Two renderers draw the same picture within the golden pictures' tolerance: at most 0.1 % of
+// the pixels differ at all, and at most 20 in 230,400 (640 x 360) by more than 2 levels.
+constexpr double DifferingTolerancePct = 0.1;
+constexpr double BeyondTolerancePct = 100.0 * 20.0 / 230400.0;
 
 const char* const ShellWorkloads[] = {workload::Ours,          workload::Peer,
                                       workload::Outer,         workload::OuterSingle,
@@ -331,38 +330,51 @@ std::string FitsBlock(const Options& o, const RunData& d)
     return out.str();
 }
 
+double BeyondPct(const Coverage& c)
+{
+    return 100.0 * double(c.differingBeyond) / (double(c.size.width) * double(c.size.height));
+}
+
 bool Same(const Coverage& c)
 {
-    return std::fabs(c.countDiffPct) <= CoverageTolerancePct &&
-           c.mismatchPct <= CoverageTolerancePct && c.meanColourDiff <= ColourTolerance;
+    return c.differingPct <= DifferingTolerancePct && BeyondPct(c) <= BeyondTolerancePct;
 }
 
 std::string CoverageBlock(const Options& o, const RunData& d)
 {
     std::ostringstream out;
     out << BlockBegin(o, "coverage")
-        << "Each peer's picture against ours just before the overlay, at every size, model and "
-           "shell count: "
-           "pixels not of the background colour.\n\n"
-        << "| peer | largest count difference | largest share of pixels covered by one only | "
-           "largest mean colour difference where both cover (of 255) | verdict |\n"
-        << "|---|---|---|---|---|\n";
+        << "Each peer's picture against ours just before the overlay, pixel by pixel, at every "
+           "size, model and shell count; the worst configuration of each. The same picture "
+           "is the golden pictures' tolerance: at most "
+        << Fixed(DifferingTolerancePct, 1) << " % of the pixels differ at all and at most "
+        << Fixed(BeyondTolerancePct, 4) << " % by more than 2 levels.\n\n"
+        << "| peer | pixels differing | by more than 2 levels | covered by one only | "
+           "worst at | verdict |\n"
+        << "|---|---|---|---|---|---|\n";
     for (const char* peer : PeerWorkloads) {
-        double count = 0, mismatch = 0, colour = 0;
-        bool any = false, same = true;
+        const Coverage* worst = nullptr;
+        double beyond = 0, mismatch = 0;
+        bool same = true;
         for (const Coverage& c : d.coverage) {
             if (c.peer != peer)
                 continue;
-            any = true;
-            count = std::max(count, std::fabs(c.countDiffPct));
+            if (!worst || c.differingPct > worst->differingPct)
+                worst = &c;
+            beyond = std::max(beyond, BeyondPct(c));
             mismatch = std::max(mismatch, c.mismatchPct);
-            colour = std::max(colour, c.meanColourDiff);
             same = same && Same(c);
         }
-        if (any)
-            out << "| " << Label(peer) << " | " << Fixed(count, 2) << " % | " << Fixed(mismatch, 2)
-                << " % | " << Fixed(colour, 2) << " | "
-                << (same ? "same picture" : "**different picture**") << " |\n";
+        if (!worst)
+            continue;
+        out << "| " << Label(peer) << " | " << Fixed(worst->differingPct, 3) << " % | "
+            << Fixed(beyond, 4) << " % | " << Fixed(mismatch, 3) << " % | "
+            << SizeText(worst->size) << ", " << worst->model << ", " << worst->shells
+            << " shells | "
+            << (same ? "same picture"
+                     : "**different picture**: its lighting or lift rounds otherwise than "
+                       "the ARB programs'")
+            << " |\n";
     }
     out << BlockEnd(o, "coverage");
     return out.str();
@@ -588,6 +600,9 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
                                  {"count_diff_pct", c.countDiffPct},
                                  {"mismatch_pct", c.mismatchPct},
                                  {"mean_colour_diff", c.meanColourDiff},
+                                 {"differing_pixels", c.differing},
+                                 {"differing_beyond_2_levels", c.differingBeyond},
+                                 {"differing_pct", c.differingPct},
                                  {"same", Same(c)}});
     j["errors"] = d.errors;
     return j;
