@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "bench/BenchStats.h"
@@ -636,5 +638,126 @@ std::string PlotData(const Options& o, const RunData& d)
                     << "\n";
             }
         }
+    return out.str();
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Three significant figures or more, as Google Benchmark prints its times.
+std::string Significant(double v)
+{
+    return Fixed(v, std::fabs(v) >= 100 ? 0 : std::fabs(v) >= 10 ? 1 : 2);
+}
+
+bool IsBlockStart(const std::string& line)
+{
+    const std::string open = "<!-- furbench:";
+    return line.compare(0, open.size(), open) == 0 && line.size() > 4 &&
+           line.compare(line.size() - 4, 4, " -->") == 0;
+}
+
+bool IsBlockEnd(const std::string& line)
+{
+    return line.compare(0, 18, "<!-- end furbench:") == 0;
+}
+
+}  // namespace
+
+std::string MicroBlock(const nlohmann::json& micro, const std::string& commit)
+{
+    std::ostringstream out;
+    out << "<!-- furbench:micro:table -->\nMeasured on commit `" << commit << "`.\n\n"
+        << "| benchmark | wall | CPU |\n|---|---|---|\n";
+    if (micro.contains("benchmarks"))
+        for (const nlohmann::json& b : micro["benchmarks"]) {
+            const std::string unit = b.value("time_unit", "ns");
+            out << "| `" << b.value("name", "") << "` | "
+                << Significant(b.value("real_time", NAN)) << " " << unit << " | "
+                << Significant(b.value("cpu_time", NAN)) << " " << unit << " |\n";
+        }
+    out << "<!-- end furbench:micro:table -->\n";
+    return out.str();
+}
+
+std::string DemoFramesBlock(const std::string& lines, const std::string& commit)
+{
+    struct Samples {
+        std::vector<double> wall, cpu, faults;
+    };
+    std::map<std::string, Samples> runs;  // "THREADS TRIM"
+    for (const std::string& line : Lines(lines)) {
+        std::istringstream in(line);
+        std::map<std::string, std::string> fields;
+        for (std::string key, value; in >> key >> value;)
+            fields[key] = value;
+        if (!fields.count("round") || !fields.count("threads") || !fields.count("trim_threshold"))
+            continue;
+        Samples& s = runs[fields["threads"] + " " + fields["trim_threshold"]];
+        s.wall.push_back(std::atof(fields["wall_ms"].c_str()));
+        s.cpu.push_back(std::atof(fields["cpu_ms"].c_str()));
+        s.faults.push_back(std::atof(fields["minor_faults"].c_str()));
+    }
+    std::ostringstream out;
+    out << "<!-- furbench:demo:trim -->\n"
+        << "The real demo (terrain, 30 shells, maximised on a 1280 × 1024 screen), timed from "
+           "swap to swap from outside the program, on commit `"
+        << commit
+        << "`; medians over three rounds of the per-frame medians, ms, and minor page faults "
+           "per frame.\n\n"
+        << "| llvmpipe threads | malloc trim threshold | frame, wall | frame, CPU | page faults "
+           "| raised / default, wall | raised / default, CPU |\n"
+        << "|---|---|---|---|---|---|---|\n";
+    for (const char* threads : {"default", "2"}) {
+        const Samples& d = runs[std::string(threads) + " default"];
+        const Samples& r = runs[std::string(threads) + " raised"];
+        out << "| " << threads << " | glibc default | " << Fixed(Median(d.wall), 1) << " | "
+            << Fixed(Median(d.cpu), 1) << " | " << Fixed(Median(d.faults), 0) << " | | |\n"
+            << "| " << threads << " | the demo: 256 MiB | " << Fixed(Median(r.wall), 1) << " | "
+            << Fixed(Median(r.cpu), 1) << " | " << Fixed(Median(r.faults), 0) << " | "
+            << Fixed(Median(r.wall) / Median(d.wall), 2) << " | "
+            << Fixed(Median(r.cpu) / Median(d.cpu), 2) << " |\n";
+    }
+    out << "<!-- end furbench:demo:trim -->\n";
+    return out.str();
+}
+
+std::string SpliceBlocks(const std::string& target, const std::string& blocks)
+{
+    std::map<std::string, std::vector<std::string>> replacement;  // by opening line
+    std::string open;
+    for (const std::string& line : Lines(blocks)) {
+        if (open.empty() && IsBlockStart(line))
+            open = line;
+        if (open.empty())
+            continue;
+        replacement[open].push_back(line);
+        if (IsBlockEnd(line))
+            open.clear();
+    }
+    std::ostringstream out;
+    bool skipping = false;
+    for (const std::string& line : Lines(target)) {
+        if (skipping) {
+            skipping = !IsBlockEnd(line);
+            continue;
+        }
+        const auto found = replacement.find(line);
+        if (found == replacement.end()) {
+            out << line << "\n";
+            continue;
+        }
+        for (const std::string& l : found->second)
+            out << l << "\n";
+        skipping = true;
+    }
     return out.str();
 }
