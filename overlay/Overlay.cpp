@@ -14,11 +14,28 @@
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
 
-std::vector<TextLine> LogLines;
-std::vector<TextLine> HudLines;
-float TextColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-bool ShowFps = false;
-FrameEndHook BeforeFinishFrame = nullptr;
+namespace {
+
+// The overlay's whole state with its start values: the names of the header refer into it,
+// and ResetOverlayState puts it back as the program starts.
+struct OverlayState {
+    std::vector<TextLine> logLines;
+    std::vector<TextLine> hudLines;
+    float textColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool showFps = false;
+    FrameEndHook beforeFinishFrame = nullptr;
+};
+OverlayState overlayState;
+
+}  // namespace
+
+std::vector<TextLine>& LogLines = overlayState.logLines;
+std::vector<TextLine>& HudLines = overlayState.hudLines;
+float (&TextColor)[4] = overlayState.textColor;
+bool& ShowFps = overlayState.showFps;
+FrameEndHook& BeforeFinishFrame = overlayState.beforeFinishFrame;
+
+void ResetOverlayState() { overlayState = {}; }
 
 namespace {
 

@@ -14,13 +14,13 @@ struct TextLine {
 };
 
 // Written by LogPrint (append only); read by FinishFrame.
-extern std::vector<TextLine> LogLines;
+extern std::vector<TextLine>& LogLines;
 // Written by HudPrint, read and emptied by FinishFrame.
-extern std::vector<TextLine> HudLines;
+extern std::vector<TextLine>& HudLines;
 // Read by HudPrint and LogPrint, copied into every new line; nothing writes it.
-extern float TextColor[4];
+extern float (&TextColor)[4];
 // Set by SetShowFps (the scene turns it on); read by FinishFrame.
-extern bool ShowFps;
+extern bool& ShowFps;
 
 #if defined(__GNUC__)
 #define FUR_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -41,7 +41,11 @@ void FinishFrame();
 // frame's scene is drawn and its overlay not yet. Null in the demo; the benchmark sets it to
 // time a frame up to the overlay and to read the picture back there.
 using FrameEndHook = void (*)();
-extern FrameEndHook BeforeFinishFrame;
+extern FrameEndHook& BeforeFinishFrame;
+
+// Puts the overlay's five variables above back to their start values, as a fresh process has
+// them.
+void ResetOverlayState();
 
 // ---- The pieces FinishFrame and FormatText are made of ------------------------------------
 

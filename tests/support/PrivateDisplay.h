@@ -4,6 +4,7 @@
 // a window, look at a window.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/Picture.h"
+#include "xserver/PrivateServer.h"
 
 // Kept free of the X headers, whose macros (None, Status, True) collide with ordinary code.
 struct _XDisplay;
@@ -25,7 +27,7 @@ public:
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    bool Ok() const { return display != nullptr && (wmPid > 0 || !withWindowManager); }
+    bool Ok() const { return display != nullptr && server->Ok(); }
     const std::string& Error() const { return error; }
     const std::string& Name() const { return name; }  // ":N", for DISPLAY
     _XDisplay* X() const { return display; }
@@ -63,8 +65,11 @@ public:
     // Left-button drag in client coordinates, moved in `steps` equal steps.
     void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps);
 
-    // Window-manager requests: leave the maximised state, resize, close (WM_DELETE_WINDOW).
+    // Window-manager requests: leave or take the maximised state, resize, minimise (restore
+    // with Focus), close (WM_DELETE_WINDOW).
     void Unmaximise(Window window);
+    void Maximise(Window window);
+    void Minimise(Window window);
     void Resize(Window window, int width, int height);
     void RequestClose(Window window);
 
@@ -75,8 +80,7 @@ public:
     Picture DrawCoreFontText(const char* fontName, const std::string& text);
 
 private:
-    bool StartServer(int width, int height);
-    bool StartWindowManager();
+    bool Connect();
     void SendWmMessage(Window window, const char* type, long a0, long a1, long a2, long a3, long a4);
     std::vector<Window> ClientList();
     unsigned long Intern(const char* atomName);
@@ -85,9 +89,7 @@ private:
 
     Window keyboardTarget = 0;
     pid_t ownerPid = getpid();
-    pid_t serverPid = -1;
-    pid_t wmPid = -1;
-    bool withWindowManager = true;
+    std::unique_ptr<PrivateServer> server;
     _XDisplay* display = nullptr;
     std::string name;
     std::string error;
