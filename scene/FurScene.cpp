@@ -231,6 +231,8 @@ void SceneRender()
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
 
+    if (ShellCoverageOn)
+        ShellCoverageBegin();
     const unsigned count = m.layerCount;
     if (OutermostFirst()) {
         // GL_LEQUAL hands a depth tie between two shells to the inner one, which comes later.

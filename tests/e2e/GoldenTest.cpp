@@ -1,6 +1,7 @@
 // Golden pictures: the real demo renders each model at 640 x 360 with its default values for
-// a fixed number of frames and writes the last one as PNG; the picture must match the
-// reference kept in the source tree pixel by pixel, the frame-rate line's corner left out.
+// a fixed number of frames, without options and with --msaa 4, and writes the last one as
+// PNG; the picture must match the reference kept in the source tree pixel by pixel, the
+// frame-rate line's corner left out.
 //
 // Tolerance, outside the frame-rate corner: at most AllowedPixels pixels may differ by more
 // than ChannelTolerance levels in a channel (a moved strand, a changed threshold, lift or
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 
@@ -118,14 +120,27 @@ protected:
 
 TEST_P(Golden, RenderedPictureMatchesTheReference)
 {
-    const std::string model = GetParam();
+    // "torus" or "terrain", or one of them with the options after it ("terrain --msaa 4"); the
+    // reference is named after all of it ("terrain-msaa-4.png").
+    const std::string param = GetParam();
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < param.size();) {
+        const std::size_t space = param.find(' ', at);
+        const std::size_t end = space == std::string::npos ? param.size() : space;
+        words.push_back(param.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string model = words[0];
+    for (std::size_t i = 1; i < words.size(); ++i)
+        model += "-" + words[i].substr(words[i].find_first_not_of('-'));
     const std::string shot = temp->File(model + ".png");
     DemoOptions options;
     options.args = {
         "--size",       std::to_string(GoldenWidth) + "x" + std::to_string(GoldenHeight),
-        "--model",      model,
+        "--model",      words[0],
         "--frames",     std::to_string(GoldenFrames),
         "--screenshot", shot};
+    options.args.insert(options.args.end(), words.begin() + 1, words.end());
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
     ASSERT_EQ(demo->WaitForExit(120), 0) << demo->StandardError();
     Picture rendered;
@@ -194,4 +209,12 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
 INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::Values("terrain", "torus"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
+                         });
+
+// The multisampled frame of --msaa 4.
+INSTANTIATE_TEST_SUITE_P(Multisampled, Golden,
+                         ::testing::Values("terrain --msaa 4", "torus --msaa 4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find(' ')) + "Msaa4";
                          });
