@@ -1,7 +1,8 @@
 // Golden pictures: the real demo renders each model at 640 x 360 with its default values for
-// a fixed number of frames and writes the last one as PNG; the picture must match the
-// reference kept in the source tree pixel by pixel, the frame-rate line's corner left out.
-// Each option that changes the picture has a golden picture of its own.
+// a fixed number of frames, without options and with --msaa 4, and writes the last one as
+// PNG; the picture must match the reference kept in the source tree pixel by pixel, the
+// frame-rate line's corner left out. Each option that changes the picture has a golden
+// picture of its own.
 //
 // Tolerance, outside the frame-rate corner: at most AllowedPixels pixels may differ by more
 // than ChannelTolerance levels in a channel (a moved strand, a changed threshold, lift or
@@ -126,6 +127,11 @@ const GoldenCase GoldenCases[] = {
     {"terrain-wind", "terrain", {"--wind", "2"}, 1},
 };
 
+const GoldenCase MultisampledCases[] = {
+    {"terrain-msaa-4", "terrain", {"--msaa", "4"}, GoldenFrames},
+    {"torus-msaa-4", "torus", {"--msaa", "4"}, GoldenFrames},
+};
+
 }  // namespace
 
 class Golden : public DemoTest, public ::testing::WithParamInterface<GoldenCase> {
@@ -221,4 +227,10 @@ INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::ValuesIn(GoldenCases),
                                  if (c == '-')
                                      c = '_';
                              return name;
+                         });
+
+// The multisampled frame of --msaa 4.
+INSTANTIATE_TEST_SUITE_P(Multisampled, Golden, ::testing::ValuesIn(MultisampledCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return std::string(info.param.model) + "Msaa4";
                          });
