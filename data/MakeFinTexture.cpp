@@ -101,8 +101,8 @@ int main(int argc, char** argv)
         // As in the fur texture: many tall strands, a middle layer, a little undergrowth.
         const float kind = random.Unit();
         const float u = random.Unit();
-        const float height = kind < 0.4f ? 0.85f + 0.15f * u
-                                         : (kind < 0.85f ? 0.5f + 0.4f * u : 0.15f + 0.35f * u);
+        const float height =
+            kind < 0.4f ? 0.85f + 0.15f * u : (kind < 0.85f ? 0.5f + 0.4f * u : 0.15f + 0.35f * u);
         const float hue = random.Unit();
         const float bright = 0.75f + 0.5f * random.Unit();
         const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright,

@@ -147,7 +147,8 @@ float EdgeOffset(std::size_t i)
 // One quad per edge: root a, root b, tip b, tip a. Texture s is the distance along the edge,
 // t 0 at the root and 1 at the tip, r the edge's offset; texture unit 1 carries the edge's
 // normal (its faces' normals summed, unit), unit 2 its middle.
-unsigned CompileFins(const std::vector<MeshVertex>& vertices, const std::vector<unsigned>& triangles)
+unsigned CompileFins(const std::vector<MeshVertex>& vertices,
+                     const std::vector<unsigned>& triangles)
 {
     const std::vector<MeshEdge> edges = MeshEdgeList(vertices, triangles);
     const unsigned list = glGenLists(1);
@@ -164,7 +165,8 @@ unsigned CompileFins(const std::vector<MeshVertex>& vertices, const std::vector<
         if (normal.LengthSquared() <= 0.0f)
             continue;  // a fold: no side to be seen from
         normal.Normalize();
-        const Vec3 middle((a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f,
+        const Vec3 middle((a.position.x + b.position.x) * 0.5f,
+                          (a.position.y + b.position.y) * 0.5f,
                           (a.position.z + b.position.z) * 0.5f);
         const float length = (b.position - a.position).Length();
         const float offset = EdgeOffset(i);
@@ -232,9 +234,10 @@ bool BuildFins()
     TerrainMesh* mesh =
         CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ, TerrainHeight);
     if (mesh != nullptr) {
-        const std::vector<MeshVertex> terrain(mesh->vertices,
-                                              mesh->vertices + std::size_t(mesh->countX) * std::size_t(mesh->countZ));
-        fins.lists[1] = CompileFins(terrain, GridTriangles(mesh->countX, mesh->countZ, false, false));
+        const std::vector<MeshVertex> terrain(
+            mesh->vertices, mesh->vertices + std::size_t(mesh->countX) * std::size_t(mesh->countZ));
+        fins.lists[1] =
+            CompileFins(terrain, GridTriangles(mesh->countX, mesh->countZ, false, false));
         DestroyTerrainMesh(mesh);
     }
     if (fins.lists[0] == 0 || fins.lists[1] == 0) {

@@ -116,9 +116,9 @@ protected:
     {
         const std::string shot = temp->File(name + ".png");
         DemoOptions options;
-        options.args = {"--size",   std::to_string(Width) + "x" + std::to_string(Height),
-                        "--model",  GetParam().model,
-                        "--frames", "3",
+        options.args = {"--size",       std::to_string(Width) + "x" + std::to_string(Height),
+                        "--model",      GetParam().model,
+                        "--frames",     "3",
                         "--screenshot", shot};
         options.args.insert(options.args.end(), extra.begin(), extra.end());
         demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
@@ -145,10 +145,11 @@ TEST_P(FinMeasure, FinsFillTheSlicesAtTheSilhouettes)
     ASSERT_GT(blocks.size(), 200u) << model << ": the silhouette band is too small to measure";
     const double shellsError = BandError(shells, reference, blocks);
     const double finsError = BandError(fins, reference, blocks);
-    std::printf("fins: %s silhouette band of %zu blocks: %.2f levels with 30 shells, %.2f with "
-                "fins (ratio %.2f) against %u shells\n",
-                model.c_str(), blocks.size(), shellsError, finsError, finsError / shellsError,
-                ReferenceShells);
+    std::printf(
+        "fins: %s silhouette band of %zu blocks: %.2f levels with 30 shells, %.2f with "
+        "fins (ratio %.2f) against %u shells\n",
+        model.c_str(), blocks.size(), shellsError, finsError, finsError / shellsError,
+        ReferenceShells);
     RecordProperty("shellsError", std::to_string(shellsError));
     RecordProperty("finsError", std::to_string(finsError));
     EXPECT_GT(shellsError, 1.0) << model << ": the slices show against the reference";

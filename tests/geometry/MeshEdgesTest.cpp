@@ -58,9 +58,10 @@ TEST(MeshEdges, GridEdgesAreCountedOnceWithTheirFaces)
 TEST(MeshEdges, FaceNormalsOnEitherSideOfAFold)
 {
     // Two triangles meeting at the edge 0-1 along z, one tilted up towards -x, one towards +x.
-    std::vector<MeshVertex> v = {
-        {Vec3(0, 0, 0), Vec3(0, 1, 0)},  {Vec3(0, 0, 1), Vec3(0, 1, 0)},
-        {Vec3(-1, -1, 0), Vec3(0, 1, 0)}, {Vec3(1, -1, 0), Vec3(0, 1, 0)}};
+    std::vector<MeshVertex> v = {{Vec3(0, 0, 0), Vec3(0, 1, 0)},
+                                 {Vec3(0, 0, 1), Vec3(0, 1, 0)},
+                                 {Vec3(-1, -1, 0), Vec3(0, 1, 0)},
+                                 {Vec3(1, -1, 0), Vec3(0, 1, 0)}};
     const std::vector<MeshEdge> edges = MeshEdgeList(v, {0, 1, 2, 0, 3, 1});
     ASSERT_EQ(edges.size(), 5u);
     const MeshEdge& fold = edges[0];
@@ -82,7 +83,8 @@ TEST(MeshEdges, TheTorusIsClosedAcrossItsSeams)
     EXPECT_EQ(edges.size(), std::size_t(3 * 30 * 30));
     for (const MeshEdge& e : edges) {
         EXPECT_EQ(e.faceCount, 2) << "edge " << e.a << "-" << e.b << " lies on an open seam";
-        EXPECT_GT(Dot(e.faceNormal[0], e.faceNormal[1]), 0.9f) << "neighbouring faces of a smooth surface";
+        EXPECT_GT(Dot(e.faceNormal[0], e.faceNormal[1]), 0.9f)
+            << "neighbouring faces of a smooth surface";
     }
 }
 

@@ -117,7 +117,8 @@ TEST_F(FinProgramTest, OpacityRisesAsTheEdgeTurnsSideOn)
         const FeedbackCapture fin = DrawFin(angle * degree);
         const double c = std::fabs(std::cos(angle * degree));
         if (c >= 0.5) {
-            EXPECT_TRUE(fin.polygons.empty()) << angle << " degrees: a fin facing the view is folded away";
+            EXPECT_TRUE(fin.polygons.empty())
+                << angle << " degrees: a fin facing the view is folded away";
             continue;
         }
         ASSERT_FALSE(fin.polygons.empty()) << angle << " degrees";
@@ -140,17 +141,17 @@ TEST_F(FinProgramTest, FinReachesFromTheRootToTheFurHeight)
     double root[3], tip[3];
     bool haveRoot = false, haveTip = false;
     for (const auto& polygon : fin.polygons)
-    for (const FeedbackVertex& v : polygon) {
-        double eye[3];
-        EyeFromWindow(v, ViewSize, ViewHalf, eye);
-        if (v.tex[1] < 0.5f) {
-            std::memcpy(root, eye, sizeof root);
-            haveRoot = true;
-        } else {
-            std::memcpy(tip, eye, sizeof tip);
-            haveTip = true;
+        for (const FeedbackVertex& v : polygon) {
+            double eye[3];
+            EyeFromWindow(v, ViewSize, ViewHalf, eye);
+            if (v.tex[1] < 0.5f) {
+                std::memcpy(root, eye, sizeof root);
+                haveRoot = true;
+            } else {
+                std::memcpy(tip, eye, sizeof tip);
+                haveTip = true;
+            }
         }
-    }
     ASSERT_TRUE(haveRoot && haveTip);
     EXPECT_NEAR(tip[0] - root[0], 0.5, 1e-3) << "lifted along the normal (+x) by H";
     EXPECT_NEAR(root[0], 0.0, 1e-3);
@@ -181,7 +182,8 @@ TEST_F(FinSceneTest, FinsDrawOverTheShellsAndPutTheStateBack)
         ApplyView();
         glTranslatef(0, -4, 0);
         glEnable(GL_VERTEX_PROGRAM_ARB);
-        const FeedbackCapture fins = CaptureFeedback([&] { DrawFins(FurModels[model], model); }, 1 << 23);
+        const FeedbackCapture fins =
+            CaptureFeedback([&] { DrawFins(FurModels[model], model); }, 1 << 23);
         glDisable(GL_VERTEX_PROGRAM_ARB);
         ASSERT_FALSE(fins.overflow);
         EXPECT_GT(fins.polygons.size(), 20u) << "model " << model << ": silhouette fins are drawn";
