@@ -144,7 +144,7 @@ struct Parser {
         const bool flag = name == "--help" || name == "--version" || name == "--watch";
         const bool known = flag || name == "--size" || name == "--model" || name == "--shells" ||
                            name == "--fur-height" || name == "--fur-size" || name == "--frames" ||
-                           name == "--screenshot";
+                           name == "--screenshot" || name == "--msaa";
         if (!known)
             return Fail("unknown option " + Quoted(name));
         if (flag && hasInline)
@@ -211,6 +211,10 @@ struct Parser {
                 return Fail("--screenshot: " + Quoted(value) +
                             " is not a file name ending in .png");
             o.screenshot = value;
+        } else if (name == "--msaa") {
+            if (value != "2" && value != "4" && value != "8")
+                return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
+            o.msaa = value[0] - '0';
         }
         return true;
     }
@@ -264,6 +268,8 @@ std::string UsageText()
            "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
            "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
+           "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
+           "                     strand edges\n"
            "  --help             show this text and exit\n"
            "  --version          show the version and exit\n"
            "Options take their value as the next argument or after '=' (--size=640x360).\n";

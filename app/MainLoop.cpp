@@ -3,6 +3,7 @@
 #include "app/MainLoop.h"
 
 #include <cstdio>
+#include <string>
 
 #include <GL/gl.h>
 
@@ -13,8 +14,22 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 
-bool CameraKeysEnabled = true;
-bool QuitRequested = false;
+namespace {
+
+// The loop's whole state with its start values: the names of the header refer into it, and
+// ResetMainLoopState puts it back as the program starts.
+struct MainLoopState {
+    bool cameraKeysEnabled = true;
+    bool quitRequested = false;
+};
+MainLoopState mainLoopState;
+
+}  // namespace
+
+bool& CameraKeysEnabled = mainLoopState.cameraKeysEnabled;
+bool& QuitRequested = mainLoopState.quitRequested;
+
+void ResetMainLoopState() { mainLoopState = {}; }
 
 const float CameraMoveSpeed = 2.0f;
 const float CameraTurnSpeed = 3.1415927f / 4.0f;
@@ -74,6 +89,7 @@ int AppMain(const CommandLineOptions& options)
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
         return -1;
     }
+    PlatformRequestMultisample(Launch.msaa);
     HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
                               : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
@@ -84,6 +100,12 @@ int AppMain(const CommandLineOptions& options)
     MainWindow = window;
 
     QuitRequested = !InitRenderContext();  // while the window is still hidden
+    if (!QuitRequested && Launch.msaa > 0 && FrameSamples == 0) {
+        const std::string why = *PlatformMultisampleRefusal() ? PlatformMultisampleRefusal()
+                                                              : "the driver cannot draw a multisampled frame";
+        std::fprintf(stderr, "furdemo: --msaa %d: no multisampled pixel format (%s); drawing without it\n",
+                     Launch.msaa, why.c_str());
+    }
     if (Launch.size)
         ShowWindowNormal(MainWindow);
     else
