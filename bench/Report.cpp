@@ -22,7 +22,7 @@ constexpr double ColourTolerance = 2.0;
 const char* const ShellWorkloads[] = {workload::Ours,          workload::Peer,
                                       workload::Outer,         workload::OuterSingle,
                                       workload::TriangleFloor, workload::RectFill,
-                                      workload::WindowFill};
+                                      workload::WindowFill,    workload::Msaa};
 const char* const PeerWorkloads[] = {workload::Peer, workload::Outer, workload::OuterSingle};
 
 // How the tables name each workload.
@@ -42,6 +42,8 @@ std::string Label(const std::string& name)
         return "rectangle fill: ours' fragment count as flat screen rectangles";
     if (name == workload::WindowFill)
         return "full-window fill: N textured, alpha-tested layers";
+    if (name == workload::Msaa)
+        return "ours with --msaa 4: a 4-sample frame, each sample shaded";
     return name;
 }
 

@@ -66,12 +66,12 @@ foreach(step tessellation noise_lattice terrain program_compiles texture_load)
   require_number(setup_split ${step}_ms median)
 endforeach()
 
-# floor, swap and glyphs, then per shell count: ours, three peers, the same-triangle floor and
-# the rectangle fill for each model, and one full-window fill; the glyphs once more beside the
-# headline count's frames.
+# floor, swap and glyphs, then per shell count: ours, ours with --msaa 4, three peers, the
+# same-triangle floor and the rectangle fill for each model, and one full-window fill; the
+# glyphs once more beside the headline count's frames.
 string(JSON count LENGTH "${json}" results)
-if(NOT count EQUAL 30)
-  message(FATAL_ERROR "expected 30 results (3 floors + 2 shell counts x (2 models x 6 + 1 fill) + 1 glyphs), got ${count}")
+if(NOT count EQUAL 34)
+  message(FATAL_ERROR "expected 34 results (3 floors + 2 shell counts x (2 models x 7 + 1 fill) + 1 glyphs), got ${count}")
 endif()
 math(EXPR last "${count} - 1")
 set(seen "")
@@ -86,7 +86,7 @@ foreach(i RANGE ${last})
     endif()
   endforeach()
 endforeach()
-foreach(workload ours peer outer outer1 triangles rect_fill window_fill floor swap glyphs)
+foreach(workload ours msaa4 peer outer outer1 triangles rect_fill window_fill floor swap glyphs)
   if(NOT workload IN_LIST seen)
     message(FATAL_ERROR "no result for the workload ${workload}")
   endif()

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "context/FrameClock.h"
+#include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
 #include "context/Window.h"
 #include "bench/FillBounds.h"
@@ -26,6 +27,7 @@
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
 #include "scene/FurScene.h"
+#include "scene/ShellCoverage.h"
 
 bool BenchInterrupted = false;
 
@@ -326,7 +328,7 @@ int WorkloadCount(const Options& o)
     int perModel = 0;
     for (const char* name :
          {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
-          workload::TriangleFloor, workload::RectFill})
+          workload::TriangleFloor, workload::RectFill, workload::Msaa})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
     const bool headline =
@@ -361,6 +363,18 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             FinishFrame();
         };
     };
+
+    // Ours with --msaa 4: the multisampled frame stays made for the whole size; the shells
+    // take its path only in that workload's frames.
+    auto msaaFrame = [](int model) {
+        return [model] {
+            CurrentModel = model;
+            ShellCoverageInit();
+            SceneRender();
+            ShellCoverageShutdown();
+        };
+    };
+    const bool msaaReady = o.Wants(workload::Msaa) && MultisampleFrameInit(4);
 
     const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();
     const GlyphCalls glyphs = FloorGlyphCalls();
@@ -401,6 +415,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             const std::string name = ModelNames[model];
             if (o.Wants(workload::Ours))
                 jobs.push_back({NewResult(size, name, workload::Ours, n), oursFrame(model)});
+            if (msaaReady)
+                jobs.push_back({NewResult(size, name, workload::Msaa, n), msaaFrame(model)});
             for (const PeerKind& peer : Peers)
                 if (o.Wants(peer.name))
                     jobs.push_back(
@@ -485,4 +501,5 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     FurModels[1].layerCount = savedLayers[1];
     CurrentModel = 1;
     ReleaseTriangleFloor();
+    MultisampleFrameRelease();
 }
