@@ -3,7 +3,8 @@
 // pixels) single-sampled; the large frame, averaged over each 2 x 2 block, is the reference.
 // A picture's figure is its mean difference to the reference in levels (0 to 255, over the
 // three channels of every pixel outside the overlay's text corners, whose text has the same
-// pixel size in both frames).
+// pixel size in both frames). A frame of 16 samples a pixel (2560 x 1440 averaged over 4 x 4
+// blocks) is measured too, as the figure four samples cannot be expected to beat.
 //
 // The table holds, for each model, the most the multisampled figure may be as a share of the
 // single-sampled one. The goal is half; on the software renderer the frame reaches 0.61 of it
@@ -29,6 +30,27 @@ bool InTextCorner(int x, int y, const OverlayFont& font)
     const bool values = x < 48 * font.advance && y < 8 * font.height;
     const bool frameRate = x < 200 && y >= Height - 24;
     return values || frameRate;
+}
+
+// The picture averaged over blocks of `factor` x `factor` pixels.
+Picture Reduce(const Picture& large, int factor)
+{
+    Picture out;
+    out.width = large.width / factor;
+    out.height = large.height / factor;
+    out.rgb.resize(std::size_t(out.width) * std::size_t(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += large.rgb[(std::size_t(y * factor + dy) * std::size_t(large.width) +
+                                          std::size_t(x * factor + dx)) * 3 + std::size_t(c)];
+                out.rgb[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 3 + std::size_t(c)] =
+                    std::uint8_t((sum + factor * factor / 2) / (factor * factor));
+            }
+    return out;
 }
 
 double MeanDifferenceToReference(const Picture& picture, const Picture& large, const OverlayFont& font)
@@ -61,8 +83,8 @@ class AntiAliasing : public DemoTest {
 protected:
     AntiAliasing()
     {
-        screenWidth = 1600;
-        screenHeight = 900;
+        screenWidth = 2600;
+        screenHeight = 1500;
     }
 
     Picture Render(const std::string& model, const std::string& size, bool multisampled)
@@ -99,8 +121,13 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
         ASSERT_EQ(multi.width, Width);
         const double singleFigure = MeanDifferenceToReference(single, large, font);
         const double multiFigure = MeanDifferenceToReference(multi, large, font);
-        std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it)\n",
-                    row.model, singleFigure, multiFigure, multiFigure / singleFigure);
+        // For comparison only: 16 samples a pixel, what four samples cannot be expected to beat.
+        const Picture huge = Render(row.model, "2560x1440", false);
+        ASSERT_EQ(huge.width, 4 * Width);
+        const double sixteenFigure = MeanDifferenceToReference(Reduce(huge, 4), large, font);
+        std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it); "
+                    "16 samples a pixel %.3f\n",
+                    row.model, singleFigure, multiFigure, multiFigure / singleFigure, sixteenFigure);
         RecordProperty(std::string(row.model) + "SingleSampled", std::to_string(singleFigure));
         RecordProperty(std::string(row.model) + "Multisampled", std::to_string(multiFigure));
         EXPECT_GT(singleFigure, 0.1) << row.model << ": the frames should differ at all";
