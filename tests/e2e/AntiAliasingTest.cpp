@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <string>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include "tests/e2e/DemoSession.h"
 #include "tests/e2e/PngFile.h"
 
@@ -87,19 +90,24 @@ protected:
         screenHeight = 1500;
     }
 
-    Picture Render(const std::string& model, const std::string& size, bool multisampled)
+    // The last of Frames frames at that size, with --msaa `samples` unless it is empty; the
+    // demo's standard error goes into *errors when asked for, and must be empty otherwise.
+    Picture Render(const std::string& model, const std::string& size, const std::string& samples,
+                   std::string* errors = nullptr)
     {
-        const std::string shot = temp->File(model + "-" + size + (multisampled ? "-msaa" : "") + ".png");
+        const std::string shot = temp->File(model + "-" + size + "-" + samples + ".png");
         DemoOptions options;
         options.args = {"--size", size, "--model", model, "--frames", std::to_string(Frames),
                         "--screenshot", shot};
-        if (multisampled)
-            options.args.insert(options.args.end(), {"--msaa", "4"});
+        if (!samples.empty())
+            options.args.insert(options.args.end(), {"--msaa", samples});
         demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
         const int status = demo->WaitForExit(180);
         EXPECT_EQ(status, 0) << demo->StandardError();
-        EXPECT_EQ(demo->StandardError().find("--msaa"), std::string::npos)
-            << "the multisampled frame was refused: " << demo->StandardError();
+        if (errors)
+            *errors = demo->StandardError();
+        else
+            EXPECT_EQ(demo->StandardError(), "") << "the demo complained";
         Picture picture;
         EXPECT_TRUE(ReadPng(shot, &picture)) << "no readable " << shot;
         return picture;
@@ -112,9 +120,9 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
     const OverlayFont& font = Font();
     ASSERT_GT(font.advance, 0);
     for (const Row& row : table) {
-        const Picture large = Render(row.model, "1280x720", false);
-        const Picture single = Render(row.model, "640x360", false);
-        const Picture multi = Render(row.model, "640x360", true);
+        const Picture large = Render(row.model, "1280x720", "");
+        const Picture single = Render(row.model, "640x360", "");
+        const Picture multi = Render(row.model, "640x360", "4");
         ASSERT_EQ(large.width, 2 * Width);
         ASSERT_EQ(large.height, 2 * Height);
         ASSERT_EQ(single.width, Width);
@@ -122,7 +130,7 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
         const double singleFigure = MeanDifferenceToReference(single, large, font);
         const double multiFigure = MeanDifferenceToReference(multi, large, font);
         // For comparison only: 16 samples a pixel, what four samples cannot be expected to beat.
-        const Picture huge = Render(row.model, "2560x1440", false);
+        const Picture huge = Render(row.model, "2560x1440", "");
         ASSERT_EQ(huge.width, 4 * Width);
         const double sixteenFigure = MeanDifferenceToReference(Reduce(huge, 4), large, font);
         std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it); "
@@ -135,4 +143,32 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
             << row.model << ": --msaa 4 is " << multiFigure << " levels from the reference, "
             << "single-sampled " << singleFigure;
     }
+}
+
+// A sample count the driver cannot draw: one line on standard error, and the plain frame.
+TEST_F(AntiAliasing, UnavailableSampleCountIsOneLineAndThePlainFrame)
+{
+    GLint maxSamples = 0;
+    {
+        const ScopedEnvironment display("DISPLAY", x->Name());
+        GlTestContext gl(64, 64);
+        ASSERT_TRUE(gl.Ok());
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    }
+    if (maxSamples >= 8)
+        GTEST_SKIP() << "this driver draws 8 samples a pixel";
+    const Picture plain = Render("terrain", "640x360", "");
+    std::string errors;
+    const Picture refused = Render("terrain", "640x360", "8", &errors);
+    EXPECT_EQ(errors, "furdemo: --msaa 8: the driver draws at most " + std::to_string(maxSamples) +
+                          " samples a pixel; drawing without multisampling\n");
+    ASSERT_EQ(refused.width, plain.width);
+    ASSERT_EQ(refused.height, plain.height);
+    long differing = 0;
+    for (int y = 0; y < Height - 24; ++y)  // the frame-rate line left out
+        for (int column = 0; column < Width; ++column) {
+            const Rgb a = plain.At(column, y), b = refused.At(column, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0) << "without the samples the frame is the plain one";
 }
