@@ -129,7 +129,9 @@ void GetClientSize(HWND window, int* width, int* height);
 
 // Modal box with text, caption and OK; the text also goes to standard error.
 void MessageBox(HWND owner, const char* text, const char* caption);
-// Test seam: when set, boxes go to the hook instead of the screen (still to standard error).
+// When set, boxes go to the hook instead of the screen (still to standard error): for tests,
+// and for runs that nobody watches. A box on the screen ends on SIGTERM or SIGINT as its
+// close does, and the process that shows it ends with the demo.
 using MessageBoxHookFn = void (*)(const char* text, const char* caption);
 void PlatformSetMessageBoxHook(MessageBoxHookFn hook);
 
@@ -211,6 +213,7 @@ void DrawLoadingText(HWND window, HDC dc, const char* text);
 // renaming a new one over it is still seen. False (reason in PlatformLastError) when the
 // system refuses; files watched before stay watched.
 bool WatchFiles(const std::vector<std::string>& fileNames);
-// The watched files (as they were named to WatchFiles) written or replaced since the last
-// call, each once, in the order they were named. Never waits.
+// The watched files (as they were named to WatchFiles) written, replaced, created or removed
+// since the last call, each once, in the order they were named; after the system's queue of
+// changes overflowed, every watched file, since the changes it dropped are unknown. Never waits.
 std::vector<std::string> ChangedWatchedFiles();

@@ -80,3 +80,7 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
 SDL_Keycode KeycodeForVirtualKey(int virtualKey);
 
 void SetPlatformError(const std::string& message);
+
+// SDL_ShowSimpleMessageBox, with SIGTERM and SIGINT ending the box as its close would, and
+// the process SDL shows it in ending with the demo.
+void ShowMessageBoxEndedBySignals(const char* caption, const char* text, SDL_Window* parent);

@@ -353,5 +353,5 @@ void MessageBox(HWND owner, const char* text, const char* caption)
         return;
     }
     SDL_Window* parent = (owner && !owner->destroyed) ? owner->sdl : nullptr;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, parent);
+    ShowMessageBoxEndedBySignals(caption, text, parent);
 }
