@@ -101,12 +101,46 @@ bool EndsWithPng(const std::string& path)
     return tail == ".png" || tail == ".PNG";
 }
 
+// What --look NAME gives the options of the picture that are not given themselves, whatever
+// their order: "plain" is the picture without any of them, "best" all of them at values chosen
+// by eye on both models (the strands lean a little and sway gently).
+struct Look {
+    const char* name;
+    int msaa;
+    bool fins;
+    float gravity;
+    float wind;
+};
+const Look Looks[] = {
+    {"plain", 0, false, 0.0f, 0.0f},
+    {"best", 4, true, 0.4f, 0.3f},
+};
+
 struct Parser {
     int argc = 0;
     const char* const* argv = nullptr;
     int next = 1;
     CommandLineResult result;
     std::string seen;  // options already given, each between spaces
+    const Look* look = nullptr;  // the --look given, applied once every option is read
+
+    bool Given(const char* name) const
+    {
+        return seen.find(std::string(" ") + name + " ") != std::string::npos;
+    }
+
+    void ApplyLook()
+    {
+        CommandLineOptions& o = result.options;
+        if (!Given("--msaa"))
+            o.msaa = look->msaa;
+        if (!Given("--fins"))
+            o.scene.look.fins = look->fins;
+        if (!Given("--gravity"))
+            o.scene.look.gravity = look->gravity;
+        if (!Given("--wind"))
+            o.scene.look.wind = look->wind;
+    }
 
     bool Fail(const std::string& message)
     {
@@ -146,7 +180,7 @@ struct Parser {
         const bool known = flag || name == "--size" || name == "--model" || name == "--shells" ||
                            name == "--fur-height" || name == "--fur-size" || name == "--frames" ||
                            name == "--screenshot" || name == "--msaa" || name == "--gravity" ||
-                           name == "--wind";
+                           name == "--wind" || name == "--look";
         if (!known)
             return Fail("unknown option " + Quoted(name));
         if (flag && hasInline)
@@ -227,6 +261,12 @@ struct Parser {
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
             o.msaa = value[0] - '0';
+        } else if (name == "--look") {
+            for (const Look& l : Looks)
+                if (value == l.name)
+                    look = &l;
+            if (!look)
+                return Fail("--look: " + Quoted(value) + " is neither plain nor best");
         }
         return true;
     }
@@ -250,6 +290,8 @@ struct Parser {
             if (result.options.action != CommandLineOptions::Action::Run)
                 return result;  // --help and --version end the parse where they stand
         }
+        if (result.ok && look)
+            ApplyLook();
         if (!result.options.screenshot.empty() && result.options.frames == 0)
             Fail("--screenshot needs --frames");
         return result;
@@ -298,6 +340,8 @@ std::string UsageText()
            "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
            "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
            "                     strand edges\n"
+           "  --look NAME        best: as --msaa 4 --fins --gravity 0.4 --wind 0.3; plain: none\n"
+           "                     of these; one of them given as well keeps its own value\n"
            "  --help             show this text and exit\n"
            "  --version          show the version and exit\n"
            "Options take their value as the next argument or after '=' (--size=640x360).\n";

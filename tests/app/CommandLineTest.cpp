@@ -182,6 +182,11 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--wind", "1m/s"}, "--wind: '1m/s'"},
         {{"--wind", "1", "--wind", "2"}, "--wind is given twice"},
         {{"--model", "\x1b[2Jtorus"}, "'\\x1B[2Jtorus'"},
+        {{"--look"}, "--look needs a value"},
+        {{"--look", "ugly"}, "--look: 'ugly' is neither plain nor best"},
+        {{"--look", "Best"}, "--look: 'Best'"},
+        {{"--look", "best", "--look", "plain"}, "--look is given twice"},
+        {{"--look", "best", "--wind", "11"}, "--wind: '11'"},
     };
     for (const Case& c : cases) {
         const std::vector<const char*> argv = Argv(c.args);
@@ -193,6 +198,48 @@ TEST(CommandLine, BadValuesNameTheOption)
             << "error '" << r.error << "' should name " << c.named;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
     }
+}
+
+// --look fills the options it covers that are not given themselves, before or after it.
+TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int msaa;
+        bool fins;
+        float gravity;
+        float wind;
+    };
+    const Case cases[] = {
+        {{"--look", "best"}, 4, true, 0.4f, 0.3f},
+        {{"--look=best"}, 4, true, 0.4f, 0.3f},
+        {{"--look", "plain"}, 0, false, 0.0f, 0.0f},
+        {{"--look", "best", "--msaa", "2", "--gravity", "0"}, 2, true, 0.0f, 0.3f},
+        {{"--wind", "0", "--msaa", "8", "--look", "best"}, 8, true, 0.4f, 0.0f},
+        {{"--gravity", "2", "--look", "best", "--wind", "1.5"}, 4, true, 2.0f, 1.5f},
+        {{"--look", "plain", "--fins", "--wind", "2"}, 0, true, 0.0f, 2.0f},
+        {{"--msaa", "4", "--look", "plain"}, 4, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const std::vector<const char*> argv = Argv(c.args);
+        const CommandLineResult r = ParseCommandLine(int(argv.size()) - 1, argv.data());
+        std::string line;
+        for (const char* a : c.args)
+            line += std::string(a) + " ";
+        ASSERT_TRUE(r.ok) << line << ": " << r.error;
+        EXPECT_EQ(r.options.msaa, c.msaa) << line;
+        EXPECT_EQ(r.options.scene.look.fins, c.fins) << line;
+        EXPECT_EQ(r.options.scene.look.gravity, c.gravity) << line;
+        EXPECT_EQ(r.options.scene.look.wind, c.wind) << line;
+    }
+    // Nothing else changes: the model, its start values and the run stay as without --look.
+    const CommandLineResult best = Parse({"--look", "best"});
+    EXPECT_FALSE(best.options.scene.model || best.options.scene.layerCount ||
+                 best.options.scene.furHeight || best.options.scene.furSize || best.options.size);
+    EXPECT_EQ(best.options.frames, 0);
+    // The usage states the values that best gives.
+    EXPECT_NE(UsageText().find("best: as --msaa 4 --fins --gravity 0.4 --wind 0.3"),
+              std::string::npos);
 }
 
 TEST(CommandLine, LongValuesAreCutInTheMessage)
@@ -221,7 +268,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--help", "--version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText().rfind("furdemo ", 0), 0u);

@@ -116,8 +116,8 @@ struct GoldenCase {
     int frames;
 };
 
-// The wind sways with the frame time, so its picture is the first frame's, before any time
-// has passed.
+// The wind sways with the frame time (--look best has wind too), so its picture is the first
+// frame's, before any time has passed.
 const GoldenCase GoldenCases[] = {
     {"terrain", "terrain", {}, GoldenFrames},
     {"torus", "torus", {}, GoldenFrames},
@@ -125,6 +125,8 @@ const GoldenCase GoldenCases[] = {
     {"terrain-fins", "terrain", {"--fins"}, GoldenFrames},
     {"torus-gravity", "torus", {"--gravity", "1"}, GoldenFrames},
     {"terrain-wind", "terrain", {"--wind", "2"}, 1},
+    {"terrain-look-best", "terrain", {"--look", "best"}, 1},
+    {"torus-look-best", "torus", {"--look", "best"}, 1},
 };
 
 const GoldenCase MultisampledCases[] = {

@@ -83,7 +83,7 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputAndExitZero)
     EXPECT_EQ(help.rfind("usage: furdemo [options]\n", 0), 0u) << help;
     for (const char* option : {"--size WxH", "--model", "--shells", "--fur-height", "--fur-size",
                                "--frames", "--screenshot", "--watch", "--fins", "--gravity G",
-                               "--wind S", "--help", "--version"})
+                               "--wind S", "--look NAME", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
 
@@ -120,6 +120,7 @@ TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
         {{"--gravity", "-1"}, "furdemo: --gravity: '-1' is not a number from 0 to 10"},
         {{"--wind", "11"}, "furdemo: --wind: '11' is not a number from 0 to 10"},
         {{"--fins=yes"}, "furdemo: --fins takes no value"},
+        {{"--look", "ugly"}, "furdemo: --look: 'ugly' is neither plain nor best"},
         {{"extra"}, "furdemo: unexpected argument 'extra'"},
     };
     for (const Case& c : cases) {
