@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/CommandLine.h"
 #include "context/FrameClock.h"
 #include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
@@ -314,6 +315,14 @@ const LookKind Looks[] = {{workload::Fins, {true, 0.0f, 0.0f}},
                           {workload::Gravity, {false, 1.0f, 0.0f}},
                           {workload::Wind, {false, 0.0f, 2.0f}}};
 
+// What --look best asks for, read from the demo's own command line so that the benchmark
+// times the values the demo draws with.
+CommandLineOptions BestLook()
+{
+    const char* const argv[] = {"furdemo", "--look", "best", nullptr};
+    return ParseCommandLine(3, argv).options;
+}
+
 Result NewResult(const Size& size, const std::string& model, const char* name, unsigned shells)
 {
     Result r;
@@ -332,7 +341,7 @@ int WorkloadCount(const Options& o)
     for (const char* name :
          {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
           workload::TriangleFloor, workload::RectFill, workload::Fins, workload::Gravity,
-          workload::Wind, workload::Msaa})
+          workload::Wind, workload::Msaa, workload::Best})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
     const bool headline =
@@ -357,7 +366,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             SceneRender();
         };
     };
-    const bool finsBuilt = o.Wants(workload::Fins) && BuildFins();
+    const bool finsBuilt = (o.Wants(workload::Fins) || o.Wants(workload::Best)) && BuildFins();
     auto lookFrame = [finsBuilt](const FurLook& look, int model) {
         return [look, model, finsBuilt] {
             SceneLook = look;
@@ -394,7 +403,25 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             ShellCoverageShutdown();
         };
     };
-    const bool msaaReady = o.Wants(workload::Msaa) && MultisampleFrameInit(4);
+    // --look best: its look on the same 4-sample frame (it asks for 4 samples; the job is left
+    // out should it ask for another count).
+    const CommandLineOptions best = BestLook();
+    auto bestFrame = [finsBuilt, look = best.scene.look](int model) {
+        return [look, model, finsBuilt] {
+            SceneLook = look;
+            SceneLook.fins = look.fins && finsBuilt;
+            CurrentModel = model;
+            ShellCoverageInit();
+            SceneRender();
+            ShellCoverageShutdown();
+            SceneLook = FurLook{};
+            ClearBendParameters();
+        };
+    };
+    const bool msaaReady =
+        (o.Wants(workload::Msaa) || o.Wants(workload::Best)) && MultisampleFrameInit(4);
+    const bool bestReady = o.Wants(workload::Best) && msaaReady && best.msaa == 4 &&
+                           (finsBuilt || !best.scene.look.fins);
 
     const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();
     const GlyphCalls glyphs = FloorGlyphCalls();
@@ -439,8 +466,10 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                 if (o.Wants(look.name) && (look.look.fins ? finsBuilt : true))
                     jobs.push_back(
                         {NewResult(size, name, look.name, n), lookFrame(look.look, model)});
-            if (msaaReady)
+            if (msaaReady && o.Wants(workload::Msaa))
                 jobs.push_back({NewResult(size, name, workload::Msaa, n), msaaFrame(model)});
+            if (bestReady)
+                jobs.push_back({NewResult(size, name, workload::Best, n), bestFrame(model)});
             for (const PeerKind& peer : Peers)
                 if (o.Wants(peer.name))
                     jobs.push_back(
