@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Golden pictures of both models (640 x 360, default values, a fixed number of frames,
-# without options and with --msaa 4), rendered by the real demo on a private X server and
+# without options and with each option that changes the picture, --look best among them),
+# rendered by the real demo on a private X server and
 # compared pixel by pixel with the references in tests/golden.
 #   scripts/golden.sh            compare; a side-by-side picture of any difference is written
 #                                to build/golden/golden-diff-<model>.png

@@ -6,9 +6,9 @@
 # without and with it at 640 x 360: the fins as a part of the torus's silhouette enlarged
 # three times (with the 512-shell reference beside them), gravity on the torus and wind on
 # the terrain as the scene below the overlay's lines (the wind's first frame, before any time
-# has passed, so that the picture is the same on every run); and the pictures of --msaa 4, a
+# has passed, so that the picture is the same on every run); the pictures of --msaa 4, a
 # part of each model's 640 x 360 frame without and with it, side by side and enlarged three
-# times.
+# times; and those of --look best, the same for its first frame, enlarged twice.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -55,4 +55,14 @@ for name in terrain torus; do
   convert "$out/$name-1.png" "$out/$name-4.png" -crop "${msaa_crop[$name]}" +repage +append \
     -scale 300% -strip -define png:compression-level=9 "$FUR_ROOT/docs/msaa-$name.png"
   fur_log "wrote docs/msaa-$name.png"
+done
+# --look best: a part of each model's first 640 x 360 frame (before the wind moves) without and
+# with it, side by side and enlarged twice.
+declare -A best_crop=([terrain]=300x150+320+200 [torus]=290x116+175+142)
+for name in terrain torus; do
+  ./furdemo --size 640x360 --model "$name" --frames 1 --screenshot "$out/$name-plain.png"
+  ./furdemo --size 640x360 --model "$name" --frames 1 --look best --screenshot "$out/$name-best.png"
+  convert "$out/$name-plain.png" "$out/$name-best.png" -crop "${best_crop[$name]}" +repage +append \
+    -scale 200% -strip -define png:compression-level=9 "$FUR_ROOT/docs/look-best-$name.png"
+  fur_log "wrote docs/look-best-$name.png"
 done
