@@ -41,6 +41,8 @@ constexpr unsigned MaxShells = 1000;
 constexpr float MaxFurHeight = 10.0f;  // heights from -MaxFurHeight to MaxFurHeight
 constexpr float MaxFurSize = 100.0f;   // sizes from -MaxFurSize to MaxFurSize
 constexpr int MaxFrames = 1000000;
+constexpr float MaxGravity = 10.0f;  // gravity and wind from 0 to these
+constexpr float MaxWind = 10.0f;
 
 // Reads the arguments after argv[0]. Options take their value as the next argument or
 // after '=' ("--size 640x360", "--size=640x360"); each may be given once. --help and
@@ -54,7 +56,7 @@ std::string UsageText();
 std::string VersionText();
 
 // Parses and reports: on --help or --version prints to standard output and sets *exitCode
-// to 0; on an error prints the error line and the usage to standard error and sets
+// to 0, or to 1 with one line on standard error when the text cannot be written; on an error prints the error line and the usage to standard error and sets
 // *exitCode to 2. Returns true only when the demo should run with *options.
 bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options,
                        int* exitCode);

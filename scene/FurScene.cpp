@@ -15,6 +15,8 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/FurLook.h"
+#include "scene/SceneStart.h"
 #include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
 
@@ -31,6 +33,10 @@ struct SceneState {
     unsigned surfaceProgram = 0;
     unsigned terrainProgram = 0;
     bool created = false;  // SceneInit has made the GL objects that SceneShutdown deletes
+    // The fur texture's mipmap levels were asked for (the first frame with Q held does it),
+    // and made.
+    bool furTextureLevelsTried = false;
+    bool furTextureLevels = false;
 };
 SceneState sceneState;
 
@@ -66,6 +72,22 @@ bool OutermostFirst()
     return depthBits >= 24;
 }
 
+// Q: the highest anisotropy while the key is held, 1 otherwise. llvmpipe filters a texture
+// without mipmap levels anisotropically at the base level, at seconds a frame; with levels and
+// a mipmapped minification filter the same anisotropy costs a few plain frames. So the levels
+// are made the first time Q is held, and the mipmapped filter is used only while it is held:
+// without Q the filter is the base level's GL_LINEAR, and the picture is what it always was.
+void ApplyAnisotropy(bool held, GLfloat highest)
+{
+    if (held && !sceneState.furTextureLevelsTried) {
+        sceneState.furTextureLevelsTried = true;
+        sceneState.furTextureLevels = MakeTextureLevels();
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    held && sceneState.furTextureLevels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, held ? highest : 1.0f);
+}
+
 }  // namespace
 
 FurModel (&FurModels)[2] = sceneState.furModels;
@@ -76,7 +98,11 @@ unsigned& FurTexture = sceneState.furTexture;
 unsigned& SurfaceProgram = sceneState.surfaceProgram;
 unsigned& TerrainProgram = sceneState.terrainProgram;
 
-void ResetSceneState() { sceneState = {}; }
+void ResetSceneState()
+{
+    sceneState = {};
+    ResetLookState();
+}
 
 float ShellFraction(unsigned shell, unsigned layerCount)
 {
@@ -126,10 +152,13 @@ bool SceneInit()
 
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
+    ForgetReloadLines();
     SurfaceProgram = LoadVertexProgram("p1.vsh", "the torus is not drawn (no vertex program)");
     TerrainProgram = LoadVertexProgram("p2.vsh", "the terrain is not drawn (no vertex program)");
 
     FurTexture = LoadTexture("grass2.tga", false);  // stays bound for the whole run
+    sceneState.furTextureLevelsTried = false;
+    sceneState.furTextureLevels = false;
     SetShowFps(true);
     ShellCoverageInit();
     sceneState.created = true;
@@ -142,8 +171,7 @@ void SceneRender()
         GLfloat maxAnisotropy = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
         HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        KeyDown('Q') ? maxAnisotropy : 1.0f);
+        ApplyAnisotropy(KeyDown('Q'), maxAnisotropy);
     }
     HudPrint("1 and 2 change models");
 
@@ -207,7 +235,11 @@ void SceneRender()
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
+    AdvanceWind(dt);
+    SetBendParameters(m);  // nothing unless gravity or wind bend the strands
 
+    if (ShellCoverageOn)
+        ShellCoverageBegin();
     const unsigned count = m.layerCount;
     if (OutermostFirst()) {
         // GL_LEQUAL hands a depth tie between two shells to the inner one, which comes later.
@@ -228,11 +260,12 @@ void SceneRender()
             glCallList(m.displayList);
         }
     }
-
-    if (ShellCoverageOn) {
+    if (ShellCoverageOn)
         ShellCoverageEnd();
+    if (SceneLook.fins)
+        DrawFins(m, CurrentModel);
+    if (ShellCoverageOn)
         MultisampleFrameResolve();
-    }
     glDisable(GL_VERTEX_PROGRAM_ARB);
     FinishFrame();
 }
@@ -246,6 +279,7 @@ void SceneShutdown()
     glDeleteTextures(1, &FurTexture);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
+    ReleaseFins();
     ShellCoverageShutdown();
     sceneState.created = false;
 }

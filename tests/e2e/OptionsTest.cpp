@@ -82,7 +82,8 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputAndExitZero)
     const std::string help = demo->StandardOutput();
     EXPECT_EQ(help.rfind("usage: furdemo [options]\n", 0), 0u) << help;
     for (const char* option : {"--size WxH", "--model", "--shells", "--fur-height", "--fur-size",
-                               "--frames", "--screenshot", "--watch", "--help", "--version"})
+                               "--frames", "--screenshot", "--watch", "--fins", "--gravity G",
+                               "--wind S", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
 
@@ -116,6 +117,9 @@ TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
         {{"--frames", "3", "--screenshot", "shot.bmp"},
          "furdemo: --screenshot: 'shot.bmp' is not a file name ending in .png"},
         {{"--frames"}, "furdemo: --frames needs a value"},
+        {{"--gravity", "-1"}, "furdemo: --gravity: '-1' is not a number from 0 to 10"},
+        {{"--wind", "11"}, "furdemo: --wind: '11' is not a number from 0 to 10"},
+        {{"--fins=yes"}, "furdemo: --fins takes no value"},
         {{"extra"}, "furdemo: unexpected argument 'extra'"},
     };
     for (const Case& c : cases) {
@@ -216,12 +220,54 @@ TEST_F(Options, ScreenshotIsTheSamePictureAsAWindowCapture)
     KeepPicture(written, "screenshot");
 }
 
-TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRun)
+// Fins the demo cannot give (here: their texture file is missing) cost one line on standard
+// error; the demo runs without them and draws the same picture as without --fins.
+TEST_F(Options, FinsWithoutTheirTextureRunWithoutThem)
 {
-    const std::string shot = temp->File("no such folder/shot.png");
-    EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", shot}), 1);
-    EXPECT_NE(demo->StandardError().find("furdemo: cannot write the screenshot"), std::string::npos)
-        << demo->StandardError();
+    const std::string run = temp->File("run");
+    ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeRunFolder(run, {}));  // the three files of the specified demo, no fins.tga
+    Picture pictures[2];
+    for (int fins = 0; fins < 2; ++fins) {
+        const std::string shot = temp->File("shot" + std::to_string(fins) + ".png");
+        DemoOptions options;
+        options.runDir = run;
+        options.args = {"--size", "320x200", "--model", "torus", "--frames", "2", "--screenshot",
+                        shot};
+        if (fins)
+            options.args.push_back("--fins");
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        ASSERT_EQ(demo->WaitForExit(60), 0) << demo->StandardError();
+        const std::string err = demo->StandardError();
+        if (fins) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+            EXPECT_EQ(err.rfind("furdemo: fins.tga: ", 0), 0u) << err;
+        } else {
+            EXPECT_TRUE(err.empty()) << err;
+        }
+        ASSERT_TRUE(ReadPng(shot, &pictures[fins])) << shot;
+    }
+    EXPECT_EQ(DifferingPixels(pictures[0], pictures[1], WithoutFrameRateLine(pictures[0], 16)), 0)
+        << "without their texture no fin is drawn";
+}
+
+TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRunWithOneLine)
+{
+    ASSERT_EQ(mkfifo(temp->File("fifo.png").c_str(), 0644), 0);
+    struct Case {
+        std::string shot;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {temp->File("no such folder/shot.png"), "No such file or directory"},
+        {temp->File("fifo.png"), "refused: not a regular file but a FIFO"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", c.shot}, true, 30), 1)
+            << c.shot << ": the run ends, and fails";
+        EXPECT_EQ(demo->StandardError(),
+                  "furdemo: " + c.shot + ": cannot write the screenshot: " + c.reason + "\n");
+    }
 }
 
 TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
@@ -261,29 +307,50 @@ TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
         << "one more compilation line for the reload";
     EXPECT_EQ(lines[3].rfind("Q for anisotropy", 0), 0u) << lines[3];
 
-    // Written in place: a text the driver rejects gets its error line, as at start.
+    // Written in place: a text the driver rejects takes the reload line's place with its
+    // error, and the blue program that compiled last is still drawn.
     ASSERT_TRUE(
         WriteText(run + "/p2.vsh", "!!ARBvp1.0\nMOV result.position, vertex.bogus;\nEND\n"));
+    // The driver's message ends in a line feed and the line is long: it takes a few screen
+    // lines, up to the help line that follows it.
     start = Clock::now();
-    std::string fourth;
+    Picture failed = Capture();
+    std::string reloadLine;
+    bool helpFollows = false;
     while (SecondsSince(start) < 20) {
-        lines = Overlay(NextFrame(Capture()), 4);
-        fourth = lines[3];
-        if (fourth.rfind("compilation result:", 0) == 0)
+        failed = NextFrame(Capture());
+        lines = Overlay(failed, 7);
+        reloadLine.clear();
+        helpFollows = false;
+        for (std::size_t k = 2; k < lines.size() && !helpFollows; ++k) {
+            helpFollows = lines[k].rfind("Q for anisotropy", 0) == 0;
+            if (!helpFollows)
+                reloadLine += lines[k];
+        }
+        if (reloadLine.find("new text failed") != std::string::npos)
             break;
     }
-    EXPECT_EQ(fourth.rfind("compilation result: ", 0), 0u) << fourth;
-    EXPECT_EQ(fourth.find("pos: -1"), std::string::npos)
-        << "the broken program reports its error: " << fourth;
+    EXPECT_EQ(reloadLine.rfind("compilation result: ", 0), 0u) << reloadLine;
+    EXPECT_EQ(reloadLine.find("pos: -1"), std::string::npos)
+        << "the broken program reports its error: " << reloadLine;
+    EXPECT_NE(reloadLine.find("the new text failed, the previous program stays"), std::string::npos)
+        << reloadLine;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "compilation result: , pos: -1, ()"), 2)
+        << "the failed reload took the place of the successful one";
+    EXPECT_TRUE(helpFollows) << "the help lines follow";
+    EXPECT_LT(ClassFraction(failed, Scene(failed), PixelClass::Fur), 0.05)
+        << "the terrain is still drawn with the blue program";
+    EXPECT_GT(ClassFraction(failed, Scene(failed), PixelClass::Other), 0.2)
+        << "the terrain is still drawn at all";
 
     // Back to the shipped program: green fur again.
     ASSERT_TRUE(WriteText(run + "/p2.vsh", original));
     Picture restored = Capture();
     start = Clock::now();
     while (SecondsSince(start) < 20 &&
-           ClassFraction(restored, Scene(restored, 10), PixelClass::Fur) < 0.3)
+           ClassFraction(restored, Scene(restored), PixelClass::Fur) < 0.3)
         restored = NextFrame(restored);
-    EXPECT_GT(ClassFraction(restored, Scene(restored, 10), PixelClass::Fur), 0.3);
+    EXPECT_GT(ClassFraction(restored, Scene(restored), PixelClass::Fur), 0.3);
     x->RequestClose(window);
     EXPECT_EQ(demo->WaitForExit(30), 0);
 }
