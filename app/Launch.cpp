@@ -33,6 +33,8 @@ void LaunchStart()
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
+    if (!Launch.screenshot.empty())
+        PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is not written");
     if (Launch.watch && !WatchFiles({"p1.vsh", "p2.vsh"}))
         std::fprintf(stderr, "furdemo: --watch: %s\n", PlatformLastError());
 }

@@ -69,6 +69,7 @@ struct PlatformState {
     std::vector<WatchedFile> watchedFiles;
     int multisampleRequest = 0;       // samples a pixel asked of new windows, 0 for none
     std::string multisampleRefusal;   // why the last window was made without them
+    std::string displayLostNote;  // what the line about a lost display says happens then
 };
 extern PlatformState platformState;
 
@@ -82,6 +83,10 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
 SDL_Keycode KeycodeForVirtualKey(int virtualKey);
 
 void SetPlatformError(const std::string& message);
+
+// Makes a lost connection to the X server end the demo with one line of its own on standard
+// error and status 1, in place of Xlib's two lines.
+void HandleLostDisplay();
 
 // SDL_ShowSimpleMessageBox, with SIGTERM and SIGINT ending the box as its close would, and
 // the process SDL shows it in ending with the demo.
