@@ -141,10 +141,12 @@ struct Parser {
     bool Option(const std::string& name, bool hasInline, const std::string& inlineValue)
     {
         CommandLineOptions& o = result.options;
-        const bool flag = name == "--help" || name == "--version" || name == "--watch";
+        const bool flag =
+            name == "--help" || name == "--version" || name == "--watch" || name == "--fins";
         const bool known = flag || name == "--size" || name == "--model" || name == "--shells" ||
                            name == "--fur-height" || name == "--fur-size" || name == "--frames" ||
-                           name == "--screenshot" || name == "--msaa";
+                           name == "--screenshot" || name == "--msaa" || name == "--gravity" ||
+                           name == "--wind";
         if (!known)
             return Fail("unknown option " + Quoted(name));
         if (flag && hasInline)
@@ -161,6 +163,10 @@ struct Parser {
         }
         if (name == "--watch") {
             o.watch = true;
+            return true;
+        }
+        if (name == "--fins") {
+            o.scene.look.fins = true;
             return true;
         }
 
@@ -211,6 +217,12 @@ struct Parser {
                 return Fail("--screenshot: " + Quoted(value) +
                             " is not a file name ending in .png");
             o.screenshot = value;
+        } else if (name == "--gravity") {
+            if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
+                return Fail("--gravity: " + Quoted(value) + " is not a number from 0 to 10");
+        } else if (name == "--wind") {
+            if (!ParseDecimal(value, 0.0, MaxWind, &o.scene.look.wind))
+                return Fail("--wind: " + Quoted(value) + " is not a number from 0 to 10");
         } else if (name == "--msaa") {
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
@@ -281,6 +293,9 @@ std::string UsageText()
            "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
            "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
+           "  --fins             fins along the silhouettes, where shells show as slices\n"
+           "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
+           "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
            "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
            "                     strand edges\n"
            "  --help             show this text and exit\n"

@@ -6,8 +6,8 @@
 #include "app/CommandLine.h"
 #include "platform/Platform.h"
 
-// Written once by the entry point before the window exists; read by the loop, the first
-// paint and the swap hook.
+// Written once by AppMain before the window exists; read by AppMain for the window's size and
+// by the Launch functions below, which the loop, the first paint and the swap hook call.
 extern CommandLineOptions Launch;
 
 // Before the loop: installs the swap hook when a frame count is given, with the failure boxes

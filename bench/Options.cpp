@@ -33,8 +33,8 @@ void Usage()
         "  --headline-shells N      shell count of the Markdown tables (default 30)\n"
         "  --models LIST            terrain,torus (default both)\n"
         "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor,\n"
-        "                           ours_q (at the headline shell count only)\n"
-        "                           (default all)\n"
+        "                           fins,gravity,wind,ours_q (default all; ours_q at the\n"
+        "                           headline shell count only)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
         "  --budget-ms MS           a pass stops after MS per workload once it has 8 frames\n"
@@ -53,7 +53,8 @@ void Usage()
 
 const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
                                       workload::OuterSingle, workload::WindowFill, workload::TriangleFloor,
-                                      workload::RectFill,    workload::Floor,      workload::OursQ};
+                                      workload::RectFill,    workload::Floor,      workload::Fins,
+                                      workload::Gravity,     workload::Wind,       workload::OursQ};
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "math/Matrix4.h"
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
+#include "scene/FurLook.h"
 #include "scene/FurScene.h"
 
 bool BenchInterrupted = false;
@@ -99,21 +100,6 @@ void QueueSceneLines(const FurModel& m)
 }
 
 void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
-
-// The projection times the model-view the scene's vertex programs see: the view, then the
-// model's translation by (0, -4, 0). Matrix4's product applies its left operand first.
-Matrix4 SceneMvp()
-{
-    Matrix4 projection, modelView;
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    ApplyView();
-    glTranslatef(0, -4, 0);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.m);
-    glPopMatrix();
-    glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
-    return modelView * projection;
-}
 
 // The same glyph calls FinishFrame makes for the floor's lines, computed once: colour, raster
 // position and glyph list for every character, and the frame-rate line through glCallLists.
@@ -287,6 +273,11 @@ Coverage Compare(const Picture& a, const Picture& b)
         c.oursPixels += ca;
         c.peerPixels += cb;
         c.mismatched += ca != cb;
+        int largest = 0;
+        for (int k = 0; k < 3; ++k)
+            largest = std::max(largest, std::abs(a.rgba[i * 4 + k] - b.rgba[i * 4 + k]));
+        c.differing += largest > 0;
+        c.differingBeyond += largest > 2;
         if (ca && cb) {
             ++both;
             for (int k = 0; k < 3; ++k)
@@ -297,6 +288,7 @@ Coverage Compare(const Picture& a, const Picture& b)
     const double larger = double(std::max(c.oursPixels, c.peerPixels));
     c.countDiffPct = larger > 0 ? 100.0 * double(c.oursPixels - c.peerPixels) / larger : 0;
     c.mismatchPct = larger > 0 ? 100.0 * double(c.mismatched) / larger : 0;
+    c.differingPct = 100.0 * double(c.differing) / double(a.Pixels());
     return c;
 }
 
@@ -308,6 +300,17 @@ struct PeerKind {
 constexpr PeerKind Peers[] = {{workload::Peer, PeerOrder::InstancedInnerFirst},
                               {workload::Outer, PeerOrder::OuterFirst},
                               {workload::OuterSingle, PeerOrder::OuterFirstSingle}};
+
+// The scene's own frame with each of the options that change its picture, timed against the
+// frame without them.
+struct LookKind {
+    const char* name;
+    FurLook look;
+};
+
+const LookKind Looks[] = {{workload::Fins, {true, 0.0f, 0.0f}},
+                          {workload::Gravity, {false, 1.0f, 0.0f}},
+                          {workload::Wind, {false, 0.0f, 2.0f}}};
 
 Result NewResult(const Size& size, const std::string& model, const char* name, unsigned shells)
 {
@@ -326,7 +329,8 @@ int WorkloadCount(const Options& o)
     int perModel = 0;
     for (const char* name :
          {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
-          workload::TriangleFloor, workload::RectFill})
+          workload::TriangleFloor, workload::RectFill, workload::Fins, workload::Gravity,
+          workload::Wind})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
     const bool headline =
@@ -340,7 +344,6 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
              RunData& data)
 {
     const int w = size.width, h = size.height;
-    const Matrix4 mvp = SceneMvp();
 
     unsigned char background[4] = {0, 0, 0, 0};
     ClearBuffers();
@@ -353,12 +356,29 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             SceneRender();
         };
     };
-    auto peerFrame = [&mvp](PeerOrder order, int model) {
-        return [order, model, &mvp] {
+    const bool finsBuilt = o.Wants(workload::Fins) && BuildFins();
+    auto lookFrame = [finsBuilt](const FurLook& look, int model) {
+        return [look, model, finsBuilt] {
+            SceneLook = look;
+            SceneLook.fins = look.fins && finsBuilt;
+            CurrentModel = model;
+            SceneRender();
+            SceneLook = FurLook{};
+            ClearBendParameters();  // the default frames that follow are not bent
+        };
+    };
+    auto peerFrame = [](PeerOrder order, int model) {
+        return [order, model] {
             const FurModel& m = FurModels[model];
             QueueSceneLines(m);
             ClearBuffers();
-            PeerDraw(order, model, m.layerCount, m.furHeight, m.furSize, mvp.m);
+            // The scene's model-view: the view, then the model's translation by (0, -4, 0).
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            ApplyView();
+            glTranslatef(0, -4, 0);
+            PeerDraw(order, model, m.layerCount, m.furHeight, m.furSize);
+            glPopMatrix();
             FinishFrame();
         };
     };
@@ -402,6 +422,10 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             const std::string name = ModelNames[model];
             if (o.Wants(workload::Ours))
                 jobs.push_back({NewResult(size, name, workload::Ours, n), oursFrame(model)});
+            for (const LookKind& look : Looks)
+                if (o.Wants(look.name) && (look.look.fins ? finsBuilt : true))
+                    jobs.push_back(
+                        {NewResult(size, name, look.name, n), lookFrame(look.look, model)});
             // Q held: the scene's own frame with the highest anisotropy, beside the same
             // frame without it, at the headline shell count.
             if (o.Wants(workload::OursQ) && n == o.headlineShells)

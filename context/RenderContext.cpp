@@ -22,7 +22,6 @@ HDC WindowDC = nullptr;
 HGLRC RenderContext = nullptr;
 unsigned FontListBase = 0;
 TEXTMETRIC FontMetrics = {};
-int FrameSamples = 0;
 
 namespace {
 
@@ -53,10 +52,6 @@ bool InitRenderContext()
 
     ExtensionLoaderInit();
     ViewMatrix.SetIdentity();
-    // A window made with samples gets a multisampled frame that really keeps them.
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    FrameSamples = samples > 1 && MultisampleFrameInit(int(samples)) ? int(samples) : 0;
 
     // List FontListBase + ch draws character code ch, for every code 0 .. 255.
     FontListBase = glGenLists(256);
@@ -81,10 +76,7 @@ void ReleaseRenderContext()
         glDeleteLists(FontListBase, 256);
         FontListBase = 0;
     }
-    if (FrameSamples > 0) {
-        MultisampleFrameRelease();
-        FrameSamples = 0;
-    }
+    MultisampleFrameRelease();
     MakeGlContextCurrent(nullptr, nullptr);
     if (RenderContext) {
         DeleteGlContext(RenderContext);

@@ -67,8 +67,6 @@ struct PlatformState {
         std::string name;      // as given to WatchFiles
     };
     std::vector<WatchedFile> watchedFiles;
-    int multisampleRequest = 0;       // samples a pixel asked of new windows, 0 for none
-    std::string multisampleRefusal;   // why the last window was made without them
     std::string displayLostNote;  // what the line about a lost display says happens then
 };
 extern PlatformState platformState;

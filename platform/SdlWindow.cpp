@@ -183,8 +183,7 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
         return nullptr;
     }
     // The visual is chosen when the window is made: double-buffered RGBA, 24 colour bits,
-    // 16 depth bits, no alpha, stencil or accumulation buffer, legacy GL; multisampled only
-    // on request, and made plain when no multisampled visual matches.
+    // 16 depth bits, no alpha, stencil or accumulation buffer, legacy GL.
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -195,21 +194,8 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    platformState.multisampleRefusal.clear();
-    SDL_Window* sdl = nullptr;
-    if (platformState.multisampleRequest > 0) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, platformState.multisampleRequest);
-        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
-        if (!sdl) {
-            platformState.multisampleRefusal = SDL_GetError();
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        }
-    }
-    if (!sdl)
-        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
+    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!sdl) {
         SetPlatformError(std::string("cannot create the window: ") + SDL_GetError());
         return nullptr;
@@ -222,10 +208,6 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_StartTextInput();
     return window;
 }
-
-void PlatformRequestMultisample(int samples) { platformState.multisampleRequest = samples > 0 ? samples : 0; }
-
-const char* PlatformMultisampleRefusal() { return platformState.multisampleRefusal.c_str(); }
 
 void DestroyMainWindow(HWND window)
 {

@@ -1,6 +1,8 @@
 // Golden pictures: the real demo renders each model at 640 x 360 with its default values for
-// a fixed number of frames and writes the last one as PNG; the picture must match the
-// reference kept in the source tree pixel by pixel, the frame-rate line's corner left out.
+// a fixed number of frames, without options and with --msaa 4, and writes the last one as
+// PNG; the picture must match the reference kept in the source tree pixel by pixel, the
+// frame-rate line's corner left out. Each option that changes the picture has a golden
+// picture of its own.
 //
 // Tolerance, outside the frame-rate corner: at most AllowedPixels pixels may differ by more
 // than ChannelTolerance levels in a channel (a moved strand, a changed threshold, lift or
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 
@@ -105,9 +108,33 @@ std::string RendererOn(const std::string& displayName)
     return renderer;
 }
 
+// One golden picture: the reference's name, the model and the options it is drawn with.
+struct GoldenCase {
+    const char* name;
+    const char* model;
+    std::vector<std::string> options;
+    int frames;
+};
+
+// The wind sways with the frame time, so its picture is the first frame's, before any time
+// has passed.
+const GoldenCase GoldenCases[] = {
+    {"terrain", "terrain", {}, GoldenFrames},
+    {"torus", "torus", {}, GoldenFrames},
+    {"torus-fins", "torus", {"--fins"}, GoldenFrames},
+    {"terrain-fins", "terrain", {"--fins"}, GoldenFrames},
+    {"torus-gravity", "torus", {"--gravity", "1"}, GoldenFrames},
+    {"terrain-wind", "terrain", {"--wind", "2"}, 1},
+};
+
+const GoldenCase MultisampledCases[] = {
+    {"terrain-msaa-4", "terrain", {"--msaa", "4"}, GoldenFrames},
+    {"torus-msaa-4", "torus", {"--msaa", "4"}, GoldenFrames},
+};
+
 }  // namespace
 
-class Golden : public DemoTest, public ::testing::WithParamInterface<const char*> {
+class Golden : public DemoTest, public ::testing::WithParamInterface<GoldenCase> {
 protected:
     Golden()
     {
@@ -118,14 +145,16 @@ protected:
 
 TEST_P(Golden, RenderedPictureMatchesTheReference)
 {
-    const std::string model = GetParam();
+    const GoldenCase& golden = GetParam();
+    const std::string model = golden.name;
     const std::string shot = temp->File(model + ".png");
     DemoOptions options;
     options.args = {
         "--size",       std::to_string(GoldenWidth) + "x" + std::to_string(GoldenHeight),
-        "--model",      model,
-        "--frames",     std::to_string(GoldenFrames),
+        "--model",      golden.model,
+        "--frames",     std::to_string(golden.frames),
         "--screenshot", shot};
+    options.args.insert(options.args.end(), golden.options.begin(), golden.options.end());
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
     ASSERT_EQ(demo->WaitForExit(120), 0) << demo->StandardError();
     Picture rendered;
@@ -191,7 +220,17 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
     RecordProperty("differingPixels", std::to_string(touched));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::Values("terrain", "torus"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::ValuesIn(GoldenCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+// The multisampled frame of --msaa 4.
+INSTANTIATE_TEST_SUITE_P(Multisampled, Golden, ::testing::ValuesIn(MultisampledCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return std::string(info.param.model) + "Msaa4";
                          });

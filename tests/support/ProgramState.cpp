@@ -4,6 +4,7 @@
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
 #include "context/FrameClock.h"
+#include "context/Window.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 
@@ -15,6 +16,7 @@ void ResetShellState()
 
 void ResetProgramState()
 {
+    ResetWindowState();
     ResetFrameClock();
     ResetOverlayState();
     ResetSceneState();
