@@ -62,6 +62,8 @@ void LaunchBeforeSwap(HDC)
     if (!Launch.screenshot.empty()) {
         const FramePixels pixels = ReadBackBuffer(ClientWidth, ClientHeight);
         screenshotWritten = WritePng(Launch.screenshot, pixels, &screenshotError);
+        if (screenshotWritten)  // a display lost from here on loses no picture
+            PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is written");
     }
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
 }
