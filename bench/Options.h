@@ -15,7 +15,7 @@ struct Options {
         workload::Ours,       workload::Peer,  workload::Outer, workload::OuterSingle,
         workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor,
         workload::Fins,       workload::Gravity,       workload::Wind, workload::Msaa,
-        workload::Best};
+        workload::Best,       workload::OursQ};
     unsigned headlineShells = 30;  // the shell count of the Markdown tables; the demo's default
     int frames = 20;
     int demoFrames = 5;

@@ -30,6 +30,7 @@ bool PlatformInit()
         return false;
     }
     platformState.sdlReady = true;
+    HandleLostDisplay();
     return true;
 }
 
