@@ -11,7 +11,8 @@
 namespace {
 
 const char* const ProgramName = "furdemo";
-const char* const DemoVersion = "1.1.0";
+// The project's version, handed in by the build.
+const char* const DemoVersion = FUR_VERSION;
 
 // The value as it goes into a message: printable ASCII as it is, other bytes as \xNN, and
 // long values cut, so that one error stays one readable line.
@@ -144,7 +145,7 @@ struct Parser {
         const bool flag = name == "--help" || name == "--version" || name == "--watch";
         const bool known = flag || name == "--size" || name == "--model" || name == "--shells" ||
                            name == "--fur-height" || name == "--fur-size" || name == "--frames" ||
-                           name == "--screenshot";
+                           name == "--screenshot" || name == "--data";
         if (!known)
             return Fail("unknown option " + Quoted(name));
         if (flag && hasInline)
@@ -212,6 +213,10 @@ struct Parser {
                 return Fail("--screenshot: " + Quoted(value) +
                             " is not a file name ending in .png");
             o.screenshot = value;
+        } else if (name == "--data") {
+            if (value.empty())
+                return Fail("--data: the folder name is empty");
+            o.dataFolder = value;
         }
         return true;
     }
@@ -265,6 +270,8 @@ std::string UsageText()
            "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
            "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
+           "  --data DIR         read the data files from DIR only, not from the working\n"
+           "                     directory or the installed data folder\n"
            "  --help             show this text and exit\n"
            "  --version          show the version and exit\n"
            "Options take their value as the next argument or after '=' (--size=640x360).\n";

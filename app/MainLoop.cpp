@@ -8,6 +8,7 @@
 
 #include "app/Launch.h"
 #include "app/WindowProc.h"
+#include "context/DataFolder.h"
 #include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
@@ -70,6 +71,7 @@ void RenderFrame()
 int AppMain(const CommandLineOptions& options)
 {
     Launch = options;
+    dataFolderState.named = options.dataFolder;
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
         return -1;

@@ -19,6 +19,7 @@
 //   [x] SwapBuffers                               -> SDL_GL_SwapWindow
 //   [x] ShowWindow(SW_SHOWNORMAL)                 -> SDL show without maximising
 //   [x] FindFirstChangeNotification on files      -> inotify on their folders
+//   [x] GetModuleFileName (the executable's folder) -> /proc/self/exe
 //   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
 #pragma once
 
@@ -214,3 +215,9 @@ bool WatchFiles(const std::vector<std::string>& fileNames);
 // The watched files (as they were named to WatchFiles) written or replaced since the last
 // call, each once, in the order they were named. Never waits.
 std::vector<std::string> ChangedWatchedFiles();
+
+// ---- The executable ---------------------------------------------------------------------
+
+// The absolute folder of the running executable, symbolic links resolved; empty when the
+// system does not say.
+std::string PlatformExecutableFolder();

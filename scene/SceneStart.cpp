@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "context/DataFolder.h"
 #include "glext/Extensions.h"
 #include "scene/FurScene.h"
 #include "scene/VertexProgram.h"
@@ -31,7 +32,7 @@ bool SceneReloadProgram(const std::string& fileName)
         program = &TerrainProgram;
     else
         return false;
-    const unsigned fresh = LoadVertexProgram(fileName);
+    const unsigned fresh = LoadVertexProgram(DataFilePath(fileName));
     if (fresh == 0)
         return true;  // not readable just now: the program in use stays
     if (*program != 0)

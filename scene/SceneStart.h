@@ -19,7 +19,7 @@ struct SceneStartValues {
 // have the same camera pose then, so choosing the model moves no camera.
 void SceneApplyStartValues(const SceneStartValues& values);
 
-// Reads the program file again and puts the new program in the place of the model's
+// Reads the program file again (p1.vsh or p2.vsh, looked up as at set-up) and puts the new program in the place of the model's
 // program (the torus's or the terrain's, by the name it was loaded from at set-up),
 // deleting the old one. The compilation line is written as at start. A file that cannot
 // be opened leaves the program in use. False for a name that is neither program's.
