@@ -69,18 +69,42 @@ void Pump()
     SDL_Event event;
     std::vector<MSG> translated;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_SYSWMEVENT) {
+            platformState.reportedPointer = ReportedPointerOf(event);
+            continue;
+        }
         if (!platformState.eventWindow)
             continue;
         int width = 0, height = 0;
         GetClientSize(platformState.eventWindow, &width, &height);
         translated.clear();
-        TranslateSdlEvent(event, platformState.eventWindow, width, height, translated);
+        TranslateSdlEvent(WithReportedPointer(event, platformState.reportedPointer),
+                          platformState.eventWindow, width, height, translated);
+        // One X event makes at most one SDL mouse event; later ones have positions of their own.
+        if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+            event.type == SDL_MOUSEBUTTONUP)
+            platformState.reportedPointer = ReportedPointer{};
         std::deque<MSG>& messages = platformState.messages;
         messages.insert(messages.end(), translated.begin(), translated.end());
     }
 }
 
 }  // namespace
+
+SDL_Event WithReportedPointer(const SDL_Event& event, const ReportedPointer& reported)
+{
+    SDL_Event out = event;
+    if (!reported.known)
+        return out;
+    if (event.type == SDL_MOUSEMOTION) {
+        out.motion.x = reported.x;
+        out.motion.y = reported.y;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        out.button.x = reported.x;
+        out.button.y = reported.y;
+    }
+    return out;
+}
 
 void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clientWidth,
                        int clientHeight, std::vector<MSG>& out)

@@ -495,6 +495,39 @@ void PrivateDisplay::Drag(Window window, int fromX, int fromY, int toX, int toY,
     SleepMs(60);
 }
 
+bool PrivateDisplay::ClientOrigin(Window window, int* rootX, int* rootY)
+{
+    Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, rootX, rootY,
+                                 &child) != 0;
+}
+
+void PrivateDisplay::MovePointer(Window window, int toX, int toY, int steps)
+{
+    int rootX = 0, rootY = 0;
+    ClientOrigin(window, &rootX, &rootY);
+    int fromX = 0, fromY = 0, winX = 0, winY = 0;
+    unsigned mask = 0;
+    Window root = 0, child = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &fromX, &fromY, &winX, &winY,
+                  &mask);
+    for (int i = 1; i <= steps; ++i) {
+        const int x = fromX + (rootX + toX - fromX) * i / steps;
+        const int y = fromY + (rootY + toY - fromY) * i / steps;
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+        SleepMs(30);
+    }
+    SleepMs(60);
+}
+
+void PrivateDisplay::LeftButton(bool down)
+{
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+    SleepMs(60);
+}
+
 void PrivateDisplay::Unmaximise(Window window)
 {
     SendWmMessage(window, "_NET_WM_STATE", 0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),

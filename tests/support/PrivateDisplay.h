@@ -62,6 +62,13 @@ public:
 
     // Left-button drag in client coordinates, moved in `steps` equal steps.
     void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps);
+    // The pointer moved to client coordinates of the window (which may lie outside it) in
+    // `steps` equal steps from where it is, and the left button pressed or released where
+    // it is: the pieces of a drag that leaves the window.
+    void MovePointer(Window window, int toX, int toY, int steps = 1);
+    void LeftButton(bool down);
+    // Where the window's client area starts on the screen.
+    bool ClientOrigin(Window window, int* rootX, int* rootY);
 
     // Window-manager requests: leave the maximised state, resize, close (WM_DELETE_WINDOW).
     void Unmaximise(Window window);
