@@ -177,14 +177,12 @@ struct Parser {
                 return Fail("--size: " + Quoted(value) +
                             " is not WIDTHxHEIGHT with each side from " +
                             std::to_string(MinClientSide) + " to " + std::to_string(MaxClientSide));
-            o.sizeSet = true;
-            o.clientWidth = int(w);
-            o.clientHeight = int(h);
+            o.size = ClientSize{int(w), int(h)};
         } else if (name == "--model") {
             if (value == "torus")
-                o.model = 0;
+                o.scene.model = 0;
             else if (value == "terrain")
-                o.model = 1;
+                o.scene.model = 1;
             else
                 return Fail("--model: " + Quoted(value) + " is neither torus nor terrain");
         } else if (name == "--shells") {
@@ -192,16 +190,17 @@ struct Parser {
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
-            o.shellsSet = true;
-            o.shells = unsigned(n);
+            o.scene.layerCount = unsigned(n);
         } else if (name == "--fur-height") {
-            if (!ParseDecimal(value, -MaxFurHeight, MaxFurHeight, &o.furHeight))
+            float height = 0.0f;
+            if (!ParseDecimal(value, -MaxFurHeight, MaxFurHeight, &height))
                 return Fail("--fur-height: " + Quoted(value) + " is not a number from -10 to 10");
-            o.furHeightSet = true;
+            o.scene.furHeight = height;
         } else if (name == "--fur-size") {
-            if (!ParseDecimal(value, -MaxFurSize, MaxFurSize, &o.furSize))
+            float size = 0.0f;
+            if (!ParseDecimal(value, -MaxFurSize, MaxFurSize, &size))
                 return Fail("--fur-size: " + Quoted(value) + " is not a number from -100 to 100");
-            o.furSizeSet = true;
+            o.scene.furSize = size;
         } else if (name == "--frames") {
             long long n = 0;
             if (!ParseWholeNumber(value, 1, MaxFrames, &n))

@@ -3,26 +3,24 @@
 // the record holds no settings and the demo behaves as it always has.
 #pragma once
 
+#include <optional>
 #include <string>
 
-// What the command line asks for. Each "...Set" flag says whether the value beside it was
-// given; an unset value leaves the demo's own default in place.
+#include "scene/SceneStart.h"
+
+// The client size asked for with --size.
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+};
+
+// What the command line asks for. A value left empty leaves the demo's own default in place.
 struct CommandLineOptions {
     enum class Action { Run, ShowHelp, ShowVersion };
     Action action = Action::Run;
 
-    bool sizeSet = false;  // a normal window of this client size instead of the maximised one
-    int clientWidth = 0;
-    int clientHeight = 0;
-
-    int model = -1;  // the model shown first: 0 torus, 1 terrain, -1 the default
-
-    bool shellsSet = false;  // start values of the model shown first
-    unsigned shells = 0;
-    bool furHeightSet = false;
-    float furHeight = 0.0f;
-    bool furSizeSet = false;
-    float furSize = 0.0f;
+    std::optional<ClientSize> size;  // a normal window of this client size, not the maximised one
+    SceneStartValues scene;          // the model shown first and its start values
 
     int frames = 0;          // frames to draw before closing; 0 runs until the window closes
     std::string screenshot;  // PNG file for the last frame (only with frames)

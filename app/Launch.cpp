@@ -39,15 +39,7 @@ void LaunchStart()
 
 void LaunchSceneReady()
 {
-    SceneStartValues values;
-    values.model = Launch.model;
-    values.layerCountSet = Launch.shellsSet;
-    values.layerCount = Launch.shells;
-    values.furHeightSet = Launch.furHeightSet;
-    values.furHeight = Launch.furHeight;
-    values.furSizeSet = Launch.furSizeSet;
-    values.furSize = Launch.furSize;
-    SceneApplyStartValues(values);
+    SceneApplyStartValues(Launch.scene);
 }
 
 void LaunchPollWatchedFiles()

@@ -14,7 +14,8 @@ extern CommandLineOptions Launch;
 // program files when asked to. A watch the system refuses is reported on standard error and
 // the run goes on without it.
 void LaunchStart();
-// Called by the first paint right after SceneInit has succeeded.
+// Called by the first paint right after SceneInit has succeeded: hands the command line's
+// start values to the scene.
 void LaunchSceneReady();
 // Called by the loop before each frame: reloads the programs whose files have changed.
 void LaunchPollWatchedFiles();

@@ -76,8 +76,8 @@ int AppMain(const CommandLineOptions& options)
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
         return -1;
     }
-    HWND window = Launch.sizeSet ? CreateMainWindow("glclass", "glwin", Launch.clientWidth, Launch.clientHeight)
-                                 : CreateMainWindow("glclass", "glwin", 400, 400);
+    HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
+                              : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
         std::fprintf(stderr, "furdemo: cannot create the window: %s\n", PlatformLastError());
         PlatformShutdown();
@@ -86,7 +86,7 @@ int AppMain(const CommandLineOptions& options)
     MainWindow = window;
 
     QuitRequested = !InitRenderContext();  // while the window is still hidden
-    if (Launch.sizeSet)
+    if (Launch.size)
         ShowWindowNormal(MainWindow);
     else
         ShowWindowMaximized(MainWindow);

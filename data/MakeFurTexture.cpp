@@ -1,14 +1,17 @@
 // Generator of the fur texture: a tiling RGBA image in which every strand is a small cone
 // whose alpha is its height, so that a rising alpha threshold leaves fewer and thinner
-// strands on the outer shells, each ending in a point. Written through DevIL as a TGA file.
+// strands on the outer shells, each ending in a point. Encoded by DevIL as a TGA file, with
+// every byte of it defined, so that every run in any environment writes the same file.
 //
 // Usage: furtexgen <output file>
 #include <IL/il.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,6 +23,8 @@ constexpr float StrandGap = 0.15f;  // least distance between two strands' rims,
 constexpr float RingWidth = 1.5f;  // transparent ring around each strand that takes its root colour
 constexpr float TaperPower = 1.0f;  // above 1 the cone's flanks are hollow: a sharper point
 constexpr std::uint64_t Seed = 0x5eed2000u;
+// The TGA header's x- and y-origin: two little-endian 16-bit fields from this byte on.
+constexpr std::size_t OriginOffset = 8;
 
 // A 64-bit linear congruential generator; the high half of the state is the output, which
 // is the well-mixed part. The same seed gives the same texture on every machine.
@@ -204,18 +209,31 @@ int main(int argc, char** argv)
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
+    std::vector<unsigned char> file;
     bool ok = ilTexImage(TextureSize, TextureSize, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
                          pixels.data()) == IL_TRUE;
     if (ok) {
-        ilEnable(IL_FILE_OVERWRITE);
-        ok = ilSave(IL_TGA, argv[1]) == IL_TRUE;
+        const ILuint size = ilSaveL(IL_TGA, nullptr, 0);  // the size the file needs
+        file.resize(size);
+        ok = size > OriginOffset + 4 && ilSaveL(IL_TGA, file.data(), size) == size;
     }
     ILenum error = ilGetError();
     ilDeleteImages(1, &name);
     ilShutDown();
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s (image library error 0x%x)\n", argv[0], argv[1],
+        std::fprintf(stderr, "%s: cannot encode the texture (image library error 0x%x)\n", argv[0],
                      unsigned(error));
+        return 1;
+    }
+    // DevIL's TGA writer leaves the high bytes of the x- and y-origin unset: both are 0 here.
+    std::fill(file.begin() + OriginOffset, file.begin() + OriginOffset + 4, 0);
+
+    std::FILE* out = std::fopen(argv[1], "wb");
+    ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1], std::strerror(errno));
         return 1;
     }
     return 0;

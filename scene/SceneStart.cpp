@@ -13,14 +13,14 @@
 void SceneApplyStartValues(const SceneStartValues& values)
 {
     if (values.model == 0 || values.model == 1)
-        CurrentModel = values.model;
+        CurrentModel = *values.model;
     FurModel& m = FurModels[CurrentModel];
-    if (values.layerCountSet && values.layerCount >= 1)
-        m.layerCount = values.layerCount;
-    if (values.furHeightSet)
-        m.furHeight = values.furHeight;
-    if (values.furSizeSet)
-        m.furSize = values.furSize;
+    if (values.layerCount && *values.layerCount >= 1)
+        m.layerCount = *values.layerCount;
+    if (values.furHeight)
+        m.furHeight = *values.furHeight;
+    if (values.furSize)
+        m.furSize = *values.furSize;
 }
 
 bool SceneReloadProgram(const std::string& fileName)

@@ -2,17 +2,15 @@
 // first, and a vertex program reloaded from its file while the demo runs.
 #pragma once
 
+#include <optional>
 #include <string>
 
-// Each value applies only when its flag is set; the rest keep SceneInit's values.
+// Each value applies only when it is given; the rest keep SceneInit's values.
 struct SceneStartValues {
-    int model = -1;  // 0 torus, 1 terrain; -1 keeps the terrain
-    bool layerCountSet = false;
-    unsigned layerCount = 0;  // at least 1
-    bool furHeightSet = false;
-    float furHeight = 0.0f;
-    bool furSizeSet = false;
-    float furSize = 0.0f;
+    std::optional<int> model;  // 0 torus, 1 terrain; without it the terrain
+    std::optional<unsigned> layerCount;  // at least 1
+    std::optional<float> furHeight;
+    std::optional<float> furSize;
 };
 
 // Called once after SceneInit has succeeded and before the first SceneRender. Both models

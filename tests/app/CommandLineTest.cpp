@@ -32,11 +32,11 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     EXPECT_EQ(o.action, CommandLineOptions::Action::Run);
-    EXPECT_FALSE(o.sizeSet);
-    EXPECT_EQ(o.model, -1);
-    EXPECT_FALSE(o.shellsSet);
-    EXPECT_FALSE(o.furHeightSet);
-    EXPECT_FALSE(o.furSizeSet);
+    EXPECT_FALSE(o.size);
+    EXPECT_FALSE(o.scene.model);
+    EXPECT_FALSE(o.scene.layerCount);
+    EXPECT_FALSE(o.scene.furHeight);
+    EXPECT_FALSE(o.scene.furSize);
     EXPECT_EQ(o.frames, 0);
     EXPECT_TRUE(o.screenshot.empty());
     EXPECT_FALSE(o.watch);
@@ -49,16 +49,13 @@ TEST(CommandLine, EveryOptionWithItsValue)
                                        "3", "--screenshot", "out dir/shot.png", "--watch"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
-    EXPECT_TRUE(o.sizeSet);
-    EXPECT_EQ(o.clientWidth, 640);
-    EXPECT_EQ(o.clientHeight, 360);
-    EXPECT_EQ(o.model, 0);
-    EXPECT_TRUE(o.shellsSet);
-    EXPECT_EQ(o.shells, 12u);
-    EXPECT_TRUE(o.furHeightSet);
-    EXPECT_EQ(o.furHeight, 0.25f);
-    EXPECT_TRUE(o.furSizeSet);
-    EXPECT_EQ(o.furSize, -15.0f);
+    ASSERT_TRUE(o.size);
+    EXPECT_EQ(o.size->width, 640);
+    EXPECT_EQ(o.size->height, 360);
+    EXPECT_EQ(o.scene.model, 0);
+    EXPECT_EQ(o.scene.layerCount, 12u);
+    EXPECT_EQ(o.scene.furHeight, 0.25f);
+    EXPECT_EQ(o.scene.furSize, -15.0f);
     EXPECT_EQ(o.frames, 3);
     EXPECT_EQ(o.screenshot, "out dir/shot.png") << "the path is kept byte for byte";
     EXPECT_TRUE(o.watch);
@@ -70,13 +67,14 @@ TEST(CommandLine, ValuesAfterAnEqualsSign)
         Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
                "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG"});
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.options.clientWidth, 1);
-    EXPECT_EQ(r.options.clientHeight, 8192);
-    EXPECT_EQ(r.options.model, 1);
-    EXPECT_EQ(r.options.shells, 1000u);
+    ASSERT_TRUE(r.options.size);
+    EXPECT_EQ(r.options.size->width, 1);
+    EXPECT_EQ(r.options.size->height, 8192);
+    EXPECT_EQ(r.options.scene.model, 1);
+    EXPECT_EQ(r.options.scene.layerCount, 1000u);
     EXPECT_EQ(r.options.frames, 1000000);
-    EXPECT_EQ(r.options.furHeight, -10.0f);
-    EXPECT_EQ(r.options.furSize, 100.0f);
+    EXPECT_EQ(r.options.scene.furHeight, -10.0f);
+    EXPECT_EQ(r.options.scene.furSize, 100.0f);
     EXPECT_EQ(r.options.screenshot, "a=b.PNG") << "only the first '=' separates the value";
 }
 
@@ -92,7 +90,8 @@ TEST(CommandLine, DecimalForms)
     for (const Case& c : cases) {
         const CommandLineResult r = Parse({"--fur-height", c.text});
         ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
-        EXPECT_FLOAT_EQ(r.options.furHeight, c.value) << c.text;
+        ASSERT_TRUE(r.options.scene.furHeight) << c.text;
+        EXPECT_FLOAT_EQ(*r.options.scene.furHeight, c.value) << c.text;
     }
 }
 

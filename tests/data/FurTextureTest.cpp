@@ -90,16 +90,47 @@ TEST_F(FurTextureTest, SquarePowerOfTwoRgbaOfAtLeast256)
     EXPECT_EQ(image.type, IL_UNSIGNED_BYTE);
 }
 
-TEST_F(FurTextureTest, GeneratorIsDeterministic)
+// The sanitizer settings of a sanitized test run, passed on to a generator started with an
+// emptied environment.
+std::string SanitizerSettings()
 {
+    std::string settings;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            settings += std::string(name) + "='" + value + "' ";
+    return settings;
+}
+
+TEST_F(FurTextureTest, GeneratorWritesTheSameBytesInAnyEnvironment)
+{
+    // Bytes the writer leaves unset take whatever the stack and the heap held, which moves
+    // with the size of the environment and with the heap's fill pattern.
+    const struct {
+        const char* name;
+        std::string environment;
+    } runs[] = {
+        {"the test's own environment", ""},
+        {"an empty environment with 3 kB of padding",
+         "env -i " + SanitizerSettings() + "PADDING=" + std::string(3000, 'x') + " "},
+        {"an empty environment, heap filled with 0x5a", "env -i " + SanitizerSettings() + "MALLOC_PERTURB_=165 "},
+        {"an empty environment with 17 bytes of padding, heap filled with 0xc3",
+         "env -i " + SanitizerSettings() + "PADDING=" + std::string(17, 'y') + " MALLOC_PERTURB_=60 "},
+    };
+    const std::string shipped = ReadWholeFile(DemoRunDir() + "/grass2.tga");
+    EXPECT_GT(shipped.size(), std::size_t(256 * 256 * 4));
     TempDir dir;
-    ASSERT_EQ(RunGenerator(dir.File("one.tga")), 0) << Generator();
-    ASSERT_EQ(RunGenerator(dir.File("two.tga")), 0);
-    const std::string one = ReadWholeFile(dir.File("one.tga"));
-    EXPECT_GT(one.size(), std::size_t(256 * 256 * 4));
-    EXPECT_EQ(one, ReadWholeFile(dir.File("two.tga"))) << "two runs wrote different bytes";
-    EXPECT_EQ(one, ReadWholeFile(DemoRunDir() + "/grass2.tga"))
-        << "the shipped texture is not the generator's current output";
+    for (const auto& run : runs) {
+        const std::string output = dir.File("texture.tga");
+        const std::string command = run.environment + "'" + Generator() + "' '" + output + "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.name << ": " << command;
+        const std::string written = ReadWholeFile(output);
+        ASSERT_EQ(written.size(), shipped.size()) << run.name;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            ASSERT_EQ(int((unsigned char)written[i]), int((unsigned char)shipped[i]))
+                << "byte " << i << " of the file written in " << run.name
+                << " differs from the shipped texture's";
+    }
 }
 
 TEST_F(FurTextureTest, GeneratorReportsFailure)

@@ -53,11 +53,8 @@ TEST_F(SceneStartTest, StartValuesGoToTheModelShownFirstOnly)
 
     SceneStartValues values;
     values.model = 0;
-    values.layerCountSet = true;
-    values.layerCount = 12;
-    values.furHeightSet = true;
+    values.layerCount = 12u;
     values.furHeight = 0.25f;
-    values.furSizeSet = true;
     values.furSize = -2.0f;
     SceneApplyStartValues(values);
     EXPECT_EQ(CurrentModel, 0);
@@ -69,8 +66,7 @@ TEST_F(SceneStartTest, StartValuesGoToTheModelShownFirstOnly)
     EXPECT_EQ(FurModels[1].furSize, 0.5f);
 
     SceneStartValues zeroLayers;
-    zeroLayers.layerCountSet = true;
-    zeroLayers.layerCount = 0;
+    zeroLayers.layerCount = 0u;
     SceneApplyStartValues(zeroLayers);
     EXPECT_EQ(FurModels[0].layerCount, 12u) << "a layer count below 1 is never set";
 }

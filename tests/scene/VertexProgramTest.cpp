@@ -1,5 +1,6 @@
 // The vertex program loader: how a file becomes the program text, the excerpt around an
-// error position, and compilation on the real driver with its overlay line.
+// error position, the program resource scan, and compilation on the real driver with its
+// overlay line.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
+#include "scene/ProgramResources.h"
 #include "scene/VertexProgram.h"
 #include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
