@@ -79,13 +79,15 @@ int AppMain(const CommandLineOptions& options)
     HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
                               : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
-        std::fprintf(stderr, "furdemo: cannot create the window: %s\n", PlatformLastError());
+        std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         PlatformShutdown();
         return -1;
     }
     MainWindow = window;
 
     QuitRequested = !InitRenderContext();  // while the window is still hidden
+    if (QuitRequested && *PlatformLastError())
+        std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
     if (Launch.size)
         ShowWindowNormal(MainWindow);
     else

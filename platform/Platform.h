@@ -100,8 +100,9 @@ const char* PlatformLastError();
 bool RegisterWindowClass(const char* className, WindowProcFn proc);
 
 // Creates the window hidden, with the given client size, and the double-buffered RGBA
-// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else).
-// Null on failure (reason in PlatformLastError).
+// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else). On a
+// display without OpenGL the window is still made, and CreateGlContext fails on it.
+// Null on failure (reason in PlatformLastError, "cannot create the window: ...").
 HWND CreateMainWindow(const char* className, const char* title, int clientWidth, int clientHeight);
 void DestroyMainWindow(HWND window);
 

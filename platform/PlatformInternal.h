@@ -28,6 +28,9 @@ struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     WindowProcFn proc = nullptr;
     bool destroyed = false;  // the program has seen WM_DESTROY; the SDL window lives on hidden
+    // Why the window was made without OpenGL (SDL refuses an OpenGL window on a display
+    // without GLX); empty when it has OpenGL. No context can then be made on it.
+    std::string withoutOpenGl;
     PlatformDeviceContext dc;
 };
 

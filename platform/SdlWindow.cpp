@@ -218,14 +218,23 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 
-    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
+    // A window, like one on the desktop, does not depend on OpenGL: where SDL refuses an
+    // OpenGL window (a display without GLX), the window is made without, and the rendering
+    // context is what fails.
+    std::string withoutOpenGl;
+    if (!sdl) {
+        withoutOpenGl = SDL_GetError();
+        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
+    }
     if (!sdl) {
         SetPlatformError(std::string("cannot create the window: ") + SDL_GetError());
         return nullptr;
     }
     auto* window = new PlatformWindow;
     window->sdl = sdl;
+    window->withoutOpenGl = withoutOpenGl;
     window->proc = platformState.classProc;
     window->dc.window = window;
     platformState.eventWindow = window;

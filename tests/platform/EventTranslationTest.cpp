@@ -195,8 +195,9 @@ TEST(EventTranslation, PointerEventsOutsideTheClientAreaAreNotSeenThoughSdlClamp
         EXPECT_FALSE(Translate(sdl, 480, 360).empty()) << c.what << ": SDL's own position is inside";
         const std::vector<MSG> out = Translate(WithReportedPointer(sdl, reported), 480, 360);
         EXPECT_EQ(out.size(), c.seen ? 1u : 0u) << c.what;
-        if (c.seen && !out.empty())
+        if (c.seen && !out.empty()) {
             EXPECT_EQ(SignedLowWord(std::uintptr_t(out[0].lParam)), c.reportedX) << c.what;
+        }
     }
 
     // Events without a pointer position report none, and then SDL's position stands.

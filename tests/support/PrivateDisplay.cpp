@@ -106,11 +106,12 @@ PrivateDisplay& ProcessDisplay()
     return *display;
 }
 
-PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager)
+PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager,
+                               const std::vector<std::string>& serverArguments)
     : withWindowManager(windowManager)
 {
     ParseSize(std::getenv("FUR_E2E_SCREEN"), &width, &height);
-    if (StartServer(width, height) && withWindowManager)
+    if (StartServer(width, height, serverArguments) && withWindowManager)
         StartWindowManager();
 }
 
@@ -125,7 +126,7 @@ PrivateDisplay::~PrivateDisplay()
     StopChild(serverPid);
 }
 
-bool PrivateDisplay::StartServer(int width, int height)
+bool PrivateDisplay::StartServer(int width, int height, const std::vector<std::string>& serverArguments)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -133,9 +134,10 @@ bool PrivateDisplay::StartServer(int width, int height)
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    serverPid = SpawnQuiet({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                            "-nolisten", "tcp", "-noreset"},
-                           "", fds[1]);
+    std::vector<std::string> command{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     screen, "-nolisten", "tcp", "-noreset"};
+    command.insert(command.end(), serverArguments.begin(), serverArguments.end());
+    serverPid = SpawnQuiet(command, "", fds[1]);
     close(fds[1]);
     std::string number;
     const auto start = Clock::now();

@@ -20,7 +20,10 @@ class PrivateDisplay {
 public:
     // Screen size from FUR_E2E_SCREEN ("WIDTHxHEIGHT") when set, else the given size. Without
     // a window manager nothing maximises, decorates or focuses a window.
-    PrivateDisplay(int width, int height, bool windowManager = true);
+    // `serverArguments` go to Xvfb after the project's own (for instance "-extension", "GLX"
+    // for a server without OpenGL).
+    PrivateDisplay(int width, int height, bool windowManager = true,
+                   const std::vector<std::string>& serverArguments = {});
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
@@ -82,7 +85,7 @@ public:
     Picture DrawCoreFontText(const char* fontName, const std::string& text);
 
 private:
-    bool StartServer(int width, int height);
+    bool StartServer(int width, int height, const std::vector<std::string>& serverArguments);
     bool StartWindowManager();
     void SendWmMessage(Window window, const char* type, long a0, long a1, long a2, long a3, long a4);
     std::vector<Window> ClientList();
