@@ -12,12 +12,30 @@
 #include "math/Camera.h"
 #include "scene/FurScene.h"
 
-bool SceneReady = false;
-bool EntryLineOpen = false;
-std::string InputLine;
-bool DragActive = false;
-int DragLastX = 0;
-int DragLastY = 0;
+namespace {
+
+// The window procedure's whole state with its start values: the names of the header refer
+// into it, and ResetWindowProcState puts it back as the program starts.
+struct WindowProcState {
+    bool sceneReady = false;
+    bool entryLineOpen = false;
+    std::string inputLine;
+    bool dragActive = false;
+    int dragLastX = 0;
+    int dragLastY = 0;
+};
+WindowProcState windowProcState;
+
+}  // namespace
+
+bool& SceneReady = windowProcState.sceneReady;
+bool& EntryLineOpen = windowProcState.entryLineOpen;
+std::string& InputLine = windowProcState.inputLine;
+bool& DragActive = windowProcState.dragActive;
+int& DragLastX = windowProcState.dragLastX;
+int& DragLastY = windowProcState.dragLastY;
+
+void ResetWindowProcState() { windowProcState = {}; }
 
 namespace {
 

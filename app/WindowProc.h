@@ -7,12 +7,16 @@
 #include "context/Window.h"
 #include "platform/Platform.h"
 
-// Written only by MainWindowProc (which also writes ClientWidth and ClientHeight).
-extern bool SceneReady;        // read by the window procedure's paint
-extern bool EntryLineOpen;     // read by the window procedure's entry line
-extern std::string InputLine;  // read by the main loop, which shows it while the line is open
-extern bool DragActive;        // read by the window procedure's drag
-extern int DragLastX;          // read by the window procedure's drag
-extern int DragLastY;          // read by the window procedure's drag
+// Written only by MainWindowProc (which also writes ClientWidth and ClientHeight) and put back
+// by ResetWindowProcState.
+extern bool& SceneReady;  // read by the window procedure's paint and by the main loop, which
+                          // reloads watched program files only once the scene is set up
+extern bool& EntryLineOpen;     // read by the window procedure's entry line
+extern std::string& InputLine;  // read by the main loop, which shows it while the line is open
+extern bool& DragActive;        // read by the window procedure's drag
+extern int& DragLastX;          // read by the window procedure's drag
+extern int& DragLastY;          // read by the window procedure's drag
+// Puts the six above back to their start values, as a fresh process has them.
+void ResetWindowProcState();
 
 LRESULT MainWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);

@@ -135,41 +135,15 @@ GlyphCalls FloorGlyphCalls()
     return calls;
 }
 
-// The floor of the overlay: its GL calls alone (the same projection and state changes, the
-// same glyph calls), without the per-frame copy and layout of the lines, then the swap.
+// The floor of the overlay: its GL calls alone (FinishFrame's own projection, state and
+// glyph calls), without the per-frame copy and layout of the lines, then the swap.
 void DrawGlyphCalls(const GlyphCalls& calls)
 {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, ClientWidth - 1, ClientHeight - 1, 0, 1, -1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_3D);
-    glDisable(GL_TEXTURE_CUBE_MAP);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    for (const OverlayStep& step : calls.steps) {
-        switch (step.kind) {
-        case OverlayStep::Color: glColor4fv(step.color); break;
-        case OverlayStep::RasterPos: glRasterPos2f(step.x, step.y); break;
-        case OverlayStep::Glyph: glCallList(FontListBase + step.ch); break;
-        }
-    }
-    glColor4f(1, 1, 1, 1);
-    glRasterPos2f(5.0f, float(ClientHeight - 6));
-    glListBase(FontListBase);
-    glCallLists(GLsizei(calls.frameRate.size()), GL_UNSIGNED_BYTE, calls.frameRate.data());
-    glPopAttrib();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    BeginOverlayDrawing();
+    for (const OverlayStep& step : calls.steps)
+        DrawOverlayStep(step);
+    DrawFrameRateLine(calls.frameRate);
+    EndOverlayDrawing();
     glFlush();
     SwapBuffers(WindowDC);
 }

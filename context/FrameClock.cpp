@@ -1,9 +1,24 @@
 // The previous frame's duration and the sliding window of the last durations.
 #include "context/FrameClock.h"
 
-float FrameSeconds = 0.0f;
-float FrameTimeHistory[FrameHistorySize] = {};
-int FrameTimeCount = 0;
+namespace {
+
+// The clock's whole state with its start values: the names of the header refer into it, and
+// ResetFrameClock puts it back as the program starts.
+struct FrameClockState {
+    float frameSeconds = 0.0f;
+    float frameTimeHistory[FrameHistorySize] = {};
+    int frameTimeCount = 0;
+};
+FrameClockState frameClock;
+
+}  // namespace
+
+float& FrameSeconds = frameClock.frameSeconds;
+float (&FrameTimeHistory)[FrameHistorySize] = frameClock.frameTimeHistory;
+int& FrameTimeCount = frameClock.frameTimeCount;
+
+void ResetFrameClock() { frameClock = {}; }
 
 float GetFrameSeconds() { return FrameSeconds; }
 

@@ -8,6 +8,7 @@
 #define ILUT_USE_OPENGL  // the header declares the OpenGL half only on request
 #include <IL/ilut.h>
 
+#include "context/DataFile.h"
 #include "context/TextureFile.h"
 #include "context/Window.h"
 #include "glext/Extensions.h"

@@ -1,5 +1,5 @@
-// The demo's data files read once each, from one opening and within a size limit, and the
-// look at an image file's bytes before the image library decodes those same bytes. The
+// Texture files read once each (through ReadDataFile), and the look at an image file's bytes
+// before the image library decodes those same bytes. The
 // library's TGA reader trusts the header: it sizes its pixel buffer in 32 bits, reports short
 // files as loaded, indexes past the colour map and misreads some colour-map and grey layouts,
 // so a TGA file is checked here first and a bad one counts as unreadable.
@@ -16,20 +16,6 @@ constexpr std::uint64_t TextureFileMaxBytes = std::uint64_t(384) << 20;
 // The largest decoded image accepted, in bytes at four bytes per pixel (8192 x 8192 RGBA):
 // far below where the library's 32-bit size arithmetic wraps.
 constexpr std::uint64_t TargaMaxDecodedBytes = std::uint64_t(1) << 28;
-
-// Reads the whole file through one opening into `bytes`. The file is opened without blocking
-// (a FIFO without a writer opens at once), and only a regular file (after symbolic links) of
-// at most maxBytes is read: a directory, FIFO, device or socket is refused, and so is a larger
-// file, unread. False, with `bytes` empty and `problem` saying why in a few words, when the
-// file cannot be opened or read or is refused.
-bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::string& bytes,
-                  std::string& problem);
-
-// The one line on standard error about a data file the demo cannot use:
-// "furdemo: <file>: <problem>; <instead>", where `instead` says what the demo does without it.
-// The parts are printed as strings, never used as a format.
-void ReportDataFile(const std::string& fileName, const std::string& problem,
-                    const std::string& instead);
 
 // Why the bytes of a TGA file cannot be handed to the image library, or null when they can:
 // a short or inconsistent header, an image type, pixel depth or row order it does not read, a

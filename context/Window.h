@@ -4,10 +4,13 @@
 
 #include "platform/Platform.h"
 
-extern HWND MainWindow;  // written by the entry point; read by the render context
-// The client size in pixels of the last resize.
-extern int ClientWidth;   // written by the window procedure's resize; read by the overlay
-extern int ClientHeight;  // written by the window procedure's resize; read by the overlay
+// Written by AppMain's start-up; read there, by the render context for its device context and
+// by the launch, which closes the window after the last frame asked for.
+extern HWND MainWindow;
+// The client size in pixels of the last resize: written by the window procedure's resize; read
+// by the overlay's layout and projection and by the launch's screenshot of the last frame.
+extern int ClientWidth;
+extern int ClientHeight;
 
 // True while the key with this virtual-key code is held: level-triggered, no edge detection,
 // no repeat, no buffering. Polled by the main loop's camera keys and the scene.

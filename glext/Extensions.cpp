@@ -46,6 +46,15 @@ void ClearGlFlags()
 #include "glext/ExtensionList.inc"
 }
 
+// One entry point of a group whose flag is set, stored as the lookup answers, null included.
+// A group whose flag is 0 leaves its pointers untouched.
+template <typename Pointer>
+void FetchEntry(int flag, Pointer& entry, const char* name)
+{
+    if (flag)
+        entry = reinterpret_cast<Pointer>(GetGlProcAddress(name));
+}
+
 }  // namespace
 
 int ExtensionTokenPresent(const char* extensionString, const char* name)
@@ -114,14 +123,9 @@ void ExtensionLoaderInit()
 #include "glext/ExtensionList.inc"
     }
 
-    // OpenGL entry points of every group whose flag is set; the lookup's answer is stored
-    // as it comes, null included. Groups whose flag is 0 are not touched.
-#define GL_ENTRY(flag, name, type) \
-    if (ExtensionFlags.flag)       \
-        glext::name = reinterpret_cast<decltype(glext::name)>(GetGlProcAddress(#name));
-#define GL_ENTRY_AGAIN(flag, name) \
-    if (ExtensionFlags.flag)       \
-        glext::name = reinterpret_cast<decltype(glext::name)>(GetGlProcAddress(#name));
+    // OpenGL entry points of every group whose flag is set.
+#define GL_ENTRY(flag, name, type) FetchEntry(ExtensionFlags.flag, glext::name, #name);
+#define GL_ENTRY_AGAIN(flag, name) FetchEntry(ExtensionFlags.flag, glext::name, #name);
 #include "glext/ExtensionList.inc"
 
     // The window system's extension-string entry points. This platform has none: the
@@ -136,8 +140,6 @@ void ExtensionLoaderInit()
     // no window-system extension string).
 #define WINDOW_EXTENSION(name) ExtensionFlags.name = IsWglExtensionSupported(#name);
 #include "glext/ExtensionList.inc"
-#define WINDOW_ENTRY(flag, name, type) \
-    if (ExtensionFlags.flag)           \
-        glext::name = reinterpret_cast<decltype(glext::name)>(GetGlProcAddress(#name));
+#define WINDOW_ENTRY(flag, name, type) FetchEntry(ExtensionFlags.flag, glext::name, #name);
 #include "glext/ExtensionList.inc"
 }

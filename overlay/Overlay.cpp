@@ -14,11 +14,28 @@
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
 
-std::vector<TextLine> LogLines;
-std::vector<TextLine> HudLines;
-float TextColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-bool ShowFps = false;
-FrameEndHook BeforeFinishFrame = nullptr;
+namespace {
+
+// The overlay's whole state with its start values: the names of the header refer into it,
+// and ResetOverlayState puts it back as the program starts.
+struct OverlayState {
+    std::vector<TextLine> logLines;
+    std::vector<TextLine> hudLines;
+    float textColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool showFps = false;
+    FrameEndHook beforeFinishFrame = nullptr;
+};
+OverlayState overlayState;
+
+}  // namespace
+
+std::vector<TextLine>& LogLines = overlayState.logLines;
+std::vector<TextLine>& HudLines = overlayState.hudLines;
+float (&TextColor)[4] = overlayState.textColor;
+bool& ShowFps = overlayState.showFps;
+FrameEndHook& BeforeFinishFrame = overlayState.beforeFinishFrame;
+
+void ResetOverlayState() { overlayState = {}; }
 
 namespace {
 
@@ -137,12 +154,8 @@ std::string FrameRateText(const float* history, int count)
     return FormatString("FPS: %f", rate);
 }
 
-// Must run with the context current and the modelview matrix mode current, after the scene;
-// it leaves the modelview mode current and every matrix and enable bit as it found them.
-void FinishFrame()
+void BeginOverlayDrawing()
 {
-    if (BeforeFinishFrame)
-        BeforeFinishFrame();
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
@@ -161,6 +174,46 @@ void FinishFrame()
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+}
+
+void DrawOverlayStep(const OverlayStep& step)
+{
+    switch (step.kind) {
+    case OverlayStep::Color:
+        glColor4f(step.color[0], step.color[1], step.color[2], step.color[3]);
+        break;
+    case OverlayStep::RasterPos:
+        glRasterPos2f(step.x, step.y);
+        break;
+    case OverlayStep::Glyph:
+        glCallList(FontListBase + step.ch);
+        break;
+    }
+}
+
+void DrawFrameRateLine(const std::string& text)
+{
+    glColor4fv(FrameRateColor);
+    glRasterPos2f(5.0f, float(ClientHeight - 6));
+    glListBase(FontListBase);
+    glCallLists(GLsizei(text.size()), GL_UNSIGNED_BYTE, text.data());
+}
+
+void EndOverlayDrawing()
+{
+    glPopAttrib();
+    glPopMatrix();  // the projection: the matrix mode is still GL_PROJECTION here
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+// Must run with the context current and the modelview matrix mode current, after the scene;
+// it leaves the modelview mode current and every matrix and enable bit as it found them.
+void FinishFrame()
+{
+    if (BeforeFinishFrame)
+        BeforeFinishFrame();
+    BeginOverlayDrawing();
 
     // The persistent lines first, then this frame's; this frame's are dropped now.
     std::vector<TextLine> lines;
@@ -169,37 +222,17 @@ void FinishFrame()
     lines.insert(lines.end(), std::make_move_iterator(HudLines.begin()),
                  std::make_move_iterator(HudLines.end()));
     HudLines.clear();
-
     ForEachLayoutStep(lines, ClientWidth, FontMetrics.tmHeight, FontMetrics.tmAveCharWidth,
-                      [](const OverlayStep& step) {
-                          switch (step.kind) {
-                          case OverlayStep::Color:
-                              glColor4f(step.color[0], step.color[1], step.color[2], step.color[3]);
-                              break;
-                          case OverlayStep::RasterPos:
-                              glRasterPos2f(step.x, step.y);
-                              break;
-                          case OverlayStep::Glyph:
-                              glCallList(FontListBase + step.ch);
-                              break;
-                          }
-                      });
+                      DrawOverlayStep);
 
     if (ShowFps) {
         // The history holds 0 to FrameHistorySize valid entries; a count outside that range
         // would read past the array.
         const int count = std::clamp(FrameTimeCount, 0, FrameHistorySize);
-        const std::string text = FrameRateText(FrameTimeHistory, count);
-        glColor4fv(FrameRateColor);
-        glRasterPos2f(5.0f, float(ClientHeight - 6));
-        glListBase(FontListBase);
-        glCallLists(GLsizei(text.size()), GL_UNSIGNED_BYTE, text.data());
+        DrawFrameRateLine(FrameRateText(FrameTimeHistory, count));
     }
 
-    glPopAttrib();
-    glPopMatrix();  // the projection: the matrix mode is still GL_PROJECTION here
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    EndOverlayDrawing();
     glFlush();
     SwapBuffers(WindowDC);
 }

@@ -14,13 +14,13 @@ struct TextLine {
 };
 
 // Written by LogPrint (append only); read by FinishFrame.
-extern std::vector<TextLine> LogLines;
+extern std::vector<TextLine>& LogLines;
 // Written by HudPrint, read and emptied by FinishFrame.
-extern std::vector<TextLine> HudLines;
+extern std::vector<TextLine>& HudLines;
 // Read by HudPrint and LogPrint, copied into every new line; nothing writes it.
-extern float TextColor[4];
+extern float (&TextColor)[4];
 // Set by SetShowFps (the scene turns it on); read by FinishFrame.
-extern bool ShowFps;
+extern bool& ShowFps;
 
 #if defined(__GNUC__)
 #define FUR_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -41,7 +41,11 @@ void FinishFrame();
 // frame's scene is drawn and its overlay not yet. Null in the demo; the benchmark sets it to
 // time a frame up to the overlay and to read the picture back there.
 using FrameEndHook = void (*)();
-extern FrameEndHook BeforeFinishFrame;
+extern FrameEndHook& BeforeFinishFrame;
+
+// Puts the overlay's five variables above back to their start values, as a fresh process has
+// them.
+void ResetOverlayState();
 
 // ---- The pieces FinishFrame and FormatText are made of ------------------------------------
 
@@ -71,6 +75,15 @@ struct OverlayStep {
 // passes clientWidth is drawn at the start of the next screen line.
 std::vector<OverlayStep> LayoutText(const std::vector<TextLine>& lines, int clientWidth,
                                     int lineHeight, int charWidth);
+
+// FinishFrame's drawing in its pieces, for whoever times them apart. BeginOverlayDrawing sets
+// the top-left pixel projection and the text state (modelview mode current before, projection
+// mode current after); DrawOverlayStep makes one step's call; DrawFrameRateLine draws the text
+// at the bottom-left corner with glCallLists; EndOverlayDrawing restores what Begin changed.
+void BeginOverlayDrawing();
+void DrawOverlayStep(const OverlayStep& step);
+void DrawFrameRateLine(const std::string& text);
+void EndOverlayDrawing();
 
 // "FPS: %f" of the rate averaged over the first `count` durations (seconds); an empty
 // history gives the infinite rate.

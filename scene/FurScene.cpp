@@ -17,20 +17,62 @@
 #include "overlay/Overlay.h"
 #include "scene/VertexProgram.h"
 
-FurModel FurModels[2] = {};
-int CurrentModel = 1;
-bool BlendLayers = false;
-float LayerAccumulator = 0.0f;
-unsigned FurTexture = 0;
-unsigned SurfaceProgram = 0;
-unsigned TerrainProgram = 0;
-
 namespace {
 
+// The scene's whole state with its start values: the names of the header refer into it, and
+// ResetSceneState puts it back as the program starts.
+struct SceneState {
+    FurModel furModels[2] = {};
+    int currentModel = 1;  // the demo opens on the terrain
+    bool blendLayers = false;
+    float layerAccumulator = 0.0f;
+    unsigned furTexture = 0;
+    unsigned surfaceProgram = 0;
+    unsigned terrainProgram = 0;
+    bool created = false;  // SceneInit has made the GL objects that SceneShutdown deletes
+};
+SceneState sceneState;
+
 constexpr float Pi = 3.1415927f;
-bool sceneCreated = false;
+
+// Threshold, grey and lift of shell i of count.
+void SetShellState(unsigned i, unsigned count, float furHeight)
+{
+    const float f = ShellFraction(i, count);
+    glAlphaFunc(GL_GEQUAL, f);
+    const float g = float(0.3 + (1.0 - 0.3) * double(f));
+    glColor3f(g, g, g);
+    const float h = float(double(f) * double(furHeight));
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
+}
+
+// Unblended, a pixel keeps the nearest fragment that passes its shell's alpha test, whatever
+// order the shells come in, and the order only settles depth ties. Drawn outermost first, the
+// depth test drops the inner shells' hidden fragments before they are textured, and GL_LEQUAL
+// gives a tie between two shells to the inner one as the innermost-first order does; a tie
+// between two triangles of one shell (where a lifted shell folds through itself) would go
+// the other way. A depth buffer of 24 bits or more has practically none of those; one of 16
+// bits has enough of them at tall fur to show, so it keeps the innermost-first order.
+bool OutermostFirst()
+{
+    if (BlendLayers)
+        return false;  // blended shells are drawn over what lies below them
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    return depthBits >= 24;
+}
 
 }  // namespace
+
+FurModel (&FurModels)[2] = sceneState.furModels;
+int& CurrentModel = sceneState.currentModel;
+bool& BlendLayers = sceneState.blendLayers;
+float& LayerAccumulator = sceneState.layerAccumulator;
+unsigned& FurTexture = sceneState.furTexture;
+unsigned& SurfaceProgram = sceneState.surfaceProgram;
+unsigned& TerrainProgram = sceneState.terrainProgram;
+
+void ResetSceneState() { sceneState = {}; }
 
 float ShellFraction(unsigned shell, unsigned layerCount)
 {
@@ -87,7 +129,7 @@ bool SceneInit()
 
     FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);  // stays bound for the whole run
     SetShowFps(true);
-    sceneCreated = true;
+    sceneState.created = true;
     return true;
 }
 
@@ -162,16 +204,24 @@ void SceneRender()
     glTranslatef(0, -4, 0);
 
     const unsigned count = m.layerCount;
-    for (unsigned i = 0; i < count; ++i) {
-        if (BlendLayers && i > 0)
-            glEnable(GL_BLEND);  // the innermost shell is never blended
-        const float f = ShellFraction(i, count);
-        glAlphaFunc(GL_GEQUAL, f);
-        const float g = float(0.3 + (1.0 - 0.3) * double(f));
-        glColor3f(g, g, g);
-        const float h = float(double(f) * double(m.furHeight));
-        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
-        glCallList(m.displayList);
+    if (OutermostFirst()) {
+        // GL_LEQUAL hands a depth tie between two shells to the inner one, which comes later.
+        glDepthFunc(GL_LEQUAL);
+        for (unsigned i = count; i-- > 0;) {
+            SetShellState(i, count, m.furHeight);
+            glCallList(m.displayList);
+        }
+        glDepthFunc(GL_LESS);
+        // The frame leaves the outermost shell's values behind, whichever way it went.
+        if (count > 1)
+            SetShellState(count - 1, count, m.furHeight);
+    } else {
+        for (unsigned i = 0; i < count; ++i) {
+            if (BlendLayers && i > 0)
+                glEnable(GL_BLEND);  // the innermost shell is never blended
+            SetShellState(i, count, m.furHeight);
+            glCallList(m.displayList);
+        }
     }
 
     glDisable(GL_VERTEX_PROGRAM_ARB);
@@ -180,12 +230,12 @@ void SceneRender()
 
 void SceneShutdown()
 {
-    if (!sceneCreated)
+    if (!sceneState.created)
         return;
     glDeleteLists(FurModels[0].displayList, 1);
     glDeleteLists(FurModels[1].displayList, 1);
     glDeleteTextures(1, &FurTexture);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
-    sceneCreated = false;
+    sceneState.created = false;
 }

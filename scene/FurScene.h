@@ -12,15 +12,20 @@ struct FurModel {
     Matrix4 pose;
 };
 
-// All owned here, written only by SceneInit, SceneRender's keys and SceneShutdown, and read
-// only by the scene itself.
-extern FurModel FurModels[2];  // 0: torus, 1: terrain
-extern int CurrentModel;       // 1 at start: the demo opens on the terrain
-extern bool BlendLayers;
-extern float LayerAccumulator;
-extern unsigned FurTexture;
-extern unsigned SurfaceProgram;
-extern unsigned TerrainProgram;
+// All owned here, written by SceneInit, SceneRender's keys and SceneShutdown, and from outside
+// the keys only by SceneApplyStartValues (the model shown first and its start values) and
+// SceneReloadProgram (the two programs); read by the scene itself and by the benchmark, which
+// also sets the model and the layer counts for its workloads.
+extern FurModel (&FurModels)[2];  // 0: torus, 1: terrain
+extern int& CurrentModel;         // the model shown; the demo opens on the terrain
+extern bool& BlendLayers;
+extern float& LayerAccumulator;
+extern unsigned& FurTexture;
+extern unsigned& SurfaceProgram;
+extern unsigned& TerrainProgram;
+// Puts the scene's state back as a fresh process has it. Deletes nothing: after SceneShutdown,
+// or with the context the objects lived in already gone.
+void ResetSceneState();
 
 bool SceneInit();
 // i / (N - 1) as a float; 0 for a single shell, whose denominator would be zero.

@@ -8,9 +8,9 @@ FUR_JOBS=${FUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The Debian packages, by purpose. The demo's own build and run (scripts/run.sh: compiler,
 # libraries, the private X server with its window manager and fonts) needs only the first
-# list; the tests, the benchmark, the fuzzing and the developer scripts (the soak drives the
-# window with xdotool and backtraces a crash with gdb, the screenshots are scaled with
-# ImageMagick) add the second.
+# list; the tests, the benchmark, the fuzzing and the developer scripts (the soak backtraces
+# a crash with gdb, the fresh-machine check watches a display with x11-utils, the screenshots
+# are scaled with ImageMagick) add the second.
 FUR_DEMO_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libdevil-dev libglu1-mesa-dev libfreetype-dev libfontconfig-dev libgl-dev
@@ -20,19 +20,17 @@ FUR_DEMO_PACKAGES=(
 FUR_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev libx11-dev libxtst-dev nlohmann-json3-dev gnuplot-nox
   clang libclang-rt-14-dev
-  x11-utils xdotool imagemagick gdb
+  x11-utils imagemagick gdb
 )
 
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
 
-# fur_install_packages [demo]: installs what is missing of both lists, or of the demo's list
-# alone.
-fur_install_packages() {
-  local wanted=("${FUR_DEMO_PACKAGES[@]}")
-  [ "${1:-}" = "demo" ] || wanted+=("${FUR_TEST_PACKAGES[@]}")
+# fur_ensure_packages PACKAGE...: installs those of the packages that are not installed yet
+# (and what they depend on), as root or through sudo.
+fur_ensure_packages() {
   local missing=()
   local p
-  for p in "${wanted[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -46,6 +44,16 @@ fur_install_packages() {
   $sudo apt-get update -q
   fur_log "apt-get install"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# fur_install_packages [demo]: installs what is missing of both lists, or of the demo's list
+# alone.
+fur_install_packages() {
+  if [ "${1:-}" = "demo" ]; then
+    fur_ensure_packages "${FUR_DEMO_PACKAGES[@]}"
+  else
+    fur_ensure_packages "${FUR_DEMO_PACKAGES[@]}" "${FUR_TEST_PACKAGES[@]}"
+  fi
 }
 
 # fur_build [extra cmake arguments...]: everything, tests included.
@@ -62,59 +70,43 @@ fur_build_demo() {
   fur_log "configuring $FUR_BUILD without the tests"
   cmake -S "$FUR_ROOT" -B "$FUR_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF "$@" >/dev/null
   fur_log "building the demo with $FUR_JOBS jobs"
-  cmake --build "$FUR_BUILD" -j "$FUR_JOBS" --target furdemo furtexture
+  cmake --build "$FUR_BUILD" -j "$FUR_JOBS" --target furdemo furtexture on_private_display
 }
 
-FUR_XVFB_PID=""
-FUR_WM_PID=""
+FUR_DISPLAY_PID=""
 
-# Starts Xvfb on a display number it picks itself (-displayfd) and openbox on it, and sets
-# DISPLAY to it; fur_stop_display undoes it. Does nothing when DISPLAY is already set.
+# Starts a private X server with a window manager (the build's on_private_display, so call it
+# after building) and sets DISPLAY to it; fur_stop_display ends it. Does nothing when DISPLAY
+# is already set. The screen is FUR_SCREEN (default 1280x1024).
 fur_start_display() {
   [ -n "${DISPLAY:-}" ] && return 0
-  local number_file
-  number_file=$(mktemp "${TMPDIR:-/tmp}/fur-display-XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-  FUR_XVFB_PID=$!
-  local i number=""
-  for i in $(seq 1 150); do
-    number=$(head -n 1 "$number_file")
-    [ -n "$number" ] && break
-    kill -0 "$FUR_XVFB_PID" 2>/dev/null || break
+  local tool="$FUR_BUILD/xserver/on_private_display" name_file
+  [ -x "$tool" ] || { fur_log "no $tool: build first"; return 1; }
+  name_file=$(mktemp "${TMPDIR:-/tmp}/fur-display-XXXXXX")
+  "$tool" --screen "${FUR_SCREEN:-1280x1024}" --announce >"$name_file" &
+  FUR_DISPLAY_PID=$!
+  local i name=""
+  for i in $(seq 1 600); do
+    name=$(head -n 1 "$name_file")
+    [ -n "$name" ] && break
+    kill -0 "$FUR_DISPLAY_PID" 2>/dev/null || break
     sleep 0.1
   done
-  rm -f "$number_file"
-  if [ -z "$number" ]; then
-    fur_log "Xvfb did not start"
+  rm -f "$name_file"
+  if [ -z "$name" ]; then
+    fur_log "the private X server did not start"
     fur_stop_display
     return 1
   fi
-  export DISPLAY=":$number"
-  # openbox names its check window early in its start-up, and a window mapped before it has
-  # finished can stay unmapped for ever; it runs the --startup command once it has started.
-  local ready
-  ready=$(mktemp -u "${TMPDIR:-/tmp}/fur-wm-ready-XXXXXX")
-  openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
-  FUR_WM_PID=$!
-  for i in $(seq 1 300); do
-    [ -e "$ready" ] && break
-    kill -0 "$FUR_WM_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -e "$ready" ]; then
-    fur_log "openbox did not start"
-    fur_stop_display
-    return 1
-  fi
-  rm -f "$ready"
-  fur_log "started Xvfb and openbox on $DISPLAY"
+  export DISPLAY=$name
+  fur_log "started a private X server with a window manager on $DISPLAY"
 }
 
 fur_stop_display() {
-  [ -n "$FUR_WM_PID" ] && kill "$FUR_WM_PID" 2>/dev/null
-  [ -n "$FUR_XVFB_PID" ] && kill "$FUR_XVFB_PID" 2>/dev/null
-  [ -n "$FUR_XVFB_PID" ] && wait "$FUR_XVFB_PID" 2>/dev/null
-  FUR_WM_PID=""
-  FUR_XVFB_PID=""
+  if [ -n "$FUR_DISPLAY_PID" ]; then
+    kill "$FUR_DISPLAY_PID" 2>/dev/null
+    wait "$FUR_DISPLAY_PID" 2>/dev/null
+  fi
+  FUR_DISPLAY_PID=""
   return 0
 }

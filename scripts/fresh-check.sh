@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Fresh-machine check: the README's two commands on a minimal Debian 12 root, as root, in a
-# clone under /root (mode 700), so that nothing installed by hand on this machine can make
-# them pass.
+# Fresh-machine check: the project's commands on a minimal Debian 12 root, as root, in a clone
+# under /root (mode 700), so that nothing installed by hand on this machine can make them
+# pass. CI (.ci/run) is this check with every step.
+#   scripts/fresh-check.sh [STEP...]     (default: run test, the README's two commands)
+# Steps, run in this order whatever order they are given in:
+#   run       scripts/run.sh without a display, first, while only the demo's packages are
+#             there: it must build the demo and leave its screenshot
+#   test      scripts/test.sh with DISPLAY set to a private X server that the check watches:
+#             every test must pass and no window may appear on it; the demo is then started
+#             on that server on purpose, to show that the watch sees windows
+#   sanitize  scripts/test.sh --sanitize without the end-to-end stories
+#   fuzz      scripts/fuzz.sh, FUR_FUZZ_SECONDS (default 30) for each target
+#   soak      scripts/soak.sh, FUR_SOAK_MINUTES (default 1) minutes
+# How it goes:
 #   1. A base root from `debootstrap --variant=minbase bookworm`, made once and kept in
 #      $FUR_FRESH_CACHE (default /var/cache/fur-fresh-check), with the mirror taken from this
 #      machine's own apt sources at run time. Downloaded packages are kept there too.
 #   2. A scratch copy of it, with proc, sys, dev, dev/pts, dev/shm and tmp mounted, and the
-#      committed HEAD of this checkout cloned into /root/src.
-#   3. scripts/run.sh there, without a display: it must build the demo and leave its
-#      screenshot.
-#   4. scripts/test.sh there, with DISPLAY set to an X server with a window manager that this
-#      script starts and watches: every test must pass and no window may appear on it. The
-#      demo is then started on that server on purpose, to show that the watch sees windows
-#      from inside the root.
-# Needs root. Mounts and the scratch root are removed on every exit (the root is kept, without
-# its mounts, when FUR_FRESH_KEEP is set).
+#      committed HEAD of this checkout cloned into /root/src; every step runs there.
+# Needs root, and of this machine only what making the root needs (debootstrap, the archive
+# keyring, git). Mounts and the scratch root are removed on every exit (the root is kept,
+# without its mounts, when FUR_FRESH_KEEP is set).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -25,18 +31,19 @@ base="$cache/bookworm-minbase"
 archives="$cache/archives"
 scratch=""
 root=""
-watch_pid=""
 
-host_tools=(debootstrap debian-archive-keyring git xvfb openbox x11-utils)
-missing=()
-for p in "${host_tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+all_steps=(run test sanitize fuzz soak)
+wanted=("$@")
+[ ${#wanted[@]} -eq 0 ] && wanted=(run test)
+for step in "${wanted[@]}"; do
+  [[ " ${all_steps[*]} " == *" $step "* ]] || { fur_log "unknown step $step (steps: ${all_steps[*]})"; exit 2; }
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  fur_log "installing ${#missing[@]} packages for the check: ${missing[*]}"
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+steps=()
+for step in "${all_steps[@]}"; do
+  [[ " ${wanted[*]} " == *" $step "* ]] && steps+=("$step")
+done
+
+fur_ensure_packages debootstrap debian-archive-keyring git
 
 # The first Debian archive this machine's apt sources name for bookworm (not the security
 # archive): deb822 files first, then one-line files.
@@ -100,7 +107,6 @@ mount_in() {  # mount_in TARGET ARGS...
 cleanup() {
   local status=$?
   set +e
-  [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
   if [ -n "$root" ]; then
     # Processes left inside the root (a server of a test that was cut short): ended by pid.
     local link pid
@@ -115,7 +121,6 @@ cleanup() {
       umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
     done
   fi
-  fur_stop_display
   if [ -n "$scratch" ]; then
     if [ -n "${FUR_FRESH_KEEP:-}" ]; then
       fur_log "kept the scratch root in $scratch (FUR_FRESH_KEEP)"
@@ -162,49 +167,68 @@ in_root() {
     ${FUR_JOBS:+FUR_JOBS=$FUR_JOBS} "$@"
 }
 
-step_start=$SECONDS
-fur_log "inside: scripts/run.sh (no display)"
-in_root /bin/bash -c 'cd /root/src && FUR_RUN_SECONDS=3 scripts/run.sh'
-shot="$root/root/src/build/furdemo-screenshot.png"
-[ -s "$shot" ] || { fur_log "scripts/run.sh left no screenshot"; exit 1; }
-fur_log "scripts/run.sh passed in $((SECONDS - step_start))s and left its screenshot"
-
-# The watched server: every window made on it is a CreateNotify on the root window.
-unset DISPLAY
+# The watched run of the tests, inside the root: a private X server (the project's own tool,
+# built with the demo) whose every new window is a CreateNotify on its root window, xev and
+# xwininfo (x11-utils, installed here for the watch) looking at it, scripts/test.sh given it
+# as DISPLAY, then the demo started on it on purpose.
+watched_tests='
+set -euo pipefail
+cd /root/src
+source scripts/common.sh
+fur_ensure_packages "${FUR_DEMO_PACKAGES[@]}" x11-utils
+fur_build_demo
 fur_start_display
 watched=$DISPLAY
-events="$scratch/watched-events.txt"
-xwininfo -root -children >"$scratch/windows-before.txt"
-xev -display "$watched" -root -event substructure >"$events" 2>&1 &
-watch_pid=$!
+unset DISPLAY
+xwininfo -display "$watched" -root -children >/tmp/windows-before.txt
+xev -display "$watched" -root -event substructure >/tmp/watched-events.txt 2>&1 &
+watch=$!
+trap "kill $watch 2>/dev/null; fur_stop_display" EXIT
 sleep 1
-
-step_start=$SECONDS
-fur_log "inside: scripts/test.sh with DISPLAY=$watched"
-in_root /bin/bash -c "cd /root/src && DISPLAY=$watched scripts/test.sh"
-fur_log "scripts/test.sh passed in $((SECONDS - step_start))s"
+fur_log "scripts/test.sh with DISPLAY=$watched"
+DISPLAY=$watched scripts/test.sh
 sleep 1
-xwininfo -root -children >"$scratch/windows-after.txt"
-created=$(grep -c '^CreateNotify' "$events" || true)
-if [ "$created" -ne 0 ] || ! diff -q "$scratch/windows-before.txt" "$scratch/windows-after.txt" >/dev/null; then
+xwininfo -display "$watched" -root -children >/tmp/windows-after.txt
+created=$(grep -c "^CreateNotify" /tmp/watched-events.txt || true)
+if [ "$created" -ne 0 ] || ! diff -q /tmp/windows-before.txt /tmp/windows-after.txt >/dev/null; then
   fur_log "scripts/test.sh made $created window(s) on the display it was given:"
-  grep -A2 '^CreateNotify' "$events" | head -n 40 >&2
-  diff "$scratch/windows-before.txt" "$scratch/windows-after.txt" >&2 || true
+  grep -A2 "^CreateNotify" /tmp/watched-events.txt | head -n 40 >&2
+  diff /tmp/windows-before.txt /tmp/windows-after.txt >&2 || true
   exit 1
 fi
 fur_log "no window appeared on $watched during scripts/test.sh"
-
-# The watch itself: the demo started inside the root on the same server must be seen.
-in_root /bin/bash -c "cd /root/src/build/run && DISPLAY=$watched exec timeout 30 ./furdemo" \
-  >/dev/null 2>&1 &
+(cd build/run && DISPLAY=$watched exec timeout 30 ./furdemo >/dev/null 2>&1) &
 control=$!
 for _ in $(seq 1 300); do
-  grep -q '^CreateNotify' "$events" && break
+  grep -q "^CreateNotify" /tmp/watched-events.txt && break
   sleep 0.1
 done
 kill -TERM "$control" 2>/dev/null || true
 wait "$control" 2>/dev/null || true
-grep -q '^CreateNotify' "$events" ||
+grep -q "^CreateNotify" /tmp/watched-events.txt ||
   { fur_log "the watch saw no window of the demo started on purpose: it proves nothing"; exit 1; }
 fur_log "the watch sees windows made from inside the root"
-fur_log "fresh-machine check passed in ${SECONDS}s"
+'
+
+run_step() {
+  case "$1" in
+    run)
+      in_root /bin/bash -c 'cd /root/src && scripts/run.sh'
+      [ -s "$root/root/src/build/furdemo-screenshot.png" ] ||
+        { fur_log "scripts/run.sh left no screenshot"; return 1; } ;;
+    test) in_root /bin/bash -c "$watched_tests" ;;
+    sanitize) in_root /bin/bash -c "cd /root/src && scripts/test.sh --sanitize -E '^e2e\\.'" ;;
+    fuzz) in_root /bin/bash -c "cd /root/src && scripts/fuzz.sh --seconds ${FUR_FUZZ_SECONDS:-30}" ;;
+    soak) in_root /bin/bash -c "cd /root/src && scripts/soak.sh --minutes ${FUR_SOAK_MINUTES:-1}" ;;
+  esac
+}
+
+times=()
+for step in "${steps[@]}"; do
+  fur_log "inside the root: step $step (${SECONDS}s so far)"
+  step_start=$SECONDS
+  run_step "$step"
+  times+=("$step $((SECONDS - step_start))s")
+  fur_log "step $step passed in $((SECONDS - step_start))s"
+done
+fur_log "fresh-machine check passed in ${SECONDS}s on $(nproc) cores: ${times[*]}"

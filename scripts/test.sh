@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the demo and the tests need, builds everything and runs the whole test suite.
+# Installs what the demo and the tests need, builds everything and runs the whole test suite
+# but the soak (scripts/soak.sh runs that).
 # Every test that opens a window starts its own private X server with a window manager, so the
 # suite never draws on the display in DISPLAY.
 #   scripts/test.sh                  the plain build and suite
@@ -20,7 +21,7 @@ if [ "$sanitize" -eq 0 ]; then
   fur_build
   cd "$FUR_BUILD"
   fur_log "running the tests with $FUR_JOBS jobs"
-  ctest -j "$FUR_JOBS" --output-on-failure --timeout 300
+  ctest -j "$FUR_JOBS" --output-on-failure --timeout 300 -LE soak
   exit 0
 fi
 
@@ -38,4 +39,4 @@ if [ -n "$driver" ] && [ -e "$runtime" ]; then
   export LD_PRELOAD="$(readlink -f "$runtime"):$driver"
 fi
 cd "$FUR_BUILD"
-ctest -j "$FUR_JOBS" --output-on-failure --timeout 600 "$@"
+ctest -j "$FUR_JOBS" --output-on-failure --timeout 600 -LE soak "$@"

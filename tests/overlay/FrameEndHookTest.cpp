@@ -8,7 +8,6 @@
 #include "context/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/GlTestContext.h"
-#include "tests/support/ProgramState.h"
 
 namespace {
 

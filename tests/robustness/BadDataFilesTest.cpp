@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "context/DataFile.h"
 #include "context/RenderContext.h"
 #include "context/TextureFile.h"
 #include "glext/Extensions.h"

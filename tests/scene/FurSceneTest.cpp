@@ -380,14 +380,21 @@ TEST_F(FurSceneTest, ShutdownReleasesSceneObjectsOnly)
 
 // ---- The shells of one frame -----------------------------------------------------------
 
+// Unblended shells go outermost first over a depth buffer of 24 bits or more (the order then
+// settles nothing but depth ties, which GL_LEQUAL gives to the inner shell); blended ones and
+// those over a 16-bit depth buffer go innermost first.
 struct ShellCase {
     int model;
     unsigned layers;
+    bool blend = false;
+    GLenum depthFormat = GL_DEPTH_COMPONENT24;
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out)
 {
-    *out << "model " << c.model << ", " << c.layers << " layers";
+    *out << "model " << c.model << ", " << c.layers << " layers"
+         << (c.blend ? ", blended" : "")
+         << (c.depthFormat == GL_DEPTH_COMPONENT16 ? ", 16-bit depth" : "");
 }
 
 class FurSceneShellTest : public FurSceneTest, public ::testing::WithParamInterface<ShellCase> {};
@@ -402,18 +409,27 @@ TEST_P(FurSceneShellTest, EachShellGetsItsGreyAndLift)
     SetProbePlacement(0.0f, 0.0f, 1.0f, 0.0f);
     FurModels[c.model].layerCount = c.layers;
     const float furHeight = FurModels[c.model].furHeight;
+    OffscreenTarget target(ClientWidth, ClientHeight, c.depthFormat);
+    if (!target.Ok())
+        GTEST_SKIP() << "no framebuffer objects on this driver";
 
     std::vector<int> keys;
     if (c.model == 0)
         keys.push_back('1');
+    if (c.blend)
+        keys.push_back('F');
     const FeedbackCapture frame = CaptureFeedback([&] { Frame(0.0f, keys); });
     ASSERT_FALSE(frame.overflow);
     ASSERT_EQ(CurrentModel, c.model);
+    GLint depthFunc = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(depthFunc, GL_LESS) << "the frame leaves the depth test as it found it";
 
     ASSERT_EQ(frame.points.size(), std::size_t(c.layers)) << "the mesh is drawn once per shell";
+    const bool outermostFirst = !c.blend && c.depthFormat != GL_DEPTH_COMPONENT16;
     for (unsigned i = 0; i < c.layers; ++i) {
         SCOPED_TRACE(i);
-        const FeedbackVertex& p = frame.points[i];
+        const FeedbackVertex& p = frame.points[outermostFirst ? c.layers - 1 - i : i];
         const float f = Fraction(i, c.layers);
         const float g = Grey(f);
         const float h = Lift(f, furHeight);
@@ -425,11 +441,13 @@ TEST_P(FurSceneShellTest, EachShellGetsItsGreyAndLift)
             EXPECT_NEAR(p.tex[k], h, 1e-6) << "local parameter 0 is (h, h, h, h)";
         }
     }
-    EXPECT_NEAR(frame.points.front().color[0], 0.3f, 1e-6) << "innermost shell";
-    EXPECT_EQ(frame.points.front().tex[0], 0.0f);
+    const FeedbackVertex& innermost = outermostFirst ? frame.points.back() : frame.points.front();
+    const FeedbackVertex& outermost = outermostFirst ? frame.points.front() : frame.points.back();
+    EXPECT_NEAR(innermost.color[0], 0.3f, 1e-6) << "innermost shell";
+    EXPECT_EQ(innermost.tex[0], 0.0f);
     if (c.layers > 1) {
-        EXPECT_NEAR(frame.points.back().color[0], 1.0f, 1e-6) << "outermost shell is white";
-        EXPECT_NEAR(frame.points.back().tex[0], furHeight, 1e-6);
+        EXPECT_NEAR(outermost.color[0], 1.0f, 1e-6) << "outermost shell is white";
+        EXPECT_NEAR(outermost.tex[0], furHeight, 1e-6);
     }
 
     // What the last shell left: its threshold, its grey, its parameter.
@@ -455,10 +473,15 @@ TEST_P(FurSceneShellTest, EachShellGetsItsGreyAndLift)
 
 INSTANTIATE_TEST_SUITE_P(Shells, FurSceneShellTest,
                          ::testing::Values(ShellCase{1, 30}, ShellCase{0, 30}, ShellCase{1, 2},
-                                           ShellCase{1, 1}, ShellCase{0, 1}, ShellCase{0, 7}),
+                                           ShellCase{1, 1}, ShellCase{0, 1}, ShellCase{0, 7},
+                                           ShellCase{1, 30, true}, ShellCase{0, 7, true},
+                                           ShellCase{1, 30, false, GL_DEPTH_COMPONENT16},
+                                           ShellCase{0, 7, true, GL_DEPTH_COMPONENT16}),
                          [](const ::testing::TestParamInfo<ShellCase>& info) {
-                             return "Model" + std::to_string(info.param.model) + "Layers" +
-                                    std::to_string(info.param.layers);
+                             const ShellCase& c = info.param;
+                             return "Model" + std::to_string(c.model) + "Layers" +
+                                    std::to_string(c.layers) + (c.blend ? "Blended" : "") +
+                                    (c.depthFormat == GL_DEPTH_COMPONENT16 ? "Depth16" : "");
                          });
 
 // Each shell's point lands on its own pixel of one row; which of them survive the alpha test

@@ -14,7 +14,7 @@ Proc Fetch(const char* name)
 
 }  // namespace
 
-OffscreenTarget::OffscreenTarget(int width, int height)
+OffscreenTarget::OffscreenTarget(int width, int height, GLenum depthFormat)
 {
     if (!IsGlExtensionSupported("GL_EXT_framebuffer_object"))
         return;
@@ -37,7 +37,7 @@ OffscreenTarget::OffscreenTarget(int width, int height)
     storage(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
     attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, renderbuffers[0]);
     bindRenderbuffer(GL_RENDERBUFFER_EXT, renderbuffers[1]);
-    storage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+    storage(GL_RENDERBUFFER_EXT, depthFormat, width, height);
     attach(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, renderbuffers[1]);
     complete = status(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
     glViewport(0, 0, width, height);

@@ -8,9 +8,10 @@
 
 class OffscreenTarget {
 public:
-    // Binds a new RGBA8 + 24-bit depth framebuffer of width x height and sets the viewport
+    // Binds a new RGBA8 framebuffer of width x height with a depth buffer of the given format
+    // (24 bits unless asked; GL_DEPTH_COMPONENT16 is the window's own) and sets the viewport
     // to it; Ok() is false without GL_EXT_framebuffer_object or when it is incomplete.
-    OffscreenTarget(int width, int height);
+    OffscreenTarget(int width, int height, GLenum depthFormat = GL_DEPTH_COMPONENT24);
     // Binds the window's framebuffer again and deletes the target.
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;

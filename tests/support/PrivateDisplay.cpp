@@ -1,5 +1,5 @@
-// Starts Xvfb on a display number it picks itself (-displayfd) and openbox on it, and drives
-// windows through the X server: XTest for keys and the pointer, EWMH client messages for
+// Connects to a private server (Xvfb with openbox, started by xserver/PrivateServer) and drives
+// windows through it: XTest for keys and the pointer, EWMH client messages for
 // what a person asks the window manager to do, XGetImage for what the screen shows.
 #include "tests/support/PrivateDisplay.h"
 
@@ -13,11 +13,6 @@
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -32,59 +27,6 @@ double SecondsSince(Clock::time_point start)
 // Windows come and go under the tests (the demo closes, a box is dismissed): a request on a
 // vanished window is an expected outcome here, not a reason to end the test process.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-void StopChild(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        SleepMs(20);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-pid_t SpawnQuiet(const std::vector<std::string>& argv, const std::string& displayName, int keepFd)
-{
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    // The server and the window manager end with the test process, even when it crashes.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
-        _exit(127);
-    // Neither is under test: a sanitized test run's preload is not theirs.
-    unsetenv("LD_PRELOAD");
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (!displayName.empty())
-        setenv("DISPLAY", displayName.c_str(), 1);
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keepFd)
-            close(fd);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-bool ParseSize(const char* text, int* width, int* height)
-{
-    int w = 0, h = 0;
-    if (!text || std::sscanf(text, "%dx%d", &w, &h) != 2 || w < 200 || h < 200)
-        return false;
-    *width = w;
-    *height = h;
-    return true;
-}
 
 }  // namespace
 
@@ -108,55 +50,28 @@ PrivateDisplay& ProcessDisplay()
 
 PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager,
                                const std::vector<std::string>& serverArguments)
-    : withWindowManager(windowManager)
 {
-    ParseSize(std::getenv("FUR_E2E_SCREEN"), &width, &height);
-    if (StartServer(width, height, serverArguments) && withWindowManager)
-        StartWindowManager();
+    ParseScreenSize(std::getenv("FUR_E2E_SCREEN"), &width, &height);
+    server = std::make_unique<PrivateServer>(width, height, windowManager, serverArguments);
+    if (!server->Ok())
+        error = server->Error();
+    else if (!Connect())
+        server->Stop();
 }
 
 PrivateDisplay::~PrivateDisplay()
 {
-    // A forked child that exits normally must not stop its parent's server.
+    // A forked child that exits normally must not close its parent's connection or stop its
+    // parent's server (the server's own destructor does nothing there either).
     if (getpid() != ownerPid)
         return;
     if (display)
         XCloseDisplay(display);
-    StopChild(wmPid);
-    StopChild(serverPid);
 }
 
-bool PrivateDisplay::StartServer(int width, int height, const std::vector<std::string>& serverArguments)
+bool PrivateDisplay::Connect()
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error = "pipe failed";
-        return false;
-    }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> command{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp", "-noreset"};
-    command.insert(command.end(), serverArguments.begin(), serverArguments.end());
-    serverPid = SpawnQuiet(command, "", fds[1]);
-    close(fds[1]);
-    std::string number;
-    const auto start = Clock::now();
-    while (SecondsSince(start) < 15 && number.find('\n') == std::string::npos) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[32];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        number.append(buffer, size_t(got));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        error = "Xvfb did not report a display number";
-        return false;
-    }
-    name = ":" + number.substr(0, number.find('\n'));
+    name = server->Name();
     XSetErrorHandler(IgnoreXError);
     for (int i = 0; i < 100 && !display; ++i) {
         display = XOpenDisplay(name.c_str());
@@ -181,48 +96,6 @@ bool PrivateDisplay::StartServer(int width, int height, const std::vector<std::s
     screenWidth = DisplayWidth(display, DefaultScreen(display));
     screenHeight = DisplayHeight(display, DefaultScreen(display));
     return true;
-}
-
-bool PrivateDisplay::StartWindowManager()
-{
-    // openbox names its check window (_NET_SUPPORTING_WM_CHECK) early in its start-up; a map
-    // request that comes before it has finished can be lost, and the client then waits for its
-    // window to be mapped for ever (seen on two busy cores). It runs the --startup command once
-    // it has started: that file is what is waited for.
-    const char* base = std::getenv("TMPDIR");
-    std::string ready = std::string(base && *base ? base : "/tmp") + "/fur-wm-ready-XXXXXX";
-    const int fd = mkstemp(ready.data());
-    if (fd < 0) {
-        error = "cannot make a temporary file";
-        return false;
-    }
-    close(fd);
-    unlink(ready.c_str());
-    wmPid = SpawnQuiet({"openbox", "--sm-disable", "--startup", "touch " + ready}, name, -1);
-    const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
-    const auto start = Clock::now();
-    while (SecondsSince(start) < 30) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool found =
-            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                               &type, &format, &count, &after, &data) == Success &&
-            count == 1;
-        if (data)
-            XFree(data);
-        if (found && access(ready.c_str(), F_OK) == 0) {
-            unlink(ready.c_str());
-            return true;
-        }
-        SleepMs(20);
-    }
-    unlink(ready.c_str());
-    error = "openbox did not start on " + name;
-    StopChild(wmPid);
-    wmPid = -1;
-    return false;
 }
 
 unsigned long PrivateDisplay::Intern(const char* atomName) { return XInternAtom(display, atomName, False); }
@@ -534,6 +407,18 @@ void PrivateDisplay::Unmaximise(Window window)
 {
     SendWmMessage(window, "_NET_WM_STATE", 0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
                   long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), 2, 0);
+}
+
+void PrivateDisplay::Maximise(Window window)
+{
+    SendWmMessage(window, "_NET_WM_STATE", 1 /* add */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+                  long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), 2, 0);
+}
+
+void PrivateDisplay::Minimise(Window window)
+{
+    XIconifyWindow(display, window, DefaultScreen(display));
+    XFlush(display);
 }
 
 void PrivateDisplay::Resize(Window window, int width, int height)

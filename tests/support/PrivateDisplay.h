@@ -4,6 +4,7 @@
 // a window, look at a window.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/Picture.h"
+#include "xserver/PrivateServer.h"
 
 // Kept free of the X headers, whose macros (None, Status, True) collide with ordinary code.
 struct _XDisplay;
@@ -20,15 +22,14 @@ class PrivateDisplay {
 public:
     // Screen size from FUR_E2E_SCREEN ("WIDTHxHEIGHT") when set, else the given size. Without
     // a window manager nothing maximises, decorates or focuses a window.
-    // `serverArguments` go to Xvfb after the project's own (for instance "-extension", "GLX"
-    // for a server without OpenGL).
+    // `serverArguments` go to Xvfb (see PrivateServer).
     PrivateDisplay(int width, int height, bool windowManager = true,
                    const std::vector<std::string>& serverArguments = {});
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    bool Ok() const { return display != nullptr && (wmPid > 0 || !withWindowManager); }
+    bool Ok() const { return display != nullptr && server->Ok(); }
     const std::string& Error() const { return error; }
     const std::string& Name() const { return name; }  // ":N", for DISPLAY
     _XDisplay* X() const { return display; }
@@ -73,8 +74,11 @@ public:
     // Where the window's client area starts on the screen.
     bool ClientOrigin(Window window, int* rootX, int* rootY);
 
-    // Window-manager requests: leave the maximised state, resize, close (WM_DELETE_WINDOW).
+    // Window-manager requests: leave or take the maximised state, resize, minimise (restore
+    // with Focus), close (WM_DELETE_WINDOW).
     void Unmaximise(Window window);
+    void Maximise(Window window);
+    void Minimise(Window window);
     void Resize(Window window, int width, int height);
     void RequestClose(Window window);
 
@@ -85,8 +89,7 @@ public:
     Picture DrawCoreFontText(const char* fontName, const std::string& text);
 
 private:
-    bool StartServer(int width, int height, const std::vector<std::string>& serverArguments);
-    bool StartWindowManager();
+    bool Connect();
     void SendWmMessage(Window window, const char* type, long a0, long a1, long a2, long a3, long a4);
     std::vector<Window> ClientList();
     unsigned long Intern(const char* atomName);
@@ -95,9 +98,7 @@ private:
 
     Window keyboardTarget = 0;
     pid_t ownerPid = getpid();
-    pid_t serverPid = -1;
-    pid_t wmPid = -1;
-    bool withWindowManager = true;
+    std::unique_ptr<PrivateServer> server;
     _XDisplay* display = nullptr;
     std::string name;
     std::string error;

@@ -115,7 +115,11 @@ TempDir::TempDir()
     path = pattern;
 }
 
-TempDir::~TempDir() { RemoveTree(path); }
+TempDir::~TempDir()
+{
+    if (!kept)
+        RemoveTree(path);
+}
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const
 {

@@ -60,7 +60,10 @@ public:
     const std::string& Path() const { return path; }
     std::string File(const std::string& name) const { return path + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const;
+    // Leaves the folder in place when this goes, for a person to look at.
+    void Keep() { kept = true; }
 
 private:
     std::string path;
+    bool kept = false;
 };
