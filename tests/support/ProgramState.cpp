@@ -3,6 +3,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
+#include "context/DataFolder.h"
 #include "context/FrameClock.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
@@ -16,6 +17,7 @@ void ResetShellState()
 void ResetProgramState()
 {
     ResetFrameClock();
+    ResetDataFolders();
     ResetOverlayState();
     ResetSceneState();
     ResetShellState();
