@@ -26,9 +26,9 @@ foreach(line IN LISTS lines)
     set(description "${CMAKE_MATCH_2}")
     fur_roff("${tag}" tag)
     fur_roff("${description}" description)
-    # Value names (upper-case words) in italics, then option names in bold.
-    string(REGEX REPLACE "([A-Z][A-Zx]*)" "\\\\fI\\1\\\\fR" tag "${tag}")
-    string(REGEX REPLACE "(\\\\-[\\\\a-z-]+)" "\\\\fB\\1\\\\fR" tag "${tag}")
+    # Value names (upper-case words after a space) in italics, then option names in bold.
+    string(REGEX REPLACE " ([A-Z][A-Zx]*)" " \\\\fI\\1\\\\fR" tag "${tag}")
+    string(REGEX REPLACE "(\\\\-[\\\\a-zA-Z-]+)" "\\\\fB\\1\\\\fR" tag "${tag}")
     string(APPEND options ".TP\n${tag}\n${description}\n")
   elseif(NOT options STREQUAL "" AND line MATCHES "^   +([^ ].*)$")
     set(more "${CMAKE_MATCH_1}")  # a description carried on to the next line
