@@ -119,6 +119,7 @@ enum OptionCode {
     OptionScreenshot,
     OptionWatch,
     OptionData,
+    OptionMsaa,
 };
 
 const option LongOptions[] = {
@@ -131,6 +132,7 @@ const option LongOptions[] = {
     {"screenshot", required_argument, nullptr, OptionScreenshot},
     {"watch", no_argument, nullptr, OptionWatch},
     {"data", required_argument, nullptr, OptionData},
+    {"msaa", required_argument, nullptr, OptionMsaa},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -257,6 +259,11 @@ struct Parser {
                 return Fail("--data: the folder name is empty");
             o.dataFolder = value;
             return true;
+        case OptionMsaa:
+            if (value != "2" && value != "4" && value != "8")
+                return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
+            o.msaa = value[0] - '0';
+            return true;
         default:
             return Fail("unknown option " + Quoted(name));
         }
@@ -337,6 +344,8 @@ std::string UsageText()
            "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
            "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
+           "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
+           "                     strand edges\n"
            "  --data DIR         read the data files from DIR only, not from the working\n"
            "                     directory or the installed data folder\n"
            "  -h, --help         show this text and exit\n"

@@ -3,6 +3,7 @@
 #include "app/MainLoop.h"
 
 #include <cstdio>
+#include <string>
 
 #include <GL/gl.h>
 
@@ -90,6 +91,7 @@ int AppMain(const CommandLineOptions& options)
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
         return -1;
     }
+    PlatformRequestMultisample(Launch.msaa);
     HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
                               : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
@@ -102,6 +104,12 @@ int AppMain(const CommandLineOptions& options)
     QuitRequested = !InitRenderContext();  // while the window is still hidden
     if (QuitRequested && *PlatformLastError())
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
+    if (!QuitRequested && Launch.msaa > 0 && FrameSamples == 0) {
+        const std::string why = *PlatformMultisampleRefusal() ? PlatformMultisampleRefusal()
+                                                              : "the driver cannot draw a multisampled frame";
+        std::fprintf(stderr, "furdemo: --msaa %d: no multisampled pixel format (%s); drawing without it\n",
+                     Launch.msaa, why.c_str());
+    }
     if (Launch.size)
         ShowWindowNormal(MainWindow);
     else

@@ -20,7 +20,8 @@ constexpr const char* Peer = "peer";               // instanced GLSL, innermost 
 constexpr const char* Outer = "outer";             // GLSL, outermost first, a draw per shell
 constexpr const char* OuterSingle = "outer1";      // GLSL, outermost first, one instanced draw
 constexpr const char* WindowFill = "window_fill";  // as many textured full-window layers
-constexpr const char* Bound = "bound";             // ours' fragment count, cheapest fill
+constexpr const char* TriangleFloor = "triangles"; // ours' lists and lift, cheapest state
+constexpr const char* RectFill = "rect_fill";      // ours' fragment count as screen rectangles
 constexpr const char* Floor = "floor";             // clear, the overlay, the swap
 constexpr const char* Swap = "swap";               // clear and the swap alone
 constexpr const char* Glyphs = "glyphs";           // the overlay's GL calls alone, and the swap
@@ -54,14 +55,15 @@ struct Coverage {
 };
 
 // Ours' rasterised fragments per shell (alpha and depth tests off), and what the
-// coverage-matched bound's quads rasterise, counted the same way.
+// same-triangle floor and the rectangle fill rasterise, counted the same way.
 struct FragmentCount {
     Size size;
     std::string model;
     unsigned shells;
     std::vector<unsigned long> perShell;
     unsigned long total;
-    unsigned long boundTotal;
+    unsigned long floorTotal;
+    unsigned long rectTotal;
 };
 
 struct SetupSplit {

@@ -1,5 +1,9 @@
-// The two fills the benchmark sets beside the scene, and the count of the scene's fragments.
+// The floor and the fills the benchmark sets beside the scene, and the count of the scene's
+// fragments.
 #include "bench/FillBounds.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "bench/BenchGl.h"
 #include "glext/Extensions.h"
@@ -88,6 +92,24 @@ std::vector<unsigned long> CountShellFragments(int model)
 
 namespace {
 
+// The shell's lift and the projection as the scene's programs compute them, and the colour
+// passed through: nothing else.
+const char* const FloorProgramText =
+    "!!ARBvp1.0\n"
+    "PARAM mvp[4] = { state.matrix.mvp };\n"
+    "PARAM shell = program.local[0];\n"
+    "TEMP lifted;\n"
+    "MAD lifted.xyz, vertex.normal, shell, vertex.position;\n"
+    "MOV lifted.w, vertex.position.w;\n"
+    "DP4 result.position.x, mvp[0], lifted;\n"
+    "DP4 result.position.y, mvp[1], lifted;\n"
+    "DP4 result.position.z, mvp[2], lifted;\n"
+    "DP4 result.position.w, mvp[3], lifted;\n"
+    "MOV result.color, vertex.color;\n"
+    "END\n";
+
+GLuint floorProgram = 0;
+
 // An axis-aligned rectangle of whole pixels in the pixel projection set up by the caller.
 void PixelRect(long x0, long y0, long x1, long y1)
 {
@@ -99,7 +121,7 @@ void PixelRect(long x0, long y0, long x1, long y1)
 
 }  // namespace
 
-void DrawCoverageBound(const std::vector<unsigned long>& fragments, int width, int height)
+void DrawRectFill(const std::vector<unsigned long>& fragments, int width, int height)
 {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_DEPTH_TEST);
@@ -138,13 +160,79 @@ void DrawCoverageBound(const std::vector<unsigned long>& fragments, int width, i
     glPopAttrib();
 }
 
-unsigned long CountBoundFragments(const std::vector<unsigned long>& fragments, int width,
+unsigned long CountRectFillFragments(const std::vector<unsigned long>& fragments, int width,
                                   int height)
 {
     GLuint query = 0;
     benchGl.GenQueries(1, &query);
     benchGl.BeginQuery(GL_SAMPLES_PASSED, query);
-    DrawCoverageBound(fragments, width, height);
+    DrawRectFill(fragments, width, height);
+    benchGl.EndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    benchGl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    benchGl.DeleteQueries(1, &query);
+    return samples;
+}
+
+bool InitTriangleFloor()
+{
+    glext::glGenProgramsARB(1, &floorProgram);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, floorProgram);
+    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                              GLsizei(std::strlen(FloorProgramText)), FloorProgramText);
+    GLint errorPosition = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPosition);
+    if (errorPosition != -1) {
+        const GLubyte* message = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+        std::fprintf(stderr, "furbench: the floor's vertex program does not compile: %s\n",
+                     message ? reinterpret_cast<const char*>(message) : "");
+        ReleaseTriangleFloor();
+        return false;
+    }
+    return true;
+}
+
+void ReleaseTriangleFloor()
+{
+    if (floorProgram)
+        glext::glDeleteProgramsARB(1, &floorProgram);
+    floorProgram = 0;
+}
+
+void DrawTriangleFloor(int model)
+{
+    const FurModel& m = FurModels[model];
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    ApplyView();
+    glTranslatef(0, -4, 0);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, floorProgram);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    const unsigned n = m.layerCount;
+    for (unsigned i = 0; i < n; ++i) {
+        const float f = ShellFraction(i, n);
+        const float g = float(0.3 + 0.7 * double(f));
+        glColor3f(g, g, g);
+        const float h = float(double(f) * double(m.furHeight));
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
+        glCallList(m.displayList);
+    }
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+unsigned long CountTriangleFloorFragments(int model)
+{
+    GLuint query = 0;
+    benchGl.GenQueries(1, &query);
+    benchGl.BeginQuery(GL_SAMPLES_PASSED, query);
+    DrawTriangleFloor(model);
     benchGl.EndQuery(GL_SAMPLES_PASSED);
     GLuint samples = 0;
     benchGl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);

@@ -1,7 +1,9 @@
-// What filling costs on this renderer without the fur: the full-window fill (as many
-// textured, alpha-tested window-sized layers as there are shells) and the coverage-matched
-// bound (exactly as many fragments per shell as the scene's shell rasterises, drawn as
-// screen-aligned quads on the cheapest fragment path: no texture, no tests, flat colour).
+// What drawing costs on this renderer without the fur's own work: the same-triangle floor
+// (the scene's display lists, lift and view on the cheapest state: a vertex program that only
+// lifts and projects, no texture, no alpha or depth test), and for information the full-window
+// fill (as many textured, alpha-tested window-sized layers as there are shells) and the
+// rectangle fill (as many fragments per shell as the scene's shell rasterises, as
+// screen-aligned rectangles, which the renderer fills tile by tile, flat-coloured).
 #pragma once
 
 #include <vector>
@@ -17,10 +19,23 @@ void DrawWindowFill(unsigned count, int width, int height);
 // succeeded. Empty when the model has no shells.
 std::vector<unsigned long> CountShellFragments(int model);
 
+// Compiles the floor's vertex program; false (with the reason on standard error) when the
+// driver refuses it. ReleaseTriangleFloor deletes it.
+bool InitTriangleFloor();
+void ReleaseTriangleFloor();
+
+// The current scene's shells of `model`, each with its grey and lift, through the floor's
+// program: the same triangles and fragments as SceneRender's, none of them textured, tested
+// against alpha or depth, or blended. Culling stays as the scene set it.
+void DrawTriangleFloor(int model);
+
+// The fragments DrawTriangleFloor rasterises, counted with one occlusion query.
+unsigned long CountTriangleFloorFragments(int model);
+
 // Per shell, a flat-coloured area of exactly that many pixels: whole windows, then whole rows,
 // then the rest of a row. Depth test, alpha test, texturing and blending off while it draws.
-void DrawCoverageBound(const std::vector<unsigned long>& fragments, int width, int height);
+void DrawRectFill(const std::vector<unsigned long>& fragments, int width, int height);
 
-// The fragments DrawCoverageBound rasterises, counted with one occlusion query.
-unsigned long CountBoundFragments(const std::vector<unsigned long>& fragments, int width,
+// The fragments DrawRectFill rasterises, counted with one occlusion query.
+unsigned long CountRectFillFragments(const std::vector<unsigned long>& fragments, int width,
                                   int height);

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <malloc.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "bench/BenchGl.h"
+#include "bench/BuildCommit.h"
 #include "bench/ModernPeer.h"
 #include "bench/Options.h"
 #include "bench/Report.h"
@@ -48,12 +50,17 @@ Machine DescribeMachine(const Options& o)
     m.version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const GLubyte* glsl = glGetString(GL_SHADING_LANGUAGE_VERSION);
     m.glsl = glsl ? reinterpret_cast<const char*>(glsl) : "";
-    m.cores = std::thread::hardware_concurrency();
+    // The processors this process may run on (taskset narrows them), not the machine's.
+    cpu_set_t affinity;
+    CPU_ZERO(&affinity);
+    m.cores = sched_getaffinity(0, sizeof affinity, &affinity) == 0
+                  ? unsigned(CPU_COUNT(&affinity))
+                  : std::thread::hardware_concurrency();
     const char* display = std::getenv("DISPLAY");
     m.display = display ? display : "";
     const char* threads = std::getenv("LP_NUM_THREADS");
     m.threads = threads && *threads ? threads : "default";
-    m.commit = o.commit;
+    m.commit = o.commit.empty() ? FUR_BUILD_COMMIT : o.commit;
     return m;
 }
 

@@ -32,7 +32,8 @@ void Usage()
         "  --shells N[,N...]        shell counts (default 1,2,4,8,16,30,64,128,256)\n"
         "  --headline-shells N      shell count of the Markdown tables (default 30)\n"
         "  --models LIST            terrain,torus (default both)\n"
-        "  --workloads LIST         ours,peer,outer,outer1,window_fill,bound,floor (default all)\n"
+        "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor\n"
+        "                           (default all)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
         "  --budget-ms MS           a pass stops after MS per workload once it has 8 frames\n"
@@ -40,7 +41,8 @@ void Usage()
         "  --warmup W               warm-up frames per workload (default 3)\n"
         "  --setup-reps R           repetitions of the set-up split (default 5)\n"
         "  --run-dir DIR            folder with p1.vsh, p2.vsh, grass2.tga\n"
-        "  --commit TEXT            the commit measured, named in every output\n"
+        "  --commit TEXT            the commit measured, named in every output (default: the\n"
+        "                           one furbench was built from)\n"
         "  --tag NAME               name of this run's Markdown blocks (default main)\n"
         "  --json FILE              write every sample and figure as JSON\n"
         "  --markdown FILE          write the Markdown tables the READMEs embed\n"
@@ -49,8 +51,8 @@ void Usage()
 }
 
 const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
-                                      workload::OuterSingle, workload::WindowFill, workload::Bound,
-                                      workload::Floor};
+                                      workload::OuterSingle, workload::WindowFill, workload::TriangleFloor,
+                                      workload::RectFill,    workload::Floor};
 
 }  // namespace
 

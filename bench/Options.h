@@ -13,7 +13,7 @@ struct Options {
     std::vector<int> models = {1, 0};
     std::vector<std::string> workloads = {
         workload::Ours,       workload::Peer,  workload::Outer, workload::OuterSingle,
-        workload::WindowFill, workload::Bound, workload::Floor};
+        workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor};
     unsigned headlineShells = 30;  // the shell count of the Markdown tables; the demo's default
     int frames = 20;
     int demoFrames = 5;

@@ -19,8 +19,10 @@ namespace {
 constexpr double CoverageTolerancePct = 3.0;
 constexpr double ColourTolerance = 2.0;
 
-const char* const ShellWorkloads[] = {workload::Ours,        workload::Peer,  workload::Outer,
-                                      workload::OuterSingle, workload::Bound, workload::WindowFill};
+const char* const ShellWorkloads[] = {workload::Ours,          workload::Peer,
+                                      workload::Outer,         workload::OuterSingle,
+                                      workload::TriangleFloor, workload::RectFill,
+                                      workload::WindowFill};
 const char* const PeerWorkloads[] = {workload::Peer, workload::Outer, workload::OuterSingle};
 
 // How the tables name each workload.
@@ -34,8 +36,10 @@ std::string Label(const std::string& name)
         return "strong peer: GLSL, outermost first, a draw per shell";
     if (name == workload::OuterSingle)
         return "strong peer: GLSL, outermost first, one instanced draw";
-    if (name == workload::Bound)
-        return "coverage-matched bound: ours' fragments, flat quads";
+    if (name == workload::TriangleFloor)
+        return "same-triangle floor: ours' lists, a lift-only program, no texture, alpha or depth test";
+    if (name == workload::RectFill)
+        return "rectangle fill: ours' fragment count as flat screen rectangles";
     if (name == workload::WindowFill)
         return "full-window fill: N textured, alpha-tested layers";
     return name;
@@ -88,19 +92,26 @@ double RatioOfMedians(const Result* a, const Result* b, Clocks clocks)
     return db > 0 ? Median(Draw(*a, clocks)) / db : NAN;
 }
 
-double Ratio(const Result* a, const Result* b, Clocks clocks)
+// The median of the per-round ratios of two workloads' samples taken in the same rounds, or
+// the ratio of the medians when they were not.
+double PairedRatio(const std::vector<double>& da, const std::vector<double>& db)
 {
-    if (!a || !b)
-        return NAN;
-    const std::vector<double>& da = Draw(*a, clocks);
-    const std::vector<double>& db = Draw(*b, clocks);
-    if (da.size() != db.size() || da.empty())
-        return RatioOfMedians(a, b, clocks);
+    if (da.size() != db.size() || da.empty()) {
+        const double mb = Median(db);
+        return mb > 0 ? Median(da) / mb : NAN;
+    }
     std::vector<double> ratios;
     for (std::size_t i = 0; i < da.size(); ++i)
         if (db[i] > 0)
             ratios.push_back(da[i] / db[i]);
     return ratios.empty() ? NAN : Median(ratios);
+}
+
+double Ratio(const Result* a, const Result* b, Clocks clocks)
+{
+    if (!a || !b)
+        return NAN;
+    return PairedRatio(Draw(*a, clocks), Draw(*b, clocks));
 }
 
 // The strongest peer: outermost first with a draw per shell, or its single instanced draw
@@ -185,7 +196,7 @@ std::string HeadlineBlock(const Options& o, const RunData& d)
     out << BlockBegin(o, "headline") << Header(o, d)
         << " Milliseconds of one frame's drawing (the scene up to "
         << "the overlay), median; ratios CPU time first, wall clock in brackets.\n\n"
-        << "| size | model | ours, CPU ms | ours, wall ms | ours / coverage-matched bound | "
+        << "| size | model | ours, CPU ms | ours, wall ms | ours / same-triangle floor | "
            "ours / strongest peer | strongest peer | ours / instanced peer |\n"
         << "|---|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes)
@@ -194,7 +205,7 @@ std::string HeadlineBlock(const Options& o, const RunData& d)
             const Result* ours = Find(d.results, size, name, workload::Ours, n);
             if (!ours)
                 continue;
-            const Result* bound = Find(d.results, size, name, workload::Bound, n);
+            const Result* bound = Find(d.results, size, name, workload::TriangleFloor, n);
             const Result* strong = Strongest(d, size, name, n);
             const Result* peer = Find(d.results, size, name, workload::Peer, n);
             out << "| " << SizeText(size) << " | " << name << " | "
@@ -269,11 +280,13 @@ std::string OverlayBlock(const Options& o, const RunData& d)
 {
     std::ostringstream out;
     out << BlockBegin(o, "overlay") << Header(o, d)
-        << " Milliseconds, median, wall clock (CPU in brackets).\n\n"
+        << " Milliseconds, median, wall clock (CPU in brackets). The last two columns come from "
+           "the rounds of ours' frames, in which the overlay's GL calls alone took their turn "
+           "too; the ratio is the median of the per-round ratios.\n\n"
         << "| size | empty frame (clear, overlay, swap) | its FinishFrame | its GL calls alone "
-           "(the floor) "
-           "| the swap alone | FinishFrame in ours' terrain frames | that / the floor |\n"
-        << "|---|---|---|---|---|---|---|\n";
+           "(the floor) | the swap alone | FinishFrame in ours' terrain frames | the floor in "
+           "the same rounds | that / the floor |\n"
+        << "|---|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes) {
         const Result* f = FindFloor(d.results, size, workload::Floor);
         const Result* g = FindFloor(d.results, size, workload::Glyphs);
@@ -281,17 +294,20 @@ std::string OverlayBlock(const Options& o, const RunData& d)
         if (!f || !g || !s)
             continue;
         const Result* ours = Find(d.results, size, "terrain", workload::Ours, o.headlineShells);
-        out << "| " << SizeText(size) << " | " << Fixed(Median(f->demo), 2) << " ("
-            << Fixed(Median(f->demoCpu), 2) << ") | " << Fixed(Median(f->overlay), 2) << " ("
-            << Fixed(Median(f->overlayCpu), 2) << ") | " << Fixed(Median(g->overlay), 2) << " ("
-            << Fixed(Median(g->overlayCpu), 2) << ") | " << Fixed(Median(s->overlay), 2) << " ("
-            << Fixed(Median(s->overlayCpu), 2) << ") | ";
-        if (ours)
-            out << Fixed(Median(ours->overlay), 2) << " (" << Fixed(Median(ours->overlayCpu), 2)
-                << ") | " << Fixed(Median(ours->overlay) / Median(g->overlay), 2) << " ("
-                << Fixed(Median(ours->overlayCpu) / Median(g->overlayCpu), 2) << ") |\n";
+        const Result* beside = Find(d.results, size, "none", workload::Glyphs, o.headlineShells);
+        auto both = [](const std::vector<double>& wall, const std::vector<double>& cpu) {
+            return Fixed(Median(wall), 2) + " (" + Fixed(Median(cpu), 2) + ")";
+        };
+        out << "| " << SizeText(size) << " | " << both(f->demo, f->demoCpu) << " | "
+            << both(f->overlay, f->overlayCpu) << " | " << both(g->overlay, g->overlayCpu)
+            << " | " << both(s->overlay, s->overlayCpu) << " | ";
+        if (ours && beside)
+            out << both(ours->overlay, ours->overlayCpu) << " | "
+                << both(beside->overlay, beside->overlayCpu) << " | "
+                << Fixed(PairedRatio(ours->overlay, beside->overlay), 2) << " ("
+                << Fixed(PairedRatio(ours->overlayCpu, beside->overlayCpu), 2) << ") |\n";
         else
-            out << "- | - |\n";
+            out << "- | - | - |\n";
     }
     out << BlockEnd(o, "overlay");
     return out.str();
@@ -387,9 +403,10 @@ std::string FullTable(const Options& o, const RunData& d)
     std::ostringstream out;
     out << "| size | model | shells | ours draw, CPU | ours draw, wall | ours frame, wall | "
            "overlay + swap "
-           "| / peer | / outer | / outer1 | / bound | / window fill | fragments per shell and "
+           "| / peer | / outer | / outer1 | / same-triangle floor | / rectangle fill | / window "
+           "fill | fragments per shell and "
            "pixel |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes)
         for (int model : o.models) {
             const std::string name = ModelNames[model];
@@ -402,7 +419,8 @@ std::string FullTable(const Options& o, const RunData& d)
                     << " | " << Fixed(Median(ours->demo), 2) << " | "
                     << Fixed(Median(ours->overlay), 2);
                 for (const char* w : {workload::Peer, workload::Outer, workload::OuterSingle,
-                                      workload::Bound, workload::WindowFill}) {
+                                      workload::TriangleFloor, workload::RectFill,
+                                      workload::WindowFill}) {
                     const Result* r = Find(d.results, size, name, w, n);
                     out << " | " << Fixed(Ratio(ours, r, Clocks::Cpu), 2) << " ("
                         << Fixed(Ratio(ours, r, Clocks::Wall), 2) << ")";
@@ -555,7 +573,8 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
                                   {"shells", f.shells},
                                   {"per_shell", f.perShell},
                                   {"total", f.total},
-                                  {"bound_total", f.boundTotal},
+                                  {"floor_total", f.floorTotal},
+                                  {"rect_fill_total", f.rectTotal},
                                   {"per_shell_and_pixel", Number(FragmentShare(f))}});
     j["coverage"] = nlohmann::json::array();
     for (const Coverage& c : d.coverage)

@@ -1,6 +1,7 @@
 # Smoke test of furbench: a tiny run (160x90, shells 1 and 2, two frames, both models) whose
 # Markdown, JSON and plot data must carry the expected content: every workload with wall and
-# CPU samples, the fragment counts of the coverage-matched bound equal to ours', the same
+# CPU samples, the fragment counts of the same-triangle floor and the rectangle fill equal to
+# ours', the same
 # picture from every peer, and the Markdown blocks the READMEs embed. Timings are not checked.
 cmake_minimum_required(VERSION 3.19)  # string(JSON) and IN_LIST
 file(REMOVE_RECURSE ${OUT_DIR})
@@ -65,11 +66,12 @@ foreach(step tessellation noise_lattice terrain program_compiles texture_load)
   require_number(setup_split ${step}_ms median)
 endforeach()
 
-# floor, swap and glyphs, then per shell count: ours, three peers and the bound for each
-# model, and one full-window fill.
+# floor, swap and glyphs, then per shell count: ours, three peers, the same-triangle floor and
+# the rectangle fill for each model, and one full-window fill; the glyphs once more beside the
+# headline count's frames.
 string(JSON count LENGTH "${json}" results)
-if(NOT count EQUAL 25)
-  message(FATAL_ERROR "expected 25 results (3 floors + 2 shell counts x (2 models x 5 + 1 fill)), got ${count}")
+if(NOT count EQUAL 30)
+  message(FATAL_ERROR "expected 30 results (3 floors + 2 shell counts x (2 models x 6 + 1 fill) + 1 glyphs), got ${count}")
 endif()
 math(EXPR last "${count} - 1")
 set(seen "")
@@ -84,7 +86,7 @@ foreach(i RANGE ${last})
     endif()
   endforeach()
 endforeach()
-foreach(workload ours peer outer outer1 bound window_fill floor swap glyphs)
+foreach(workload ours peer outer outer1 triangles rect_fill window_fill floor swap glyphs)
   if(NOT workload IN_LIST seen)
     message(FATAL_ERROR "no result for the workload ${workload}")
   endif()
@@ -94,12 +96,13 @@ string(JSON count LENGTH "${json}" ratios)
 if(NOT count EQUAL 4)
   message(FATAL_ERROR "expected 4 ratio rows (2 models x 2 shell counts), got ${count}")
 endif()
-foreach(key ours_over_bound_cpu ours_over_bound_wall ours_over_strongest_cpu ours_over_peer_cpu
+foreach(key ours_over_triangles_cpu ours_over_triangles_wall ours_over_rect_fill_cpu
+            ours_over_strongest_cpu ours_over_peer_cpu
             ours_over_window_fill_wall overlay_share)
   require_number(ratios 0 ${key})
 endforeach()
 
-# The bound draws exactly the fragments ours rasterises, shell by shell.
+# The same-triangle floor and the rectangle fill rasterise exactly the fragments ours does.
 string(JSON count LENGTH "${json}" fragments)
 if(NOT count EQUAL 4)
   message(FATAL_ERROR "expected 4 fragment counts (2 models x 2 shell counts), got ${count}")
@@ -110,9 +113,11 @@ foreach(i RANGE 3)
   string(JSON perShell LENGTH "${json}" fragments ${i} per_shell)
   require(fragments ${i} total)
   set(total ${value})
-  require(fragments ${i} bound_total)
-  if(NOT perShell EQUAL shells OR total LESS_EQUAL 0 OR NOT value EQUAL total)
-    message(FATAL_ERROR "fragments ${i}: ${perShell} counts for ${shells} shells, ours ${total}, bound ${value}")
+  require(fragments ${i} floor_total)
+  set(floor ${value})
+  require(fragments ${i} rect_fill_total)
+  if(NOT perShell EQUAL shells OR total LESS_EQUAL 0 OR NOT value EQUAL total OR NOT floor EQUAL total)
+    message(FATAL_ERROR "fragments ${i}: ${perShell} counts for ${shells} shells, ours ${total}, floor ${floor}, rectangles ${value}")
   endif()
 endforeach()
 

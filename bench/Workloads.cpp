@@ -325,11 +325,14 @@ int WorkloadCount(const Options& o)
 {
     int perModel = 0;
     for (const char* name :
-         {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle, workload::Bound})
+         {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
+          workload::TriangleFloor, workload::RectFill})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
-    return int(o.sizes.size()) *
-           (int(o.shells.size()) * perShell + (o.Wants(workload::Floor) ? 1 : 0));
+    const bool headline =
+        std::find(o.shells.begin(), o.shells.end(), o.headlineShells) != o.shells.end();
+    const int floors = o.Wants(workload::Floor) ? (headline ? 2 : 1) : 0;
+    return int(o.sizes.size()) * (int(o.shells.size()) * perShell + floors);
 }
 
 void RunSize(const Options& o, const Size& size, int& done, int total, ProgressFn progress,
@@ -359,9 +362,10 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         };
     };
 
+    const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();
+    const GlyphCalls glyphs = FloorGlyphCalls();
     if (o.Wants(workload::Floor) && !BenchInterrupted) {
         progress(done, total, size.Name() + " floor");
-        const GlyphCalls glyphs = FloorGlyphCalls();
         std::vector<Job> jobs;
         jobs.push_back({NewResult(size, "none", workload::Floor, 0), [] {
                             QueueSceneLines(FurModels[1]);
@@ -401,24 +405,45 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                 if (o.Wants(peer.name))
                     jobs.push_back(
                         {NewResult(size, name, peer.name, n), peerFrame(peer.order, model)});
-            if (o.Wants(workload::Bound)) {
+            const bool triangles = o.Wants(workload::TriangleFloor) && floorReady;
+            if (triangles || o.Wants(workload::RectFill)) {
                 // Counted once per configuration, with the scene's own state.
-                FragmentCount count{size, name, n, CountShellFragments(model), 0, 0};
+                FragmentCount count{size, name, n, CountShellFragments(model), 0, 0, 0};
                 ClearBuffers();
                 for (unsigned long f : count.perShell)
                     count.total += f;
-                count.boundTotal = CountBoundFragments(count.perShell, w, h);
+                if (triangles)
+                    count.floorTotal = CountTriangleFloorFragments(model);
+                ClearBuffers();
+                count.rectTotal = CountRectFillFragments(count.perShell, w, h);
                 ClearBuffers();
                 data.fragments.push_back(count);
-                const std::vector<unsigned long> perShell = count.perShell;
-                jobs.push_back({NewResult(size, name, workload::Bound, n), [model, perShell, w, h] {
+            }
+            if (triangles)
+                jobs.push_back({NewResult(size, name, workload::TriangleFloor, n), [model] {
                                     QueueSceneLines(FurModels[model]);
                                     ClearBuffers();
-                                    DrawCoverageBound(perShell, w, h);
+                                    DrawTriangleFloor(model);
+                                    FinishFrame();
+                                }});
+            if (o.Wants(workload::RectFill)) {
+                const std::vector<unsigned long> perShell = data.fragments.back().perShell;
+                jobs.push_back({NewResult(size, name, workload::RectFill, n), [model, perShell, w, h] {
+                                    QueueSceneLines(FurModels[model]);
+                                    ClearBuffers();
+                                    DrawRectFill(perShell, w, h);
                                     FinishFrame();
                                 }});
             }
         }
+        // The overlay's floor in the same rounds as the scene's frames at the headline count,
+        // so that FinishFrame in ours' frames and its GL calls alone are compared side by side.
+        if (o.Wants(workload::Floor) && n == o.headlineShells)
+            jobs.push_back({NewResult(size, "none", workload::Glyphs, n), [&glyphs] {
+                                ClearBuffers();
+                                RunFrameEndHook();
+                                DrawGlyphCalls(glyphs);
+                            }});
         if (o.Wants(workload::WindowFill))
             jobs.push_back({NewResult(size, "none", workload::WindowFill, n), [n, w, h] {
                                 QueueSceneLines(FurModels[1]);
@@ -459,4 +484,5 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     FurModels[0].layerCount = savedLayers[0];
     FurModels[1].layerCount = savedLayers[1];
     CurrentModel = 1;
+    ReleaseTriangleFloor();
 }

@@ -22,10 +22,10 @@ set ylabel "ms per frame (median, wall clock)"
 set grid xtics ytics
 set key top left font ",9" spacing 0.9
 set style data linespoints
-colors = "#d62728 #1f77b4 #17becf #9467bd #2ca02c #8c564b #7f7f7f"
+colors = "#d62728 #1f77b4 #17becf #9467bd #2ca02c #ff7f0e #8c564b #7f7f7f"
 do for [p = 1:n] {
     set title sprintf("%s, %s", word(panels, p)[1:strstrt(word(panels, p), "_") - 1], word(panels, p)[strstrt(word(panels, p), "_") + 1:])
-    plot for [c = 2:8] data index (p - 1) using 1:c title columnheader(c) \
+    plot for [c = 2:9] data index (p - 1) using 1:c title columnheader(c) \
          linecolor rgb word(colors, c - 1) linewidth 1.5 pointsize 0.6 pointtype 7
 }
 unset multiplot

@@ -9,6 +9,7 @@
 #include <IL/ilut.h>
 
 #include "context/DataFile.h"
+#include "context/MultisampleFrame.h"
 #include "context/TextureFile.h"
 #include "context/Window.h"
 #include "glext/Extensions.h"
@@ -18,6 +19,7 @@ HDC WindowDC = nullptr;
 HGLRC RenderContext = nullptr;
 unsigned FontListBase = 0;
 TEXTMETRIC FontMetrics = {};
+int FrameSamples = 0;
 
 namespace {
 
@@ -48,6 +50,10 @@ bool InitRenderContext()
 
     ExtensionLoaderInit();
     ViewMatrix.SetIdentity();
+    // A window made with samples gets a multisampled frame that really keeps them.
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    FrameSamples = samples > 1 && MultisampleFrameInit(int(samples)) ? int(samples) : 0;
 
     // List FontListBase + ch draws character code ch, for every code 0 .. 255.
     FontListBase = glGenLists(256);
@@ -71,6 +77,10 @@ void ReleaseRenderContext()
     if (FontListBase != 0 && RenderContext) {
         glDeleteLists(FontListBase, 256);
         FontListBase = 0;
+    }
+    if (FrameSamples > 0) {
+        MultisampleFrameRelease();
+        FrameSamples = 0;
     }
     MakeGlContextCurrent(nullptr, nullptr);
     if (RenderContext) {

@@ -11,6 +11,8 @@ extern HDC WindowDC;             // read by the overlay's swap and the first pai
 extern HGLRC RenderContext;      // read only here
 extern unsigned FontListBase;    // read by the overlay's text
 extern TEXTMETRIC FontMetrics;   // read by the overlay's layout (tmHeight, tmAveCharWidth)
+extern int FrameSamples;         // samples a pixel of the multisampled frame (MultisampleFrame),
+                                 // 0 without one; read by the scene and the start-up
 
 bool InitRenderContext();
 void ReleaseRenderContext();

@@ -12,6 +12,7 @@
 //   [x] GetTickCount                              -> SDL_GetTicks
 //   [x] MessageBoxA                               -> SDL_ShowSimpleMessageBox + stderr
 //   [x] GetDC / pixel format / wglCreateContext   -> SDL GL attributes + SDL_GL_CreateContext
+//   [x] multisampled pixel format (on request)    -> SDL_GL_MULTISAMPLEBUFFERS / SAMPLES
 //   [x] wglGetProcAddress                         -> SDL_GL_GetProcAddress
 //   [ ] wglGetExtensionsString{ARB,EXT}           -> not available: always null
 //   [x] wglUseFontBitmaps + GetTextMetrics        -> Fontconfig monospace + FreeType glBitmap lists
@@ -100,11 +101,19 @@ const char* PlatformLastError();
 bool RegisterWindowClass(const char* className, WindowProcFn proc);
 
 // Creates the window hidden, with the given client size, and the double-buffered RGBA
-// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else). On a
-// display without OpenGL the window is still made, and CreateGlContext fails on it.
-// Null on failure (reason in PlatformLastError, "cannot create the window: ...").
+// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else but the
+// multisampling of PlatformRequestMultisample). On a display without OpenGL the window is
+// still made, and CreateGlContext fails on it. Null on failure (reason in PlatformLastError,
+// "cannot create the window: ...").
 HWND CreateMainWindow(const char* className, const char* title, int clientWidth, int clientHeight);
 void DestroyMainWindow(HWND window);
+
+// Multisampling, the one thing the pixel format may add: windows made after this call ask for
+// at least `samples` samples a pixel (0, the start value, asks for none). When the window
+// system has no such format the window is made with the plain one, and
+// PlatformMultisampleRefusal says why; it is empty when the request was met or none was made.
+void PlatformRequestMultisample(int samples);
+const char* PlatformMultisampleRefusal();
 
 // Shows the window and asks the window manager to maximise it. Queues a WM_SIZE with the
 // drawable size then current ahead of every message the showing itself produced, and a WM_PAINT

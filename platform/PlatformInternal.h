@@ -79,6 +79,8 @@ struct PlatformState {
         std::string name;      // as given to WatchFiles
     };
     std::vector<WatchedFile> watchedFiles;
+    int multisampleRequest = 0;       // samples a pixel asked of new windows, 0 for none
+    std::string multisampleRefusal;   // why the last window was made without them
 };
 extern PlatformState platformState;
 

@@ -207,7 +207,8 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
         return nullptr;
     }
     // The visual is chosen when the window is made: double-buffered RGBA, 24 colour bits,
-    // 16 depth bits, no alpha, stencil or accumulation buffer, legacy GL.
+    // 16 depth bits, no alpha, stencil or accumulation buffer, legacy GL; multisampled only
+    // on request, and made plain when no multisampled visual matches.
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -218,15 +219,28 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 
-    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    platformState.multisampleRefusal.clear();
+    SDL_Window* sdl = nullptr;
+    if (platformState.multisampleRequest > 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, platformState.multisampleRequest);
+        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
+        if (!sdl) {
+            platformState.multisampleRefusal = SDL_GetError();
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        }
+    }
+    if (!sdl)
+        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
     // A window, like one on the desktop, does not depend on OpenGL: where SDL refuses an
     // OpenGL window (a display without GLX), the window is made without, and the rendering
     // context is what fails.
     std::string withoutOpenGl;
     if (!sdl) {
         withoutOpenGl = SDL_GetError();
-        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
+        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags & ~Uint32(SDL_WINDOW_OPENGL));
     }
     if (!sdl) {
         SetPlatformError(std::string("cannot create the window: ") + SDL_GetError());
@@ -241,6 +255,10 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_StartTextInput();
     return window;
 }
+
+void PlatformRequestMultisample(int samples) { platformState.multisampleRequest = samples > 0 ? samples : 0; }
+
+const char* PlatformMultisampleRefusal() { return platformState.multisampleRefusal.c_str(); }
 
 void DestroyMainWindow(HWND window)
 {

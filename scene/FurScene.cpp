@@ -7,6 +7,7 @@
 
 #include "context/DataFolder.h"
 #include "context/FrameClock.h"
+#include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
 #include "context/Window.h"
 #include "geometry/Noise.h"
@@ -15,6 +16,7 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
 
 namespace {
@@ -39,7 +41,10 @@ constexpr float Pi = 3.1415927f;
 void SetShellState(unsigned i, unsigned count, float furHeight)
 {
     const float f = ShellFraction(i, count);
-    glAlphaFunc(GL_GEQUAL, f);
+    if (ShellCoverageOn)
+        ShellCoverageShell(f, BlendLayers && i > 0);
+    else
+        glAlphaFunc(GL_GEQUAL, f);
     const float g = float(0.3 + (1.0 - 0.3) * double(f));
     glColor3f(g, g, g);
     const float h = float(double(f) * double(furHeight));
@@ -129,6 +134,7 @@ bool SceneInit()
 
     FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);  // stays bound for the whole run
     SetShowFps(true);
+    ShellCoverageInit();
     sceneState.created = true;
     return true;
 }
@@ -158,6 +164,8 @@ void SceneRender()
     FurModel& m = FurModels[CurrentModel];
 
     ApplyView();
+    if (ShellCoverageOn)
+        MultisampleFrameBegin(ClientWidth, ClientHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, KeyDown('W') ? GL_LINE : GL_FILL);
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
@@ -224,6 +232,10 @@ void SceneRender()
         }
     }
 
+    if (ShellCoverageOn) {
+        ShellCoverageEnd();
+        MultisampleFrameResolve();
+    }
     glDisable(GL_VERTEX_PROGRAM_ARB);
     FinishFrame();
 }
@@ -237,5 +249,6 @@ void SceneShutdown()
     glDeleteTextures(1, &FurTexture);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
+    ShellCoverageShutdown();
     sceneState.created = false;
 }

@@ -227,7 +227,9 @@ times=()
 for step in "${steps[@]}"; do
   fur_log "inside the root: step $step (${SECONDS}s so far)"
   step_start=$SECONDS
-  run_step "$step"
+  # In the background and waited for, so that an interrupt reaches the clean-up at once.
+  run_step "$step" &
+  wait $!
   times+=("$step $((SECONDS - step_start))s")
   fur_log "step $step passed in $((SECONDS - step_start))s"
 done

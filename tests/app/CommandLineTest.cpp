@@ -40,6 +40,7 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     EXPECT_EQ(o.frames, 0);
     EXPECT_TRUE(o.screenshot.empty());
     EXPECT_FALSE(o.watch);
+    EXPECT_EQ(o.msaa, 0) << "no multisampling unless asked for";
 }
 
 TEST(CommandLine, EveryOptionWithItsValue)
@@ -47,7 +48,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
                                        "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
                                        "3", "--screenshot", "out dir/shot.png", "--watch",
-                                       "--data", "my data"});
+                                       "--data", "my data", "--msaa", "8"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     ASSERT_TRUE(o.size);
@@ -61,6 +62,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_EQ(o.screenshot, "out dir/shot.png") << "the path is kept byte for byte";
     EXPECT_TRUE(o.watch);
     EXPECT_EQ(o.dataFolder, "my data");
+    EXPECT_EQ(o.msaa, 8);
 }
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
@@ -148,6 +150,10 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--fur-size", "-100.01"}, "--fur-size: '-100.01'"},
         {{"--fur-size", ""}, "--fur-size: ''"},
         {{"--frames", "0"}, "--frames: '0'"},
+        {{"--msaa", "1"}, "--msaa: '1' is not 2, 4 or 8"},
+        {{"--msaa", "16"}, "--msaa: '16'"},
+        {{"--msaa", "04"}, "--msaa: '04'"},
+        {{"--msaa"}, "--msaa needs a value"},
         {{"--frames", "1000001"}, "--frames: '1000001'"},
         {{"--frames", "3.0"}, "--frames: '3.0'"},
         {{"--screenshot", "shot.jpg", "--frames", "3"}, "--screenshot: 'shot.jpg'"},
@@ -215,7 +221,8 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--data DIR", "-h, --help", "-V, --version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--data DIR", "-h, --help",
+          "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";

@@ -10,9 +10,12 @@
 
 #include <sys/wait.h>
 
+#include <GL/gl.h>
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include "scene/FurScene.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -179,14 +182,12 @@ TEST_F(FurTextureTest, TilesWithoutASeam)
 }
 
 // The smallest alpha byte that passes the alpha test of shell i of ShellCount: the scene
-// compares texture alpha (byte / 255) with the threshold i / (N - 1) using GL_GEQUAL.
+// compares texture alpha with the threshold ShellFraction(i, N) using GL_GEQUAL, and the
+// driver compares at the colour buffer's 8 bits, with the threshold rounded to the nearest
+// byte (so 26 passes the threshold 3 / 29, 26.38 / 255).
 int MinimumAlphaOfShell(int shell)
 {
-    const float threshold = float(shell) / float(ShellCount - 1);
-    int a = 0;
-    while (a < 255 && float(a) / 255.0f < threshold)
-        ++a;
-    return a;
+    return int(std::lround(double(ShellFraction(unsigned(shell), unsigned(ShellCount))) * 255.0));
 }
 
 // Fraction of texels that pass the alpha test of shell i.
@@ -297,13 +298,51 @@ std::pair<double, double> RimColourRatio(const Image& image)
     return {mean, ratios[ratios.size() / 20]};
 }
 
-TEST_F(FurTextureTest, ShellThresholdsInAlphaBytes)
+// The figures below are taken at the thresholds MinimumAlphaOfShell gives; here they are held
+// against the real alpha test: a strip of the 256 alpha bytes, textured and tested as the
+// scene draws a shell (GL_GEQUAL against ShellFraction), passes exactly from that byte up.
+class ShellThresholds : public GlTest {};
+
+TEST_F(ShellThresholds, AreTheBytesTheScenesAlphaTestPasses)
 {
-    // The figures below are taken at the scene's own thresholds: shell 1 of 30 passes alpha
-    // bytes from 9 up, the outermost shell (threshold 1) only 255.
-    EXPECT_EQ(MinimumAlphaOfShell(0), 0);
-    EXPECT_EQ(MinimumAlphaOfShell(1), 9);
-    EXPECT_EQ(MinimumAlphaOfShell(ShellCount - 1), 255);
+    unsigned char strip[256 * 4];
+    for (int a = 0; a < 256; ++a) {
+        strip[a * 4 + 0] = strip[a * 4 + 1] = strip[a * 4 + 2] = 255;
+        strip[a * 4 + 3] = static_cast<unsigned char>(a);
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, strip);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glViewport(0, 0, 256, 1);
+    glColor4f(1, 1, 1, 1);
+
+    for (int shell = 0; shell < ShellCount; ++shell) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glAlphaFunc(GL_GEQUAL, ShellFraction(unsigned(shell), unsigned(ShellCount)));
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0); glVertex2f(-1, -1);
+        glTexCoord2f(1, 0); glVertex2f(1, -1);
+        glTexCoord2f(1, 1); glVertex2f(1, 1);
+        glTexCoord2f(0, 1); glVertex2f(-1, 1);
+        glEnd();
+        unsigned char row[256 * 4];
+        glReadPixels(0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+        int firstPassing = 256;
+        for (int a = 255; a >= 0 && row[a * 4] == 255; --a)
+            firstPassing = a;
+        EXPECT_EQ(firstPassing, MinimumAlphaOfShell(shell)) << "shell " << shell;
+        for (int a = 0; a < firstPassing; ++a)
+            ASSERT_EQ(row[a * 4], 0) << "shell " << shell << ": byte " << a << " passes below "
+                                     << firstPassing;
+    }
+    glDeleteTextures(1, &texture);
 }
 
 TEST_F(FurTextureTest, DistinctStrandsFromTheFirstShell)

@@ -5,6 +5,7 @@
 // coordinates from the texture matrix (torus) or the object planes (terrain).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -240,46 +241,74 @@ TEST_F(ProgramFileTest, ColourIsTheShellGreyLitWithAnAmbientFloorAndAlphaKept)
     }
 }
 
-// The shading both programs share: a wrapped diffuse mixed with the strand term
-// sqrt(1 - (N.L)^2) over an ambient floor, times the shell's grey, darkened a little more
-// towards the root (grey 0.3 on the innermost shell, 1 on the outermost).
-double ExpectedShade(double nDotL, double grey)
+// The program's own sun direction, read from its text ("PARAM sunDir = { x, y, z, 0 }");
+// false when the text has none.
+bool ReadSunDirection(const std::string& text, double sun[3])
 {
-    const double wrapped = std::max(0.0, (nDotL + 0.5) / 1.5);
-    const double strand = std::sqrt(std::max(0.0, 1.0 - nDotL * nDotL));
-    const double lit = 0.3 + 0.7 * (0.75 * wrapped + 0.25 * strand);
-    const double rootShade = 0.6428571 + 0.3571429 * grey;
-    return grey * lit * rootShade;
+    const std::size_t at = text.find("PARAM sunDir");
+    if (at == std::string::npos)
+        return false;
+    const std::size_t brace = text.find('{', at);
+    return brace != std::string::npos &&
+           std::sscanf(text.c_str() + brace, "{ %lf , %lf , %lf", &sun[0], &sun[1], &sun[2]) == 3;
 }
 
-TEST_F(ProgramFileTest, StrandShadingDarkensTowardsTheRoot)
+// A figure of the cases below as a message shows it.
+std::string Figure(double value)
 {
-    struct Sun {
-        const char* file;
-        double x, y, z;  // the program's object-space sun direction
-    };
-    const Sun suns[] = {{"p1.vsh", 0.4082483, 0.8164966, 0.4082483}, {"p2.vsh", 0.5345225, 0.8017837, 0.2672612}};
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// What the shading must do, not how it is computed (the golden pictures hold the exact
+// look): normals turned further from the sun are darker, and a shell nearer the root is
+// darker than its grey level alone makes it, so that the depth of the coat reads.
+TEST_F(ProgramFileTest, StrandShadingDarkensAwayFromTheSunAndTowardsTheRoot)
+{
     const float origin[3] = {0, 0, 0};
-    for (const Sun& sun : suns) {
-        Load(sun.file);
+    // Angles to the sun, N.L, from towards it to away from it; each must be darker than the
+    // one before it (the first two may be equal: a coat lit from straight above and from a
+    // little aside looks the same).
+    const double angles[] = {1.0, 0.6, 0.0, -0.4, -1.0};
+    const double greys[] = {0.3, 0.65, 1.0};  // innermost, middle and outermost shell
+    for (const char* file : ProgramFiles) {
+        double sun[3];
+        ASSERT_TRUE(ReadSunDirection(ReadWholeFile(runDir + "/" + file), sun)) << file;
+        Load(file);
         if (HasFatalFailure())
             return;
-        // Normals at a chosen angle to the sun: towards it, across it, away from it and
-        // between, each built from the sun and a unit vector at right angles to it.
-        const double len = std::sqrt(sun.x * sun.x + sun.y * sun.y);
-        const double across[3] = {sun.y / len, -sun.x / len, 0.0};
-        for (double nDotL : {1.0, 0.6, 0.0, -0.4, -1.0}) {
+        // Normals at a chosen angle to the sun, built from it and a unit vector at right
+        // angles to it.
+        const double len = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1]);
+        const double across[3] = {sun[1] / len, -sun[0] / len, 0.0};
+        int shade[5][3];
+        for (int a = 0; a < 5; ++a) {
+            const double nDotL = angles[a];
             const double side = std::sqrt(1.0 - nDotL * nDotL);
-            const float normal[3] = {float(nDotL * sun.x + side * across[0]), float(nDotL * sun.y + side * across[1]),
-                                     float(nDotL * sun.z + side * across[2])};
-            for (float grey : {0.3f, 0.65f, 1.0f}) {
-                Spot spot = DrawPoint(origin, normal, 0.0f, grey);
-                ASSERT_GT(spot.count, 0) << sun.file;
-                EXPECT_NEAR(spot.r, 255 * ExpectedShade(nDotL, grey), 2.0)
-                    << sun.file << ": N.L " << nDotL << ", grey " << grey;
-                EXPECT_EQ(spot.r, spot.b) << sun.file << ": the light is white";
+            float normal[3];
+            for (int k = 0; k < 3; ++k)
+                normal[k] = float(nDotL * sun[k] + side * across[k]);
+            for (int g = 0; g < 3; ++g) {
+                const Spot spot = DrawPoint(origin, normal, 0.0f, float(greys[g]));
+                ASSERT_GT(spot.count, 0) << file;
+                EXPECT_EQ(spot.r, spot.g) << file << ": the light is white";
+                EXPECT_EQ(spot.r, spot.b) << file << ": the light is white";
+                shade[a][g] = spot.r;
             }
         }
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_GE(shade[0][g], shade[1][g]) << file << ", grey " << Figure(greys[g]);
+            for (int a = 2; a < 5; ++a)
+                EXPECT_LT(shade[a][g], shade[a - 1][g])
+                    << file << ", grey " << Figure(greys[g]) << ": N.L " << Figure(angles[a])
+                    << " is not darker than " << Figure(angles[a - 1]);
+        }
+        for (int a = 0; a < 5; ++a)
+            for (int g = 0; g < 2; ++g)
+                EXPECT_LT(shade[a][g], greys[g] * shade[a][2] - 4)
+                    << file << ", N.L " << Figure(angles[a]) << ": grey " << Figure(greys[g])
+                    << " is not darker than its grey level makes it";
         glext::glDeleteProgramsARB(1, &program);
         program = 0;
     }

@@ -185,11 +185,12 @@ TEST_F(Options, ModelAndStartValuesOfTheModelShownFirst)
     EXPECT_EQ(OverlayValue(terrain, "D/C change number of fur layers, currently "), "30");
 }
 
+// The binary's side of --frames: the run ends by itself, as a close does, with status 0 and
+// nothing on standard error. That it ends after exactly that many frames is seen from inside
+// the program (FrameCount).
 TEST_F(Options, FramesEndTheRunAsACloseDoes)
 {
-    const auto start = Clock::now();
     ASSERT_EQ(RunToEnd({"--size", "320x200", "--frames", "4"}), 0) << demo->StandardError();
-    EXPECT_LT(SecondsSince(start), 60);
     EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
 }
 

@@ -446,51 +446,69 @@ protected:
     TempDir dir;
 };
 
-TEST_F(VertexProgramGlTest, ValidProgramCompilesAndLogsOneLine)
-{
-    dir.Write("valid.vsh", ValidProgram);
-    unsigned name = Keep(LoadVertexProgram(dir.File("valid.vsh")));
-    ASSERT_NE(name, 0u);
-    EXPECT_EQ(ErrorPosition(), -1);
-    EXPECT_EQ(GLint(name), BoundProgram());
-    EXPECT_EQ(DriverText(), std::string(ValidProgram) + "\n") << "the text handed on ends in two line feeds";
-    ASSERT_EQ(LogLines.size(), 1u);
-    EXPECT_EQ(LogLines[0].text, "compilation result: " + ErrorString() + ", pos: -1, ()");
-    EXPECT_EQ(LogLines[0].text, "compilation result: , pos: -1, ()") << "the driver reports no message on success";
-}
+struct GoodCase {
+    const char* what;
+    std::string content;   // the file
+    std::string handedOn;  // the text the driver is given
+};
 
-TEST_F(VertexProgramGlTest, ProgramWithoutFinalLineFeedCompiles)
+TEST_F(VertexProgramGlTest, GoodProgramsCompileBoundWithOneLogLine)
 {
-    std::string content = ValidProgram;
-    content.pop_back();
-    dir.Write("valid.vsh", content);
-    ASSERT_NE(Keep(LoadVertexProgram(dir.File("valid.vsh"))), 0u);
-    EXPECT_EQ(ErrorPosition(), -1);
-    EXPECT_EQ(DriverText(), ValidProgram) << "exactly one line feed appended";
-}
+    // 50 MB of comment lines with CRLF ends, and the same lines with LF ends as handed on.
+    std::string big = "!!ARBvp1.0\r\n";
+    std::string bigHandedOn = "!!ARBvp1.0\n";
+    while (big.size() < 50u * 1024 * 1024) {
+        big += "# padding padding padding padding padding padding\r\n";
+        bigHandedOn += "# padding padding padding padding padding padding\n";
+    }
+    big += "MOV result.position, vertex.position;\r\nEND\r\n";
+    bigHandedOn += "MOV result.position, vertex.position;\nEND\n\n";
 
-TEST_F(VertexProgramGlTest, CrlfProgramCompiles)
-{
-    dir.Write("crlf.vsh", "!!ARBvp1.0\r\nMOV result.position, vertex.position;\r\nEND\r\n");
-    ASSERT_NE(Keep(LoadVertexProgram(dir.File("crlf.vsh"))), 0u);
-    EXPECT_EQ(ErrorPosition(), -1);
-    EXPECT_EQ(DriverText(), "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n\n");
+    const std::string valid = ValidProgram;
+    const std::vector<GoodCase> cases = {
+        {"ending in a line feed: two line feeds handed on", valid, valid + "\n"},
+        {"without a final line feed: exactly one appended", valid.substr(0, valid.size() - 1), valid},
+        {"CRLF line ends", "!!ARBvp1.0\r\nMOV result.position, vertex.position;\r\nEND\r\n",
+         "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n\n"},
+        {"50 MB of comments", big, bigHandedOn},
+    };
+    for (const GoodCase& c : cases) {
+        LogLines.clear();
+        dir.Write("good.vsh", c.content);
+        const unsigned name = Keep(LoadVertexProgram(dir.File("good.vsh")));
+        ASSERT_NE(name, 0u) << c.what;
+        EXPECT_EQ(ErrorPosition(), -1) << c.what << ": " << ErrorString();
+        EXPECT_EQ(GLint(name), BoundProgram()) << c.what;
+        const std::string driverText = DriverText();
+        EXPECT_TRUE(driverText == c.handedOn)
+            << c.what << ": the driver got " << driverText.size() << " bytes, not the "
+            << c.handedOn.size() << " expected";
+        EXPECT_EQ(ErrorString(), "") << c.what << ": the driver reports no message on success";
+        ASSERT_EQ(LogLines.size(), 1u) << c.what;
+        EXPECT_EQ(LogLines[0].text, "compilation result: , pos: -1, ()") << c.what;
+    }
 }
 
 struct BrokenCase {
     const char* what;
     std::string content;
+    int pos;              // where Mesa's parser puts the error in the text handed on
+    std::string excerpt;  // that text (the content and one more line feed) around pos
 };
 
 TEST_F(VertexProgramGlTest, BrokenProgramsReportPositionAndExcerpt)
 {
     const std::vector<BrokenCase> cases = {
-        {"unknown instruction", "!!ARBvp1.0\nFOO result.position, vertex.position;\nEND\n"},
-        {"unknown operand", "!!ARBvp1.0\nMOV result.position, vertex.position;\nMOV result.color, bogus;\nEND\n"},
-        {"missing END", "!!ARBvp1.0\nMOV result.position, vertex.position;\n"},
-        {"empty file", ""},
-        {"wrong header", "!!ARBfp0.5\nEND\n"},
-        {"percent signs in the text", "!!ARBvp1.0\n%s%n%d %x;\nEND\n"},
+        {"unknown instruction", "!!ARBvp1.0\nFOO result.position, vertex.position;\nEND\n", 6,
+         "!!ARBvp1.0\nFOO "},
+        {"unknown operand",
+         "!!ARBvp1.0\nMOV result.position, vertex.position;\nMOV result.color, bogus;\nEND\n", 65,
+         "sult.color, bogus;\n"},
+        {"missing END, the excerpt ending in the line feed added",
+         "!!ARBvp1.0\nMOV result.position, vertex.position;\n", 46, "ex.position;\n\n"},
+        {"empty file", "", 4, "\n"},
+        {"wrong header", "!!ARBfp0.5\nEND\n", 1, "!!ARBfp0.5"},
+        {"percent signs in the text", "!!ARBvp1.0\n%s%n%d %x;\nEND\n", 4, "!!ARBvp1.0\n%s"},
     };
     for (const BrokenCase& c : cases) {
         LogLines.clear();
@@ -498,19 +516,12 @@ TEST_F(VertexProgramGlTest, BrokenProgramsReportPositionAndExcerpt)
         unsigned name = Keep(LoadVertexProgram(dir.File("broken.vsh")));
         ASSERT_NE(name, 0u) << c.what << ": a name is returned also for a broken text";
         EXPECT_EQ(GLint(name), BoundProgram()) << c.what;
-        GLint pos = ErrorPosition();
-        EXPECT_GE(pos, 0) << c.what;
+        ASSERT_EQ(ErrorPosition(), c.pos) << c.what << ": not the position Mesa's parser reports";
         const std::string message = ErrorString();
         EXPECT_FALSE(message.empty()) << c.what;
-
-        // The excerpt, worked out here from the text the loader handed on.
-        const std::string text = c.content + "\n";
-        long first = pos - 10 < 0 ? 0 : pos - 10;
-        long last = pos + 8 < long(text.size()) ? pos + 8 : long(text.size()) - 1;
-        std::string excerpt = first <= last ? text.substr(std::size_t(first), std::size_t(last - first + 1)) : "";
         ASSERT_EQ(LogLines.size(), 1u) << c.what;
-        EXPECT_EQ(LogLines[0].text,
-                  "compilation result: " + message + ", pos: " + std::to_string(pos) + ", (" + excerpt + ")")
+        EXPECT_EQ(LogLines[0].text, "compilation result: " + message + ", pos: " +
+                                        std::to_string(c.pos) + ", (" + c.excerpt + ")")
             << c.what;
     }
 }
@@ -562,18 +573,6 @@ TEST_F(VertexProgramGlTest, BinaryGarbageDoesNotCrash)
     ASSERT_NE(Keep(LoadVertexProgram(dir.File("garbage.vsh"))), 0u);
     EXPECT_GE(ErrorPosition(), 0);
     EXPECT_EQ(LogLines.size(), 1u);
-}
-
-TEST_F(VertexProgramGlTest, FiftyMegabyteProgramCompiles)
-{
-    std::string content = "!!ARBvp1.0\r\n";
-    const std::string comment = "# padding padding padding padding padding padding\r\n";
-    while (content.size() < 50u * 1024 * 1024)
-        content += comment;
-    content += "MOV result.position, vertex.position;\r\nEND\r\n";
-    dir.Write("big.vsh", content);
-    ASSERT_NE(Keep(LoadVertexProgram(dir.File("big.vsh"))), 0u);
-    EXPECT_EQ(ErrorPosition(), -1) << ErrorString();
 }
 
 TEST_F(VertexProgramGlTest, TwoLoadsGiveTwoNamesAndTheSecondStaysBound)

@@ -229,6 +229,21 @@ TEST_F(SoakDemo, RandomInputForLongLeavesMemoryBoundedAndClosesCleanly)
     }
     samples.push_back({SecondsSince(start), ResidentKb(demo->Pid())});
 
+    // Still drawing after all that: back in its maximised window, a new frame (the frame-rate
+    // line changes) comes within the time.
+    x->ReleaseKey("Shift_L");
+    x->Focus(window);
+    x->Maximise(window);
+    SleepMs(1000);
+    const Picture before = Capture();
+    const Picture after = NextFrame(before, 30);
+    const int rows = 2 * Font().height;
+    ASSERT_FALSE(before.Empty() || after.Empty()) << "the demo's window cannot be captured";
+    const Area line{0, std::max(0, before.height - rows), before.width, std::min(rows, before.height)};
+    EXPECT_TRUE(before.width != after.width || before.height != after.height ||
+                SimilarFraction(before, line, after, line, 0) < 1.0)
+        << "the demo drew no new frame within 30 s at the end of the soak";
+
     // Release anything still held, then the ordinary close through the window manager.
     x->ReleaseKey("Shift_L");
     x->RequestClose(window);
