@@ -8,6 +8,7 @@
 //   [x] window class "glclass" + window "glwin"   -> SDL window, class name as WM_CLASS
 //   [x] PeekMessage / Dispatch / DefWindowProc    -> own FIFO of translated SDL events
 //   [x] WM_SIZE, WM_PAINT, WM_CHAR, mouse, close  -> SDL window, text and mouse events
+//   [x] no mouse capture (nothing seen outside)   -> X's reported pointer position, unclamped
 //   [x] GetAsyncKeyState                          -> SDL_GetKeyboardState via the keymap
 //   [x] GetTickCount                              -> SDL_GetTicks
 //   [x] MessageBoxA                               -> SDL_ShowSimpleMessageBox + stderr
@@ -20,7 +21,7 @@
 //   [x] SwapBuffers                               -> SDL_GL_SwapWindow
 //   [x] ShowWindow(SW_SHOWNORMAL)                 -> SDL show without maximising
 //   [x] FindFirstChangeNotification on files      -> inotify on their folders
-//   [x] GetModuleFileName (the executable's folder) -> /proc/self/exe
+//   [x] GetModuleFileName (executable's folder)   -> /proc/self/exe
 //   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
 #pragma once
 
