@@ -320,6 +320,19 @@ struct Parser {
     }
 };
 
+// Writes the text and flushes it, so that a full disk, a closed or broken standard output is
+// seen here; says so in one line on standard error.
+bool PrintToStandardOutput(const std::string& text, const char* what)
+{
+    errno = 0;
+    const bool ok =
+        std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!ok)
+        std::fprintf(stderr, "%s: cannot write %s to standard output: %s\n", ProgramName, what,
+                     std::strerror(errno != 0 ? errno : EIO));
+    return ok;
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv)
@@ -365,13 +378,11 @@ bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* op
         return false;
     }
     if (parsed.options.action == CommandLineOptions::Action::ShowHelp) {
-        std::fputs(UsageText().c_str(), stdout);
-        *exitCode = 0;
+        *exitCode = PrintToStandardOutput(UsageText(), "the usage text") ? 0 : 1;
         return false;
     }
     if (parsed.options.action == CommandLineOptions::Action::ShowVersion) {
-        std::fputs(VersionText().c_str(), stdout);
-        *exitCode = 0;
+        *exitCode = PrintToStandardOutput(VersionText(), "the version") ? 0 : 1;
         return false;
     }
     *options = parsed.options;

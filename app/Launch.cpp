@@ -19,6 +19,11 @@ std::string screenshotError;
 // The program files under watch: each one's name and the path it was found at.
 const char* const WatchedPrograms[] = {"p1.vsh", "p2.vsh"};
 std::string watchedPaths[2];
+bool boxNotShown = false;
+
+// A run of a fixed number of frames has nobody to dismiss a box: its text goes to standard
+// error only (as every box's does) and the run ends, failed.
+void NoBoxInUnattendedRun(const char*, const char*) { boxNotShown = true; }
 
 }  // namespace
 
@@ -27,8 +32,11 @@ void LaunchStart()
     framesFinished = 0;
     screenshotWritten = false;
     screenshotError.clear();
-    if (Launch.frames > 0)
+    boxNotShown = false;
+    if (Launch.frames > 0) {
         PlatformSetSwapHook(LaunchBeforeSwap);
+        PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
+    }
     if (!Launch.watch)
         return;
     for (int i = 0; i < 2; ++i)
@@ -69,6 +77,10 @@ void LaunchBeforeSwap(HDC)
 bool LaunchFinish()
 {
     PlatformSetSwapHook(nullptr);
+    if (Launch.frames > 0)
+        PlatformSetMessageBoxHook(nullptr);
+    if (boxNotShown && Launch.screenshot.empty())
+        return false;  // the box's text on standard error says what failed
     if (Launch.screenshot.empty() || screenshotWritten)
         return true;
     if (framesFinished < Launch.frames)
@@ -76,6 +88,7 @@ bool LaunchFinish()
                      "furdemo: the window closed after %d of %d frames; no screenshot written\n",
                      framesFinished, Launch.frames);
     else
-        std::fprintf(stderr, "furdemo: cannot write the screenshot: %s\n", screenshotError.c_str());
+        std::fprintf(stderr, "furdemo: %s: cannot write the screenshot: %s\n",
+                     Launch.screenshot.c_str(), screenshotError.c_str());
     return false;
 }

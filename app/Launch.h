@@ -6,11 +6,12 @@
 #include "app/CommandLine.h"
 #include "platform/Platform.h"
 
-// Written once by the entry point before the window exists; read by the loop, the first
-// paint and the swap hook.
+// Written once by AppMain before the window exists; read by AppMain for the window's size and
+// by the Launch functions below, which the loop, the first paint and the swap hook call.
 extern CommandLineOptions Launch;
 
-// Before the loop: installs the swap hook when a frame count is given and starts watching the
+// Before the loop: installs the swap hook when a frame count is given, with the failure boxes
+// then going to standard error only (an unattended run must end), and starts watching the
 // program files when asked to. A watch the system refuses is reported on standard error and
 // the run goes on without it.
 void LaunchStart();
@@ -22,6 +23,7 @@ void LaunchPollWatchedFiles();
 // The swap hook: counts finished frames; at the last one it writes the screenshot from the
 // back buffer and asks the window to close, as the close box does.
 void LaunchBeforeSwap(HDC dc);
-// After the loop: removes the hook; false, with the reason on standard error, when a
-// screenshot was asked for and not written.
+// After the loop: removes the hooks; false, with the reason on standard error, when a
+// screenshot was asked for and not written or a failure box was not shown in a run of a
+// fixed number of frames.
 bool LaunchFinish();

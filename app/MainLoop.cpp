@@ -3,13 +3,13 @@
 #include "app/MainLoop.h"
 
 #include <cstdio>
-#include <string>
 
 #include <GL/gl.h>
 
 #include "app/Launch.h"
 #include "app/WindowProc.h"
 #include "context/DataFolder.h"
+#include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
@@ -91,7 +91,6 @@ int AppMain(const CommandLineOptions& options)
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
         return -1;
     }
-    PlatformRequestMultisample(Launch.msaa);
     HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
                               : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
@@ -104,12 +103,10 @@ int AppMain(const CommandLineOptions& options)
     QuitRequested = !InitRenderContext();  // while the window is still hidden
     if (QuitRequested && *PlatformLastError())
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
-    if (!QuitRequested && Launch.msaa > 0 && FrameSamples == 0) {
-        const std::string why = *PlatformMultisampleRefusal() ? PlatformMultisampleRefusal()
-                                                              : "the driver cannot draw a multisampled frame";
-        std::fprintf(stderr, "furdemo: --msaa %d: no multisampled pixel format (%s); drawing without it\n",
-                     Launch.msaa, why.c_str());
-    }
+    // The multisampled frame is made in the context, with exactly the samples asked for.
+    if (!QuitRequested && Launch.msaa > 0 && !MultisampleFrameInit(Launch.msaa))
+        std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n", Launch.msaa,
+                     MultisampleFrameProblem());
     if (Launch.size)
         ShowWindowNormal(MainWindow);
     else

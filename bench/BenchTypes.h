@@ -52,6 +52,9 @@ struct Coverage {
     double countDiffPct;
     double mismatchPct;
     double meanColourDiff;  // mean absolute channel difference (0..255) where both cover
+    long differing;         // pixels of which some channel differs at all
+    long differingBeyond;   // pixels of which some channel differs by more than 2 levels
+    double differingPct;    // differing against the window's pixels
 };
 
 // Ours' rasterised fragments per shell (alpha and depth tests off), and what the

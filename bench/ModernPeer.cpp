@@ -22,7 +22,7 @@ struct PeerModel {
     GLuint vertexBuffer;
     GLuint indexBuffer;
     GLsizei indexCount;
-    GLint mvp, layerCount, shellBase, shellStep, furHeight, texScale, planeS, planeT, furTexture;
+    GLint layerCount, shellBase, shellStep, furHeight, texScale, planeS, planeT, furTexture;
 };
 
 PeerModel models[2] = {};
@@ -43,7 +43,6 @@ const char* const VertexShader = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 texcoord;
-uniform mat4 mvp;
 uniform int layerCount;
 uniform int shellBase;
 uniform int shellStep;
@@ -56,7 +55,7 @@ void main()
     int shell = shellBase + shellStep * gl_InstanceID;
     // Shell i of N: fraction i / (N - 1), 0 for a single shell.
     float f = layerCount > 1 ? float(shell) / float(layerCount - 1) : 0.0;
-    gl_Position = mvp * vec4(position + normal * (f * furHeight), 1.0);
+    gl_Position = ShellPosition(position, normal, f * furHeight);
     shade = ShellShade(0.3 + 0.7 * f, normal);
     furCoord = FurCoord(position, texcoord);
     threshold = f;
@@ -67,7 +66,9 @@ GLuint CompileStage(GLenum stage, const char* prelude, const char* shading, cons
                     std::string& error)
 {
     const GLuint shader = gl.CreateShader(stage);
-    const char* parts[4] = {"#version 330\n", prelude, shading, body};
+    // The compatibility profile gives the matrices the scene's programs read, as the driver
+    // multiplies them.
+    const char* parts[4] = {"#version 330 compatibility\n", prelude, shading, body};
     gl.ShaderSource(shader, 4, parts, nullptr);
     gl.CompileShader(shader);
     GLint ok = GL_FALSE;
@@ -212,7 +213,6 @@ void Upload(PeerModel& model, const std::vector<PeerVertex>& vertices,
 void FindUniforms(PeerModel& model)
 {
     const GLuint p = model.program;
-    model.mvp = gl.GetUniformLocation(p, "mvp");
     model.layerCount = gl.GetUniformLocation(p, "layerCount");
     model.shellBase = gl.GetUniformLocation(p, "shellBase");
     model.shellStep = gl.GetUniformLocation(p, "shellStep");
@@ -246,15 +246,15 @@ bool PeerInit(std::string& error)
     return true;
 }
 
-void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, float furSize,
-              const float* mvp)
+void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, float furSize)
 {
     const PeerModel& m = models[model];
     const GLboolean blend = glIsEnabled(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
+    // Outermost first, a tie in depth goes to the inner shell, as in the scene's own frame.
+    glDepthFunc(order == PeerOrder::InstancedInnerFirst ? GL_LESS : GL_LEQUAL);
     gl.UseProgram(m.program);
-    gl.UniformMatrix4fv(m.mvp, 1, GL_FALSE, mvp);
     gl.Uniform1i(m.layerCount, GLint(layerCount));
     gl.Uniform1f(m.furHeight, furHeight);
     gl.Uniform1i(m.furTexture, 0);
@@ -289,6 +289,7 @@ void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, 
     }
     gl.BindVertexArray(0);
     gl.UseProgram(0);
+    glDepthFunc(GL_LESS);
     glEnable(GL_ALPHA_TEST);
     if (blend)
         glEnable(GL_BLEND);

@@ -19,11 +19,10 @@ enum class PeerOrder {
 bool PeerInit(std::string& error);
 
 // Draws model 0 (torus) or 1 (terrain) with layerCount shells into the current buffers, with
-// mvp (column-major projection * model-view) and the texture bound to unit 0. Disables the
-// fixed-function alpha test and blending while it draws and restores both; leaves no
-// program, buffer or vertex array bound.
-void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, float furSize,
-              const float* mvp);
+// the current model-view and projection matrices (as the scene's programs read them) and the
+// texture bound to unit 0. Disables the fixed-function alpha test and blending while it draws
+// and restores both, and the depth function; leaves no program, buffer or vertex array bound.
+void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, float furSize);
 
 // Number of triangles of one shell of the model, as uploaded.
 int PeerTriangleCount(int model);

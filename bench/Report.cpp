@@ -7,17 +7,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "bench/BenchStats.h"
 
 namespace {
 
-// Two renderers draw the same picture when the counts and the pixel sets differ by at most
-// this many percent and the colours where both cover by at most this much on average (of 255;
-// the peers round their lighting a little differently from the ARB programs).
-constexpr double CoverageTolerancePct = 3.0;
-constexpr double ColourTolerance = 2.0;
+// Two renderers draw the same picture within the golden pictures' tolerance: at most 0.1 % of
+// the pixels differ at all, and at most 20 in 230,400 (640 x 360) by more than 2 levels.
+constexpr double DifferingTolerancePct = 0.1;
+constexpr double BeyondTolerancePct = 100.0 * 20.0 / 230400.0;
 
 const char* const ShellWorkloads[] = {workload::Ours,          workload::Peer,
                                       workload::Outer,         workload::OuterSingle,
@@ -331,38 +332,51 @@ std::string FitsBlock(const Options& o, const RunData& d)
     return out.str();
 }
 
+double BeyondPct(const Coverage& c)
+{
+    return 100.0 * double(c.differingBeyond) / (double(c.size.width) * double(c.size.height));
+}
+
 bool Same(const Coverage& c)
 {
-    return std::fabs(c.countDiffPct) <= CoverageTolerancePct &&
-           c.mismatchPct <= CoverageTolerancePct && c.meanColourDiff <= ColourTolerance;
+    return c.differingPct <= DifferingTolerancePct && BeyondPct(c) <= BeyondTolerancePct;
 }
 
 std::string CoverageBlock(const Options& o, const RunData& d)
 {
     std::ostringstream out;
     out << BlockBegin(o, "coverage")
-        << "Each peer's picture against ours just before the overlay, at every size, model and "
-           "shell count: "
-           "pixels not of the background colour.\n\n"
-        << "| peer | largest count difference | largest share of pixels covered by one only | "
-           "largest mean colour difference where both cover (of 255) | verdict |\n"
-        << "|---|---|---|---|---|\n";
+        << "Each peer's picture against ours just before the overlay, pixel by pixel, at every "
+           "size, model and shell count; the worst configuration of each. The same picture "
+           "is the golden pictures' tolerance: at most "
+        << Fixed(DifferingTolerancePct, 1) << " % of the pixels differ at all and at most "
+        << Fixed(BeyondTolerancePct, 4) << " % by more than 2 levels.\n\n"
+        << "| peer | pixels differing | by more than 2 levels | covered by one only | "
+           "worst at | verdict |\n"
+        << "|---|---|---|---|---|---|\n";
     for (const char* peer : PeerWorkloads) {
-        double count = 0, mismatch = 0, colour = 0;
-        bool any = false, same = true;
+        const Coverage* worst = nullptr;
+        double beyond = 0, mismatch = 0;
+        bool same = true;
         for (const Coverage& c : d.coverage) {
             if (c.peer != peer)
                 continue;
-            any = true;
-            count = std::max(count, std::fabs(c.countDiffPct));
+            if (!worst || c.differingPct > worst->differingPct)
+                worst = &c;
+            beyond = std::max(beyond, BeyondPct(c));
             mismatch = std::max(mismatch, c.mismatchPct);
-            colour = std::max(colour, c.meanColourDiff);
             same = same && Same(c);
         }
-        if (any)
-            out << "| " << Label(peer) << " | " << Fixed(count, 2) << " % | " << Fixed(mismatch, 2)
-                << " % | " << Fixed(colour, 2) << " | "
-                << (same ? "same picture" : "**different picture**") << " |\n";
+        if (!worst)
+            continue;
+        out << "| " << Label(peer) << " | " << Fixed(worst->differingPct, 3) << " % | "
+            << Fixed(beyond, 4) << " % | " << Fixed(mismatch, 3) << " % | "
+            << SizeText(worst->size) << ", " << worst->model << ", " << worst->shells
+            << " shells | "
+            << (same ? "same picture"
+                     : "**different picture**: its lighting or lift rounds otherwise than "
+                       "the ARB programs'")
+            << " |\n";
     }
     out << BlockEnd(o, "coverage");
     return out.str();
@@ -588,6 +602,9 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
                                  {"count_diff_pct", c.countDiffPct},
                                  {"mismatch_pct", c.mismatchPct},
                                  {"mean_colour_diff", c.meanColourDiff},
+                                 {"differing_pixels", c.differing},
+                                 {"differing_beyond_2_levels", c.differingBeyond},
+                                 {"differing_pct", c.differingPct},
                                  {"same", Same(c)}});
     j["errors"] = d.errors;
     return j;
@@ -621,5 +638,126 @@ std::string PlotData(const Options& o, const RunData& d)
                     << "\n";
             }
         }
+    return out.str();
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Three significant figures or more, as Google Benchmark prints its times.
+std::string Significant(double v)
+{
+    return Fixed(v, std::fabs(v) >= 100 ? 0 : std::fabs(v) >= 10 ? 1 : 2);
+}
+
+bool IsBlockStart(const std::string& line)
+{
+    const std::string open = "<!-- furbench:";
+    return line.compare(0, open.size(), open) == 0 && line.size() > 4 &&
+           line.compare(line.size() - 4, 4, " -->") == 0;
+}
+
+bool IsBlockEnd(const std::string& line)
+{
+    return line.compare(0, 18, "<!-- end furbench:") == 0;
+}
+
+}  // namespace
+
+std::string MicroBlock(const nlohmann::json& micro, const std::string& commit)
+{
+    std::ostringstream out;
+    out << "<!-- furbench:micro:table -->\nMeasured on commit `" << commit << "`.\n\n"
+        << "| benchmark | wall | CPU |\n|---|---|---|\n";
+    if (micro.contains("benchmarks"))
+        for (const nlohmann::json& b : micro["benchmarks"]) {
+            const std::string unit = b.value("time_unit", "ns");
+            out << "| `" << b.value("name", "") << "` | "
+                << Significant(b.value("real_time", NAN)) << " " << unit << " | "
+                << Significant(b.value("cpu_time", NAN)) << " " << unit << " |\n";
+        }
+    out << "<!-- end furbench:micro:table -->\n";
+    return out.str();
+}
+
+std::string DemoFramesBlock(const std::string& lines, const std::string& commit)
+{
+    struct Samples {
+        std::vector<double> wall, cpu, faults;
+    };
+    std::map<std::string, Samples> runs;  // "THREADS TRIM"
+    for (const std::string& line : Lines(lines)) {
+        std::istringstream in(line);
+        std::map<std::string, std::string> fields;
+        for (std::string key, value; in >> key >> value;)
+            fields[key] = value;
+        if (!fields.count("round") || !fields.count("threads") || !fields.count("trim_threshold"))
+            continue;
+        Samples& s = runs[fields["threads"] + " " + fields["trim_threshold"]];
+        s.wall.push_back(std::atof(fields["wall_ms"].c_str()));
+        s.cpu.push_back(std::atof(fields["cpu_ms"].c_str()));
+        s.faults.push_back(std::atof(fields["minor_faults"].c_str()));
+    }
+    std::ostringstream out;
+    out << "<!-- furbench:demo:trim -->\n"
+        << "The real demo (terrain, 30 shells, maximised on a 1280 × 1024 screen), timed from "
+           "swap to swap from outside the program, on commit `"
+        << commit
+        << "`; medians over three rounds of the per-frame medians, ms, and minor page faults "
+           "per frame.\n\n"
+        << "| llvmpipe threads | malloc trim threshold | frame, wall | frame, CPU | page faults "
+           "| raised / default, wall | raised / default, CPU |\n"
+        << "|---|---|---|---|---|---|---|\n";
+    for (const char* threads : {"default", "2"}) {
+        const Samples& d = runs[std::string(threads) + " default"];
+        const Samples& r = runs[std::string(threads) + " raised"];
+        out << "| " << threads << " | glibc default | " << Fixed(Median(d.wall), 1) << " | "
+            << Fixed(Median(d.cpu), 1) << " | " << Fixed(Median(d.faults), 0) << " | | |\n"
+            << "| " << threads << " | the demo: 256 MiB | " << Fixed(Median(r.wall), 1) << " | "
+            << Fixed(Median(r.cpu), 1) << " | " << Fixed(Median(r.faults), 0) << " | "
+            << Fixed(Median(r.wall) / Median(d.wall), 2) << " | "
+            << Fixed(Median(r.cpu) / Median(d.cpu), 2) << " |\n";
+    }
+    out << "<!-- end furbench:demo:trim -->\n";
+    return out.str();
+}
+
+std::string SpliceBlocks(const std::string& target, const std::string& blocks)
+{
+    std::map<std::string, std::vector<std::string>> replacement;  // by opening line
+    std::string open;
+    for (const std::string& line : Lines(blocks)) {
+        if (open.empty() && IsBlockStart(line))
+            open = line;
+        if (open.empty())
+            continue;
+        replacement[open].push_back(line);
+        if (IsBlockEnd(line))
+            open.clear();
+    }
+    std::ostringstream out;
+    bool skipping = false;
+    for (const std::string& line : Lines(target)) {
+        if (skipping) {
+            skipping = !IsBlockEnd(line);
+            continue;
+        }
+        const auto found = replacement.find(line);
+        if (found == replacement.end()) {
+            out << line << "\n";
+            continue;
+        }
+        for (const std::string& l : found->second)
+            out << l << "\n";
+        skipping = true;
+    }
     return out.str();
 }

@@ -160,10 +160,10 @@ void CloseSize()
     ReleaseRenderContext();
     if (MainWindow)
         DestroyMainWindow(MainWindow);
-    MainWindow = nullptr;
     PlatformShutdown();
-    LogLines.clear();
-    HudLines.clear();
-    FrameTimeCount = 0;
-    CurrentModel = 1;
+    // The next size starts from the state a fresh process has.
+    ResetWindowState();
+    ResetOverlayState();
+    ResetFrameClock();
+    ResetSceneState();
 }

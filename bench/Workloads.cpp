@@ -100,21 +100,6 @@ void QueueSceneLines(const FurModel& m)
 
 void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
-// The projection times the model-view the scene's vertex programs see: the view, then the
-// model's translation by (0, -4, 0). Matrix4's product applies its left operand first.
-Matrix4 SceneMvp()
-{
-    Matrix4 projection, modelView;
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    ApplyView();
-    glTranslatef(0, -4, 0);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.m);
-    glPopMatrix();
-    glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
-    return modelView * projection;
-}
-
 // The same glyph calls FinishFrame makes for the floor's lines, computed once: colour, raster
 // position and glyph list for every character, and the frame-rate line through glCallLists.
 struct GlyphCalls {
@@ -287,6 +272,11 @@ Coverage Compare(const Picture& a, const Picture& b)
         c.oursPixels += ca;
         c.peerPixels += cb;
         c.mismatched += ca != cb;
+        int largest = 0;
+        for (int k = 0; k < 3; ++k)
+            largest = std::max(largest, std::abs(a.rgba[i * 4 + k] - b.rgba[i * 4 + k]));
+        c.differing += largest > 0;
+        c.differingBeyond += largest > 2;
         if (ca && cb) {
             ++both;
             for (int k = 0; k < 3; ++k)
@@ -297,6 +287,7 @@ Coverage Compare(const Picture& a, const Picture& b)
     const double larger = double(std::max(c.oursPixels, c.peerPixels));
     c.countDiffPct = larger > 0 ? 100.0 * double(c.oursPixels - c.peerPixels) / larger : 0;
     c.mismatchPct = larger > 0 ? 100.0 * double(c.mismatched) / larger : 0;
+    c.differingPct = 100.0 * double(c.differing) / double(a.Pixels());
     return c;
 }
 
@@ -339,7 +330,6 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
              RunData& data)
 {
     const int w = size.width, h = size.height;
-    const Matrix4 mvp = SceneMvp();
 
     unsigned char background[4] = {0, 0, 0, 0};
     ClearBuffers();
@@ -352,12 +342,18 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             SceneRender();
         };
     };
-    auto peerFrame = [&mvp](PeerOrder order, int model) {
-        return [order, model, &mvp] {
+    auto peerFrame = [](PeerOrder order, int model) {
+        return [order, model] {
             const FurModel& m = FurModels[model];
             QueueSceneLines(m);
             ClearBuffers();
-            PeerDraw(order, model, m.layerCount, m.furHeight, m.furSize, mvp.m);
+            // The scene's model-view: the view, then the model's translation by (0, -4, 0).
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            ApplyView();
+            glTranslatef(0, -4, 0);
+            PeerDraw(order, model, m.layerCount, m.furHeight, m.furSize);
+            glPopMatrix();
             FinishFrame();
         };
     };

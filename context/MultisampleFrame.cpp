@@ -2,10 +2,14 @@
 // renderbuffer of the same sample count, and the blit that resolves it.
 #include "context/MultisampleFrame.h"
 
+#include <string>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include "platform/Platform.h"
+
+int FrameSamples = 0;
 
 namespace {
 
@@ -35,6 +39,7 @@ struct MultisampleFrameState {
     bool storageOk = false;
 };
 MultisampleFrameState frame;
+std::string problem;  // why the last MultisampleFrameInit failed
 
 template <typename T>
 bool Fetch(T* pointer, const char* name)
@@ -58,8 +63,15 @@ bool HasFramebufferObjects()
 bool MultisampleFrameInit(int samples)
 {
     MultisampleFrameRelease();
-    if (samples < 2 || !HasFramebufferObjects())
+    problem.clear();
+    if (samples < 2) {
+        problem = "fewer than 2 samples a pixel is no multisampling";
         return false;
+    }
+    if (!HasFramebufferObjects()) {
+        problem = "the driver has no framebuffer objects (OpenGL 3.0)";
+        return false;
+    }
     FramebufferEntries& gl = frame.gl;
     const bool fetched = Fetch(&gl.genFramebuffers, "glGenFramebuffers") &&
                          Fetch(&gl.deleteFramebuffers, "glDeleteFramebuffers") &&
@@ -74,6 +86,9 @@ bool MultisampleFrameInit(int samples)
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     if (!fetched || samples > maxSamples) {
+        problem = fetched ? "the driver draws at most " + std::to_string(maxSamples) +
+                                " samples a pixel"
+                          : std::string("the driver gives no framebuffer entry points");
         frame = {};
         return false;
     }
@@ -84,11 +99,16 @@ bool MultisampleFrameInit(int samples)
     // A first storage proves that the driver takes this sample count at all.
     if (!MultisampleFrameBegin(16, 16)) {
         MultisampleFrameRelease();
+        problem = "the driver refuses a multisampled frame of " + std::to_string(samples) +
+                  " samples";
         return false;
     }
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    FrameSamples = samples;
     return true;
 }
+
+const char* MultisampleFrameProblem() { return problem.c_str(); }
 
 void MultisampleFrameRelease()
 {
@@ -99,6 +119,7 @@ void MultisampleFrameRelease()
         frame.gl.deleteRenderbuffers(1, &frame.depth);
     }
     frame = {};
+    FrameSamples = 0;
 }
 
 bool MultisampleFrameBegin(int width, int height)

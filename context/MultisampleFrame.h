@@ -1,14 +1,22 @@
-// The multisampled frame the scene draws into when the window was made with samples: an
-// offscreen colour and depth target with the window's sample count, resolved into the
-// window's back buffer before the overlay draws. The software driver hands out
-// multisampled window formats whose buffers hold one sample a pixel, so the samples live
-// here, where every driver keeps them.
+// The multisampled frame the scene draws into when multisampling is asked for: an offscreen
+// colour and depth target with that many samples a pixel, resolved into the window's back
+// buffer before the overlay draws. The window keeps its plain pixel format: the software
+// driver offers multisampled window formats whose buffers hold one sample a pixel, and with
+// such a window current its alpha-to-coverage lights every sample of any fragment, even in
+// an offscreen target.
 #pragma once
 
+// Samples a pixel of the frame, 0 without one. Written by MultisampleFrameInit and
+// MultisampleFrameRelease; read by the scene.
+extern int FrameSamples;
+
 // Makes the target's objects for `samples` samples a pixel (storage follows later, at the
-// frame's size). False, leaving nothing behind, when the driver lacks framebuffer objects or
-// that many samples. Needs the context current.
+// frame's size). False, leaving nothing behind and the reason in MultisampleFrameProblem, when
+// the driver lacks framebuffer objects or that many samples. Needs the context current.
 bool MultisampleFrameInit(int samples);
+const char* MultisampleFrameProblem();
+// Deletes the target (with the context current) and sets FrameSamples to 0; harmless when
+// there is none.
 void MultisampleFrameRelease();
 // Binds the target for drawing, sized to width x height (its storage is remade whenever the
 // size changes). False when the driver refuses storage of that size; the window's own buffer

@@ -2,7 +2,10 @@
 // Set up once while the window is hidden; taken down after the scene has released its objects.
 #include "context/RenderContext.h"
 
+#include <vector>
+
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <IL/il.h>
 #include <IL/ilu.h>
 #define ILUT_USE_OPENGL  // the header declares the OpenGL half only on request
@@ -19,7 +22,6 @@ HDC WindowDC = nullptr;
 HGLRC RenderContext = nullptr;
 unsigned FontListBase = 0;
 TEXTMETRIC FontMetrics = {};
-int FrameSamples = 0;
 
 namespace {
 
@@ -50,10 +52,6 @@ bool InitRenderContext()
 
     ExtensionLoaderInit();
     ViewMatrix.SetIdentity();
-    // A window made with samples gets a multisampled frame that really keeps them.
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    FrameSamples = samples > 1 && MultisampleFrameInit(int(samples)) ? int(samples) : 0;
 
     // List FontListBase + ch draws character code ch, for every code 0 .. 255.
     FontListBase = glGenLists(256);
@@ -78,10 +76,7 @@ void ReleaseRenderContext()
         glDeleteLists(FontListBase, 256);
         FontListBase = 0;
     }
-    if (FrameSamples > 0) {
-        MultisampleFrameRelease();
-        FrameSamples = 0;
-    }
+    MultisampleFrameRelease();
     MakeGlContextCurrent(nullptr, nullptr);
     if (RenderContext) {
         DeleteGlContext(RenderContext);
@@ -123,4 +118,30 @@ unsigned LoadTexture(const std::string& fileName, bool failIfUnreadable)
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     return texture;
+}
+
+bool MakeTextureLevels()
+{
+    if (!ExtensionFlags.GL_SGIS_generate_mipmap)
+        return false;
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    // The base level goes out and back in unchanged (RGBA bytes hold every texel of an RGB
+    // or RGBA texture exactly); loading it with generation on makes the driver build the rest.
+    std::vector<unsigned char> base(std::size_t(width) * std::size_t(height) * 4);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, base.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, base.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
+    glPopClientAttrib();
+    return true;
 }

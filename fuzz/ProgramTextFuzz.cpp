@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "scene/ProgramResources.h"
 #include "scene/VertexProgram.h"
 
 namespace {

@@ -78,8 +78,8 @@ struct ExtensionFlagSet {
     int WGL_EXT_extensions_string;
 };
 
-// Written only by ExtensionLoaderInit; read by the context set-up, the scene and the
-// vertex program loader.
+// Written only by ExtensionLoaderInit, which the context set-up runs (tests switch single flags
+// off); read by the scene's set-up and by the benchmark.
 extern ExtensionFlagSet ExtensionFlags;
 
 // The entry-point pointers, named after the functions they hold, null until their group's

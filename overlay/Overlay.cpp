@@ -127,6 +127,16 @@ void LogPrint(const char* format, ...)
     va_end(args);
 }
 
+void LogReplace(std::size_t index, const char* format, ...)
+{
+    if (index >= LogLines.size())
+        return;
+    va_list args;
+    va_start(args, format);
+    LogLines[index].text = FormatText(format, args);
+    va_end(args);
+}
+
 void SetShowFps(bool show) { ShowFps = show; }
 
 std::vector<OverlayStep> LayoutText(const std::vector<TextLine>& lines, int clientWidth,

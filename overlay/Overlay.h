@@ -13,7 +13,8 @@ struct TextLine {
     float color[4];
 };
 
-// Written by LogPrint (append only); read by FinishFrame.
+// Written by LogPrint (appends) and LogReplace (replaces a line's text in place); read by
+// FinishFrame.
 extern std::vector<TextLine>& LogLines;
 // Written by HudPrint, read and emptied by FinishFrame.
 extern std::vector<TextLine>& HudLines;
@@ -31,6 +32,9 @@ extern bool& ShowFps;
 // The format is program text; anything the user typed travels as a "%s" argument.
 void HudPrint(const char* format, ...) FUR_PRINTF(1, 2);
 void LogPrint(const char* format, ...) FUR_PRINTF(1, 2);
+// Gives persistent line `index` of LogLines a new text, keeping its place and colour; an index
+// past the end changes nothing.
+void LogReplace(std::size_t index, const char* format, ...) FUR_PRINTF(2, 3);
 void SetShowFps(bool show);
 std::string FormatText(const char* format, va_list args) FUR_PRINTF(1, 0);
 // FormatText with the arguments given directly.

@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr std::uint32_t ChangeEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
+// Written, renamed into place, created (a FIFO or a link made in the file's place), deleted or
+// renamed away: each may change what the file holds.
+constexpr std::uint32_t ChangeEvents =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
 
 }  // namespace
 
@@ -61,6 +64,12 @@ std::vector<std::string> ChangedWatchedFiles()
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
             const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
+            // The kernel's queue overflowed: the events it dropped are gone, and any of the
+            // files may have changed meanwhile.
+            if (event->mask & IN_Q_OVERFLOW) {
+                hit.assign(hit.size(), true);
+                continue;
+            }
             if (event->len == 0 || !(event->mask & ChangeEvents))
                 continue;
             const std::string baseName(event->name, strnlen(event->name, event->len));

@@ -13,7 +13,6 @@
 //   [x] GetTickCount                              -> SDL_GetTicks
 //   [x] MessageBoxA                               -> SDL_ShowSimpleMessageBox + stderr
 //   [x] GetDC / pixel format / wglCreateContext   -> SDL GL attributes + SDL_GL_CreateContext
-//   [x] multisampled pixel format (on request)    -> SDL_GL_MULTISAMPLEBUFFERS / SAMPLES
 //   [x] wglGetProcAddress                         -> SDL_GL_GetProcAddress
 //   [ ] wglGetExtensionsString{ARB,EXT}           -> not available: always null
 //   [x] wglUseFontBitmaps + GetTextMetrics        -> Fontconfig monospace + FreeType glBitmap lists
@@ -102,19 +101,11 @@ const char* PlatformLastError();
 bool RegisterWindowClass(const char* className, WindowProcFn proc);
 
 // Creates the window hidden, with the given client size, and the double-buffered RGBA
-// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else but the
-// multisampling of PlatformRequestMultisample). On a display without OpenGL the window is
-// still made, and CreateGlContext fails on it. Null on failure (reason in PlatformLastError,
-// "cannot create the window: ...").
+// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else). On a
+// display without OpenGL the window is still made, and CreateGlContext fails on it.
+// Null on failure (reason in PlatformLastError, "cannot create the window: ...").
 HWND CreateMainWindow(const char* className, const char* title, int clientWidth, int clientHeight);
 void DestroyMainWindow(HWND window);
-
-// Multisampling, the one thing the pixel format may add: windows made after this call ask for
-// at least `samples` samples a pixel (0, the start value, asks for none). When the window
-// system has no such format the window is made with the plain one, and
-// PlatformMultisampleRefusal says why; it is empty when the request was met or none was made.
-void PlatformRequestMultisample(int samples);
-const char* PlatformMultisampleRefusal();
 
 // Shows the window and asks the window manager to maximise it. Queues a WM_SIZE with the
 // drawable size then current ahead of every message the showing itself produced, and a WM_PAINT
@@ -141,7 +132,9 @@ void GetClientSize(HWND window, int* width, int* height);
 
 // Modal box with text, caption and OK; the text also goes to standard error.
 void MessageBox(HWND owner, const char* text, const char* caption);
-// Test seam: when set, boxes go to the hook instead of the screen (still to standard error).
+// When set, boxes go to the hook instead of the screen (still to standard error): for tests,
+// and for runs that nobody watches. A box on the screen ends on SIGTERM or SIGINT as its
+// close does, and the process that shows it ends with the demo.
 using MessageBoxHookFn = void (*)(const char* text, const char* caption);
 void PlatformSetMessageBoxHook(MessageBoxHookFn hook);
 
@@ -223,8 +216,9 @@ void DrawLoadingText(HWND window, HDC dc, const char* text);
 // renaming a new one over it is still seen. False (reason in PlatformLastError) when the
 // system refuses; files watched before stay watched.
 bool WatchFiles(const std::vector<std::string>& fileNames);
-// The watched files (as they were named to WatchFiles) written or replaced since the last
-// call, each once, in the order they were named. Never waits.
+// The watched files (as they were named to WatchFiles) written, replaced, created or removed
+// since the last call, each once, in the order they were named; after the system's queue of
+// changes overflowed, every watched file, since the changes it dropped are unknown. Never waits.
 std::vector<std::string> ChangedWatchedFiles();
 
 // ---- The executable ---------------------------------------------------------------------

@@ -79,8 +79,6 @@ struct PlatformState {
         std::string name;      // as given to WatchFiles
     };
     std::vector<WatchedFile> watchedFiles;
-    int multisampleRequest = 0;       // samples a pixel asked of new windows, 0 for none
-    std::string multisampleRefusal;   // why the last window was made without them
 };
 extern PlatformState platformState;
 
@@ -104,3 +102,7 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
 SDL_Keycode KeycodeForVirtualKey(int virtualKey);
 
 void SetPlatformError(const std::string& message);
+
+// SDL_ShowSimpleMessageBox, with SIGTERM and SIGINT ending the box as its close would, and
+// the process SDL shows it in ending with the demo.
+void ShowMessageBoxEndedBySignals(const char* caption, const char* text, SDL_Window* parent);

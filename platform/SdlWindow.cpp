@@ -207,8 +207,7 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
         return nullptr;
     }
     // The visual is chosen when the window is made: double-buffered RGBA, 24 colour bits,
-    // 16 depth bits, no alpha, stencil or accumulation buffer, legacy GL; multisampled only
-    // on request, and made plain when no multisampled visual matches.
+    // 16 depth bits, no alpha, stencil or accumulation buffer, legacy GL.
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -219,28 +218,15 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    platformState.multisampleRefusal.clear();
-    SDL_Window* sdl = nullptr;
-    if (platformState.multisampleRequest > 0) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, platformState.multisampleRequest);
-        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
-        if (!sdl) {
-            platformState.multisampleRefusal = SDL_GetError();
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        }
-    }
-    if (!sdl)
-        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
     // A window, like one on the desktop, does not depend on OpenGL: where SDL refuses an
     // OpenGL window (a display without GLX), the window is made without, and the rendering
     // context is what fails.
     std::string withoutOpenGl;
     if (!sdl) {
         withoutOpenGl = SDL_GetError();
-        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags & ~Uint32(SDL_WINDOW_OPENGL));
+        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
     }
     if (!sdl) {
         SetPlatformError(std::string("cannot create the window: ") + SDL_GetError());
@@ -255,10 +241,6 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_StartTextInput();
     return window;
 }
-
-void PlatformRequestMultisample(int samples) { platformState.multisampleRequest = samples > 0 ? samples : 0; }
-
-const char* PlatformMultisampleRefusal() { return platformState.multisampleRefusal.c_str(); }
 
 void DestroyMainWindow(HWND window)
 {
@@ -404,5 +386,5 @@ void MessageBox(HWND owner, const char* text, const char* caption)
         return;
     }
     SDL_Window* parent = (owner && !owner->destroyed) ? owner->sdl : nullptr;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, parent);
+    ShowMessageBoxEndedBySignals(caption, text, parent);
 }

@@ -16,6 +16,7 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/SceneStart.h"
 #include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
 
@@ -32,6 +33,10 @@ struct SceneState {
     unsigned surfaceProgram = 0;
     unsigned terrainProgram = 0;
     bool created = false;  // SceneInit has made the GL objects that SceneShutdown deletes
+    // The fur texture's mipmap levels were asked for (the first frame with Q held does it),
+    // and made.
+    bool furTextureLevelsTried = false;
+    bool furTextureLevels = false;
 };
 SceneState sceneState;
 
@@ -65,6 +70,22 @@ bool OutermostFirst()
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     return depthBits >= 24;
+}
+
+// Q: the highest anisotropy while the key is held, 1 otherwise. llvmpipe filters a texture
+// without mipmap levels anisotropically at the base level, at seconds a frame; with levels and
+// a mipmapped minification filter the same anisotropy costs a few plain frames. So the levels
+// are made the first time Q is held, and the mipmapped filter is used only while it is held:
+// without Q the filter is the base level's GL_LINEAR, and the picture is what it always was.
+void ApplyAnisotropy(bool held, GLfloat highest)
+{
+    if (held && !sceneState.furTextureLevelsTried) {
+        sceneState.furTextureLevelsTried = true;
+        sceneState.furTextureLevels = MakeTextureLevels();
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    held && sceneState.furTextureLevels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, held ? highest : 1.0f);
 }
 
 }  // namespace
@@ -127,12 +148,15 @@ bool SceneInit()
 
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
+    ForgetReloadLines();
     SurfaceProgram =
         LoadVertexProgram(DataFilePath("p1.vsh"), "the torus is not drawn (no vertex program)");
     TerrainProgram =
         LoadVertexProgram(DataFilePath("p2.vsh"), "the terrain is not drawn (no vertex program)");
 
     FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);  // stays bound for the whole run
+    sceneState.furTextureLevelsTried = false;
+    sceneState.furTextureLevels = false;
     SetShowFps(true);
     ShellCoverageInit();
     sceneState.created = true;
@@ -145,8 +169,7 @@ void SceneRender()
         GLfloat maxAnisotropy = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
         HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        KeyDown('Q') ? maxAnisotropy : 1.0f);
+        ApplyAnisotropy(KeyDown('Q'), maxAnisotropy);
     }
     HudPrint("1 and 2 change models");
 
@@ -211,6 +234,8 @@ void SceneRender()
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
 
+    if (ShellCoverageOn)
+        ShellCoverageBegin();
     const unsigned count = m.layerCount;
     if (OutermostFirst()) {
         // GL_LEQUAL hands a depth tie between two shells to the inner one, which comes later.

@@ -5,8 +5,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "context/DataFile.h"
 #include "context/DataFolder.h"
 #include "glext/Extensions.h"
+#include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "scene/VertexProgram.h"
 
@@ -23,20 +25,75 @@ void SceneApplyStartValues(const SceneStartValues& values)
         m.furSize = *values.furSize;
 }
 
+namespace {
+
+// The overlay line of each model's latest reload: where it is among the persistent lines and
+// what it says, so that the next reload of that model takes its place.
+struct ReloadLine {
+    bool shown = false;
+    std::size_t index = 0;
+    std::string text;
+};
+ReloadLine reloadLines[2];  // reset by SceneInit through ForgetReloadLines
+
+void ShowReloadLine(int model, const std::string& text)
+{
+    ReloadLine& line = reloadLines[model];
+    // The place is reused only while it still holds this line (the overlay's lines may have
+    // been cleared since).
+    if (line.shown && line.index < LogLines.size() && LogLines[line.index].text == line.text) {
+        LogReplace(line.index, "%s", text.c_str());
+    } else {
+        LogPrint("%s", text.c_str());
+        line.index = LogLines.size() - 1;
+        line.shown = true;
+    }
+    line.text = text;
+}
+
+}  // namespace
+
+void ForgetReloadLines()
+{
+    reloadLines[0] = ReloadLine();
+    reloadLines[1] = ReloadLine();
+}
+
 bool SceneReloadProgram(const std::string& fileName)
 {
-    unsigned* program = nullptr;
+    int model = 0;
     if (fileName == "p1.vsh")
-        program = &SurfaceProgram;
+        model = 0;
     else if (fileName == "p2.vsh")
-        program = &TerrainProgram;
+        model = 1;
     else
         return false;
-    const unsigned fresh = LoadVertexProgram(DataFilePath(fileName));
-    if (fresh == 0)
-        return true;  // not readable just now: the program in use stays
-    if (*program != 0)
-        glext::glDeleteProgramsARB(1, program);
-    *program = fresh;
+    unsigned& program = model == 0 ? SurfaceProgram : TerrainProgram;
+    const char* const what = model == 0 ? "the torus" : "the terrain";
+    const std::string kept = program != 0
+                                 ? std::string("the previous program stays")
+                                 : std::string(what) + " is still not drawn (no vertex program)";
+
+    const std::string path = DataFilePath(fileName);  // where it is found now
+    ProgramCompilation result;
+    std::string problem;
+    if (!CompileProgramFile(path, result, problem)) {
+        ReportDataFile(path, problem, kept);
+        ShowReloadLine(model, path + " not reloaded: " + problem + "; " + kept);
+        return true;
+    }
+    if (!result.compiled) {
+        // The program that last compiled stays bound and drawn; the new object goes.
+        glext::glDeleteProgramsARB(1, &result.name);
+        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
+        if (!problem.empty())
+            ReportDataFile(path, problem, kept);
+        ShowReloadLine(model, result.line + "; the new text failed, " + kept);
+        return true;
+    }
+    if (program != 0)
+        glext::glDeleteProgramsARB(1, &program);
+    program = result.name;
+    ShowReloadLine(model, result.line);
     return true;
 }

@@ -1,68 +1,78 @@
-// The shells on a multisampled frame: one coverage texture a threshold, alpha-to-coverage,
-// and an alpha test that only drops fragments which cover nothing.
+// Per-sample shading of the shells, or coverage textures through alpha-to-coverage where the
+// driver cannot shade each sample. The two are not combined: on the software driver,
+// alpha-to-coverage under per-sample shading drops most of the covered samples.
 #include "scene/ShellCoverage.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "context/CoverageTextures.h"
-#include "context/RenderContext.h"
+#include "context/MultisampleFrame.h"
+#include "glext/Extensions.h"
+#include "platform/Platform.h"
 #include "scene/FurScene.h"
 
 bool ShellCoverageOn = false;
+bool ShellCoveragePerSample = false;
 
 namespace {
 
-// The colour modulated as by the modulate environment; alpha is the coverage less the offset.
-void SetCoverageEnvironment()
-{
-    const GLfloat constant[4] = {0.0f, 0.0f, 0.0f, CoverageAlphaOffset};
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_SUBTRACT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_CONSTANT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
-}
+PFNGLMINSAMPLESHADINGARBPROC minSampleShading = nullptr;
+bool coverageTextures = false;  // made for the path without per-sample shading
 
 }  // namespace
 
 void ShellCoverageInit()
 {
-    ShellCoverageOn = FrameSamples > 1 && CoverageTexturesInit(FurTexture);
+    ShellCoverageShutdown();
+    ShellCoverageOn = FrameSamples > 1;
+    if (!ShellCoverageOn)
+        return;
+    // Mesa hands out a stub for any name: the extension string decides.
+    if (IsGlExtensionSupported("GL_ARB_sample_shading")) {
+        minSampleShading = reinterpret_cast<PFNGLMINSAMPLESHADINGARBPROC>(
+            GetGlProcAddress("glMinSampleShadingARB"));
+        ShellCoveragePerSample = minSampleShading != nullptr;
+    }
+    if (!ShellCoveragePerSample)
+        coverageTextures = CoverageTexturesInit(FurTexture);
 }
 
 void ShellCoverageShutdown()
 {
-    if (ShellCoverageOn)
+    if (coverageTextures)
         CoverageTexturesRelease();
+    coverageTextures = false;
+    minSampleShading = nullptr;
+    ShellCoveragePerSample = false;
     ShellCoverageOn = false;
+}
+
+void ShellCoverageBegin()
+{
+    if (ShellCoveragePerSample) {
+        glEnable(GL_SAMPLE_SHADING_ARB);
+        minSampleShading(1.0f);  // every sample
+    }
 }
 
 void ShellCoverageShell(float threshold, bool blended)
 {
-    if (blended) {
-        // Blending reads the fur texture's own alpha, as without multisampling.
+    if (blended || !coverageTextures) {
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glBindTexture(GL_TEXTURE_2D, FurTexture);
         glAlphaFunc(GL_GEQUAL, threshold);
         return;
     }
     BindCoverageTexture(threshold);
-    SetCoverageEnvironment();
-    glAlphaFunc(GL_GREATER, 0.0f);
+    glAlphaFunc(GL_GREATER, 0.0f);  // no coverage: nothing to write
     glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
 }
 
 void ShellCoverageEnd()
 {
+    if (ShellCoveragePerSample)
+        glDisable(GL_SAMPLE_SHADING_ARB);
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, FurTexture);
 }

@@ -66,7 +66,9 @@ long long Capped(GLenum limit, long long cap)
     return reported > 0 && reported < cap ? reported : cap;
 }
 
-unsigned Compile(const std::string& text, std::string& problem)
+// Makes and binds a program object and hands it the text; the compilation line goes into
+// `result` and is not written.
+unsigned Compile(const std::string& text, std::string& problem, ProgramCompilation& result)
 {
     GLuint name = 0;
     glext::glGenProgramsARB(1, &name);
@@ -78,8 +80,10 @@ unsigned Compile(const std::string& text, std::string& problem)
     if (!refusal.empty()) {
         // Logged as a driver error is; the object stays without a program.
         const std::string excerpt = ProgramErrorExcerpt(text, refusedAt);
-        LogPrint("compilation result: %s, pos: %d, (%s)", refusal.c_str(), refusedAt,
-                 excerpt.c_str());
+        result.name = name;
+        result.compiled = false;
+        result.line = FormatString("compilation result: %s, pos: %d, (%s)", refusal.c_str(),
+                                   refusedAt, excerpt.c_str());
         return name;
     }
 
@@ -98,7 +102,10 @@ unsigned Compile(const std::string& text, std::string& problem)
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &pos);
 
     std::string excerpt = ProgramErrorExcerpt(text, pos);
-    LogPrint("compilation result: %s, pos: %d, (%s)", message, int(pos), excerpt.c_str());
+    result.name = name;
+    result.compiled = pos == -1;
+    result.line =
+        FormatString("compilation result: %s, pos: %d, (%s)", message, int(pos), excerpt.c_str());
     return name;
 }
 
@@ -118,7 +125,9 @@ unsigned LoadVertexProgram(const std::string& fileName, const std::string& witho
         ReportDataFile(fileName, problem, withoutIt);
         return 0;
     }
-    const unsigned name = Compile(text, problem);
+    ProgramCompilation result;
+    const unsigned name = Compile(text, problem, result);
+    LogPrint("%s", result.line.c_str());
     if (!problem.empty())
         ReportDataFile(fileName, problem, withoutIt);
     return name;
@@ -132,5 +141,19 @@ unsigned LoadVertexProgram(const std::string& fileName)
 unsigned CompileVertexProgram(const std::string& text)
 {
     std::string problem;
-    return Compile(text, problem);
+    ProgramCompilation result;
+    const unsigned name = Compile(text, problem, result);
+    LogPrint("%s", result.line.c_str());
+    return name;
+}
+
+bool CompileProgramFile(const std::string& fileName, ProgramCompilation& result,
+                        std::string& problem)
+{
+    result = ProgramCompilation();
+    std::string text;
+    if (!ReadProgramText(fileName, text, problem))
+        return false;
+    Compile(text, problem, result);
+    return true;
 }

@@ -25,6 +25,19 @@ unsigned LoadVertexProgram(const std::string& fileName);
 // line reports the refusal as a driver error would, with its position and excerpt.
 unsigned CompileVertexProgram(const std::string& text);
 
+// One compilation as CompileVertexProgram makes it, with its line kept instead of written.
+struct ProgramCompilation {
+    unsigned name = 0;      // the new program object, made and bound whatever the verdict
+    bool compiled = false;  // the driver took the text (error position -1)
+    std::string line;       // "compilation result: ..., pos: ..., (...)"
+};
+// Reads the file as LoadVertexProgram does and compiles its text into a new program object,
+// writing no line anywhere: the caller decides what to keep and what to say. False, with no
+// object made and `problem` saying why, when the file cannot be read; `problem` also carries
+// a refusal of the text before compiling (the object is then made and holds no program).
+bool CompileProgramFile(const std::string& fileName, ProgramCompilation& result,
+                        std::string& problem);
+
 // The text LoadVertexProgram compiles: the file read once (ReadDataFile, at most
 // ProgramFileMaxBytes) and taken line by line, each line stored without its line feed (and
 // without a carriage return directly before it) and followed by one line feed, so the result

@@ -64,15 +64,7 @@ fur_log "furmicro"
 # The library records the binary's absolute path, which says where this clone lived and
 # nothing about the figures; keep the path relative to the build folder.
 sed -i 's|"executable": ".*/bench/furmicro"|"executable": "bench/furmicro"|' "$RESULTS/furmicro.json"
-awk -v commit="$COMMIT" '
-  BEGIN {
-    print "<!-- furbench:micro:table -->"
-    print "Measured on commit `" commit "`.\n"
-    print "| benchmark | wall | CPU |"
-    print "|---|---|---|"
-  }
-  /^BM_/ { printf "| `%s` | %s %s | %s %s |\n", $1, $2, $3, $4, $5 }
-  END { print "<!-- end furbench:micro:table -->" }' "$RESULTS/furmicro.txt" > "$RESULTS/furmicro.md"
+"$FUR_BUILD/bench/furreport" micro "$COMMIT" "$RESULTS/furmicro.json" "$RESULTS/furmicro.md"
 
 # The real demo, maximised on the private screen, timed from outside by the preloaded frame
 # clock; stopped with SIGTERM, which takes the demo's ordinary close path.
@@ -106,32 +98,7 @@ fur_log "the real demo, ${DEMO_SECONDS} s per configuration, three rounds"
 } > "$RESULTS/demo-frames.txt"
 # The Markdown block of the trim-threshold measurement: per configuration the median over the
 # rounds, and the raised threshold against the default one.
-awk -v commit="$COMMIT" '
-  function median(list,   n, a, i, j, t) {
-    n = split(list, a, " ")
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
-  $1 == "round" {
-    key = $4 " " $6
-    wall[key] = wall[key] " " $10; cpu[key] = cpu[key] " " $12; faults[key] = faults[key] " " $14
-  }
-  END {
-    print "<!-- furbench:demo:trim -->"
-    print "The real demo (terrain, 30 shells, maximised on a 1280 × 1024 screen), timed from swap to swap " \
-          "from outside the program, on commit `" commit "`; medians over three rounds of the per-frame medians, " \
-          "ms, and minor page faults per frame.\n"
-    print "| llvmpipe threads | malloc trim threshold | frame, wall | frame, CPU | page faults | raised / default, wall | raised / default, CPU |"
-    print "|---|---|---|---|---|---|---|"
-    split("default 2", threads, " ")
-    for (t = 1; t <= 2; t++) {
-      d = threads[t] " default"; r = threads[t] " raised"
-      printf "| %s | glibc default | %.1f | %.1f | %.0f | | |\n", threads[t], median(wall[d]), median(cpu[d]), median(faults[d])
-      printf "| %s | the demo: 256 MiB | %.1f | %.1f | %.0f | %.2f | %.2f |\n", threads[t], median(wall[r]), median(cpu[r]),
-             median(faults[r]), median(wall[r]) / median(wall[d]), median(cpu[r]) / median(cpu[d])
-    }
-    print "<!-- end furbench:demo:trim -->"
-  }' "$RESULTS/demo-frames.txt" > "$RESULTS/demo-frames.md"
+"$FUR_BUILD/bench/furreport" demo "$COMMIT" "$RESULTS/demo-frames.txt" "$RESULTS/demo-frames.md"
 cat "$RESULTS/demo-frames.md"
 
 {
@@ -144,21 +111,7 @@ cat "$RESULTS/demo-frames.md"
 
 # splice TARGET BLOCKFILES...: every "<!-- furbench:TAG:NAME -->" ... "<!-- end ... -->" block of
 # the block files replaces the block of the same opening line in TARGET.
-splice() {
-  local target=$1
-  shift
-  awk -v target="$target" '
-    FILENAME != target {
-      if ($0 ~ /^<!-- furbench:[a-z0-9-]+:[a-z]+ -->$/) { key = $0; block[key] = $0 "\n"; inside = 1; next }
-      if (inside) { block[key] = block[key] $0 "\n"; if ($0 ~ /^<!-- end furbench:/) inside = 0 }
-      next
-    }
-    skipping { if ($0 ~ /^<!-- end furbench:/) skipping = 0; next }
-    ($0 in block) { printf "%s", block[$0]; skipping = 1; next }
-    { print }
-  ' "$@" "$target" > "$target.new"
-  mv "$target.new" "$target"
-}
+splice() { "$FUR_BUILD/bench/furreport" splice "$@"; }
 if [ "$PUBLISH" = 1 ]; then
   splice "$FUR_ROOT/bench/README.md" "$RESULTS/furbench.md" "$RESULTS/furbench-2threads.md" \
     "$RESULTS/demo-frames.md" "$RESULTS/furmicro.md"

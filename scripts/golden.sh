@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Golden pictures of both models (640 x 360, default values, a fixed number of frames),
-# rendered by the real demo on a private X server and compared pixel by pixel with the
-# references in tests/golden.
+# Golden pictures of both models (640 x 360, default values, a fixed number of frames,
+# without options and with --msaa 4), rendered by the real demo on a private X server and
+# compared pixel by pixel with the references in tests/golden.
 #   scripts/golden.sh            compare; a side-by-side picture of any difference is written
 #                                to build/golden/golden-diff-<model>.png
 #   scripts/golden.sh --update   write the rendered pictures as the new references (and the
@@ -26,7 +26,7 @@ mkdir -p "$out"
 rm -f "$out"/golden-diff-*.png
 status=0
 FUR_GOLDEN_UPDATE=$update FUR_GOLDEN_DIFF_DIR="$out" FUR_RUN_DIR="$FUR_BUILD/run" FUR_SOURCE_DIR="$FUR_ROOT" \
-  "$FUR_BUILD/tests/e2e/test_e2e" --gtest_filter='BothModels/Golden.*' || status=$?
+  "$FUR_BUILD/tests/e2e/test_e2e" --gtest_filter='BothModels/Golden.*:Multisampled/Golden.*' || status=$?
 for diff in "$out"/golden-diff-*.png; do
   [ -e "$diff" ] && echo "side by side (reference, new, differences): $diff"
 done

@@ -31,7 +31,13 @@ fur_build -DFUR_SANITIZE=ON
 # explained) in the suppression file. Mesa's driver is preloaded behind the sanitizer runtime
 # so that it stays mapped until the leak check and its allocations can be attributed to it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$FUR_ROOT/tests/sanitizer-suppressions.txt:print_suppressions=0}
+# Some tests run the demo as user nobody, to whom a clone under /root is closed: the leak
+# check reads a world-readable copy of the suppressions.
+suppressions=$(mktemp "${TMPDIR:-/tmp}/fur-suppressions-XXXXXX")
+trap 'rm -f "$suppressions"' EXIT
+cp "$FUR_ROOT/tests/sanitizer-suppressions.txt" "$suppressions"
+chmod 644 "$suppressions"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 runtime=$(gcc -print-file-name=libasan.so)
 driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)

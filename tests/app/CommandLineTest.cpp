@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -262,6 +266,55 @@ TEST(CommandLine, HandleSetsTheExitCode)
         } else {
             EXPECT_TRUE(out.empty() && err.empty());
         }
+    }
+}
+
+// The demo binary run with its standard output on /dev/full or closed, its standard error in
+// a file; the exit status, or -1.
+int RunWithBrokenOutput(const std::string& argument, bool closed, const std::string& errorFile)
+{
+    const std::string binary = DemoRunDir() + "/furdemo";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        if (closed) {
+            close(1);
+        } else {
+            const int full = open("/dev/full", O_WRONLY);
+            dup2(full, 1);
+        }
+        execl(binary.c_str(), "furdemo", argument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenFailWithOneLine)
+{
+    ASSERT_FALSE(DemoRunDir().empty()) << "FUR_RUN_DIR is not set";
+    struct Case {
+        const char* argument;
+        bool closed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"--help", false,
+         "furdemo: cannot write the usage text to standard output: No space left on device\n"},
+        {"--version", false,
+         "furdemo: cannot write the version to standard output: No space left on device\n"},
+        {"--help", true, "furdemo: cannot write the usage text to standard output: Bad file descriptor\n"},
+        {"--version", true, "furdemo: cannot write the version to standard output: Bad file descriptor\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string errorFile = dir.File("stderr");
+        EXPECT_EQ(RunWithBrokenOutput(c.argument, c.closed, errorFile), 1)
+            << c.argument << (c.closed ? " >&-" : " >/dev/full");
+        EXPECT_EQ(ReadWholeFile(errorFile), c.line);
     }
 }
 

@@ -1,8 +1,19 @@
 // The screenshot path: a frame drawn into the back buffer of a real context, read back
 // before the swap and written as PNG through DevIL, comes out of the file pixel for pixel,
-// the right way up; unwritable names fail with a reason.
+// the right way up; a write that fails says why in the system's words and leaves the folder
+// as it was.
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <GL/gl.h>
 #include <IL/il.h>
@@ -95,23 +106,131 @@ TEST_F(ScreenshotTest, BackBufferComesOutOfTheFileTheRightWayUp)
     ASSERT_TRUE(WritePng(path, pixels, &error)) << error;
 }
 
-TEST_F(ScreenshotTest, UnwritableNamesFailWithAReason)
+// The names in a folder, sorted, "." and ".." left out.
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Holds the size a process may give a file for the lifetime of the object; a write past it
+// fails with EFBIG (the signal it would also raise is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+    }
+
+private:
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
+
+TEST_F(ScreenshotTest, AFailedWriteSaysWhyAndLeavesTheFolderAsItWas)
 {
     FramePixels pixels;
-    pixels.width = 2;
-    pixels.height = 2;
-    pixels.rgb.assign(12, 128);
-    TempDir dir;
-    const std::string cases[] = {dir.File("no/such/folder/shot.png"), dir.Path(), ""};
-    for (const std::string& path : cases) {
-        std::string error;
-        EXPECT_FALSE(WritePng(path, pixels, &error)) << "'" << path << "'";
-        EXPECT_FALSE(error.empty()) << "'" << path << "'";
+    pixels.width = 64;
+    pixels.height = 64;
+    pixels.rgb.resize(64 * 64 * 3);
+    std::uint32_t noise = 2463534242u;  // xorshift: bytes that do not compress
+    for (std::uint8_t& byte : pixels.rgb) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        byte = std::uint8_t(noise >> 24);
     }
+
+    TempDir dir;
+    const std::string earlier = "an earlier screenshot";
+    dir.Write("earlier.png", earlier);
+    ASSERT_EQ(mkdir(dir.File("folder.png").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo.png").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/full", dir.File("full.png").c_str()), 0);
+    // A reader that never reads: were the FIFO opened for writing, the open would not block
+    // and the bytes would go into the pipe, where the test finds them.
+    const int reader = open(dir.File("fifo.png").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::vector<std::string> entries = FolderEntries(dir.Path());
+
+    struct Case {
+        std::string path;
+        std::string reason;
+        rlim_t sizeLimit;  // 0: none
+    };
+    const Case cases[] = {
+        {dir.File("no such folder/shot.png"), "No such file or directory", 0},
+        {dir.File("folder.png"), "refused: not a regular file but a directory", 0},
+        {dir.File("fifo.png"), "refused: not a regular file but a FIFO", 0},
+        {dir.File("full.png"), "refused: not a regular file but a character device", 0},
+        {dir.File(std::string(300, 'n') + ".png"), "File name too long", 0},
+        {dir.File("earlier.png"), "File too large", 1000},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        bool written = false;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+            written = WritePng(c.path, pixels, &error);
+        }
+        EXPECT_FALSE(written) << c.path;
+        EXPECT_EQ(error, c.reason) << c.path;
+        EXPECT_EQ(FolderEntries(dir.Path()), entries) << "no file left behind: " << c.path;
+        EXPECT_EQ(ReadWholeFile(dir.File("earlier.png")), earlier) << "the earlier file is kept";
+    }
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+    close(reader);
+
     FramePixels empty;
     std::string error;
     EXPECT_FALSE(WritePng(dir.File("empty.png"), empty, &error));
     EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(WritePng("", pixels, &error));
+}
+
+TEST_F(ScreenshotTest, AWriteReplacesTheEarlierFileWhole)
+{
+    FramePixels pixels;
+    pixels.width = 3;
+    pixels.height = 2;
+    pixels.rgb.assign(18, 200);
+    TempDir dir;
+    dir.Write("shot.png", "an earlier screenshot");
+    ASSERT_EQ(symlink("shot.png", dir.File("link.png").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(WritePng(dir.File("link.png"), pixels, &error)) << error;
+    std::vector<unsigned char> expected;
+    ASSERT_TRUE(EncodePng(pixels, &expected));
+    const std::string file = ReadWholeFile(dir.File("shot.png"));
+    EXPECT_EQ(file, std::string(expected.begin(), expected.end()))
+        << "the file the link names holds the new picture";
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.png", "shot.png"}));
+    struct stat info;
+    ASSERT_EQ(lstat(dir.File("link.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+    ASSERT_EQ(stat(dir.File("shot.png").c_str(), &info), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the permissions a new file gets";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // box "OpenGL couldn't be set up", no frame), no display at all (status 255 and a message).
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -171,6 +172,56 @@ TEST_F(NoOpenGl, TheWindowIsShownThenTheBoxSaysOpenGlCouldNotBeSetUpAndNoFrameIs
     x->TapKey("Return");
     EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the run ends without a frame";
     EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
+}
+
+struct BoxSignalCase {
+    const char* name;
+    int signal;
+    int exitStatus;  // -2: ended by the signal itself
+};
+
+std::ostream& operator<<(std::ostream& out, const BoxSignalCase& c) { return out << c.name; }
+
+class BoxSignal : public DemoTest, public ::testing::WithParamInterface<BoxSignalCase> {};
+
+TEST_P(BoxSignal, ASignalEndsTheBoxAndNothingOutlivesTheDemo)
+{
+    const BoxSignalCase& c = GetParam();
+    DemoOptions options;
+    options.env.push_back({"MESA_EXTENSION_OVERRIDE", "-GL_ARB_vertex_program"});
+    StartDemo(options);
+    const Window box = x->WaitForClientByTitle("ARGH!!!", 30);
+    ASSERT_NE(box, 0u) << "a box captioned ARGH!!! appears; stderr: " << demo->StandardError();
+    demo->Signal(c.signal);
+    EXPECT_EQ(demo->WaitForExit(30), c.exitStatus) << "the demo ends as after a close of the box";
+    if (c.exitStatus == -2) {
+        EXPECT_EQ(demo->TerminatingSignal(), c.signal);
+    }
+    // The box lives in a process of its own; once that is gone, so is its window.
+    const auto start = Clock::now();
+    while (x->IsManaged(box) &&
+           std::chrono::duration<double>(Clock::now() - start).count() < 20)
+        usleep(100 * 1000);
+    EXPECT_FALSE(x->IsManaged(box)) << "the box does not outlive the demo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BoxSignal,
+                         ::testing::Values(BoxSignalCase{"SIGTERM", SIGTERM, 0},
+                                           BoxSignalCase{"SIGINT", SIGINT, 0},
+                                           BoxSignalCase{"SIGKILL", SIGKILL, -2}),
+                         [](const ::testing::TestParamInfo<BoxSignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Failure, AnUnattendedRunShowsNoBoxAndEnds)
+{
+    DemoOptions options;
+    options.env.push_back({"MESA_EXTENSION_OVERRIDE", "-GL_ARB_vertex_program"});
+    options.args = {"--frames", "3"};
+    demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+    EXPECT_EQ(demo->WaitForExit(60), 1) << "nobody is there to dismiss a box";
+    EXPECT_EQ(demo->StandardError(), "ARGH!!!: Es ist leider was schiefgelaufen\n");
+    EXPECT_EQ(x->WaitForClientByTitle("ARGH!!!", 1), 0u) << "no box was shown";
 }
 
 class MissingFiles : public DemoTest, public ::testing::WithParamInterface<MissingFilesCase> {};

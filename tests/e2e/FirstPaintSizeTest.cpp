@@ -14,6 +14,7 @@
 #include "scene/FurScene.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/ProgramState.h"
 
 namespace {
 
@@ -103,13 +104,10 @@ TEST_P(FirstPaintSize, ResizeComesFirstAndTheFirstFrameHasTheRealClientSize)
 
     if (SceneReady)
         SceneShutdown();
-    SceneReady = false;
     ReleaseRenderContext();
     DestroyMainWindow(MainWindow);
-    MainWindow = nullptr;
     PlatformShutdown();
-    ClientWidth = 0;
-    ClientHeight = 0;
+    ResetProgramState();
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, FirstPaintSize, ::testing::Bool(),

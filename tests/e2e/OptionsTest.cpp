@@ -222,12 +222,23 @@ TEST_F(Options, ScreenshotIsTheSamePictureAsAWindowCapture)
     KeepPicture(written, "screenshot");
 }
 
-TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRun)
+TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRunWithOneLine)
 {
-    const std::string shot = temp->File("no such folder/shot.png");
-    EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", shot}), 1);
-    EXPECT_NE(demo->StandardError().find("furdemo: cannot write the screenshot"), std::string::npos)
-        << demo->StandardError();
+    ASSERT_EQ(mkfifo(temp->File("fifo.png").c_str(), 0644), 0);
+    struct Case {
+        std::string shot;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {temp->File("no such folder/shot.png"), "No such file or directory"},
+        {temp->File("fifo.png"), "refused: not a regular file but a FIFO"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", c.shot}, true, 30), 1)
+            << c.shot << ": the run ends, and fails";
+        EXPECT_EQ(demo->StandardError(),
+                  "furdemo: " + c.shot + ": cannot write the screenshot: " + c.reason + "\n");
+    }
 }
 
 TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
@@ -267,29 +278,50 @@ TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
         << "one more compilation line for the reload";
     EXPECT_EQ(lines[3].rfind("Q for anisotropy", 0), 0u) << lines[3];
 
-    // Written in place: a text the driver rejects gets its error line, as at start.
+    // Written in place: a text the driver rejects takes the reload line's place with its
+    // error, and the blue program that compiled last is still drawn.
     ASSERT_TRUE(
         WriteText(run + "/p2.vsh", "!!ARBvp1.0\nMOV result.position, vertex.bogus;\nEND\n"));
+    // The driver's message ends in a line feed and the line is long: it takes a few screen
+    // lines, up to the help line that follows it.
     start = Clock::now();
-    std::string fourth;
+    Picture failed = Capture();
+    std::string reloadLine;
+    bool helpFollows = false;
     while (SecondsSince(start) < 20) {
-        lines = Overlay(NextFrame(Capture()), 4);
-        fourth = lines[3];
-        if (fourth.rfind("compilation result:", 0) == 0)
+        failed = NextFrame(Capture());
+        lines = Overlay(failed, 7);
+        reloadLine.clear();
+        helpFollows = false;
+        for (std::size_t k = 2; k < lines.size() && !helpFollows; ++k) {
+            helpFollows = lines[k].rfind("Q for anisotropy", 0) == 0;
+            if (!helpFollows)
+                reloadLine += lines[k];
+        }
+        if (reloadLine.find("new text failed") != std::string::npos)
             break;
     }
-    EXPECT_EQ(fourth.rfind("compilation result: ", 0), 0u) << fourth;
-    EXPECT_EQ(fourth.find("pos: -1"), std::string::npos)
-        << "the broken program reports its error: " << fourth;
+    EXPECT_EQ(reloadLine.rfind("compilation result: ", 0), 0u) << reloadLine;
+    EXPECT_EQ(reloadLine.find("pos: -1"), std::string::npos)
+        << "the broken program reports its error: " << reloadLine;
+    EXPECT_NE(reloadLine.find("the new text failed, the previous program stays"), std::string::npos)
+        << reloadLine;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "compilation result: , pos: -1, ()"), 2)
+        << "the failed reload took the place of the successful one";
+    EXPECT_TRUE(helpFollows) << "the help lines follow";
+    EXPECT_LT(ClassFraction(failed, Scene(failed), PixelClass::Fur), 0.05)
+        << "the terrain is still drawn with the blue program";
+    EXPECT_GT(ClassFraction(failed, Scene(failed), PixelClass::Other), 0.2)
+        << "the terrain is still drawn at all";
 
     // Back to the shipped program: green fur again.
     ASSERT_TRUE(WriteText(run + "/p2.vsh", original));
     Picture restored = Capture();
     start = Clock::now();
     while (SecondsSince(start) < 20 &&
-           ClassFraction(restored, Scene(restored, 10), PixelClass::Fur) < 0.3)
+           ClassFraction(restored, Scene(restored), PixelClass::Fur) < 0.3)
         restored = NextFrame(restored);
-    EXPECT_GT(ClassFraction(restored, Scene(restored, 10), PixelClass::Fur), 0.3);
+    EXPECT_GT(ClassFraction(restored, Scene(restored), PixelClass::Fur), 0.3);
     x->RequestClose(window);
     EXPECT_EQ(demo->WaitForExit(30), 0);
 }

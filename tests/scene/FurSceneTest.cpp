@@ -722,6 +722,68 @@ TEST_F(FurSceneTest, QHeldGivesTheHighestAnisotropy)
     EXPECT_EQ(value, 1.0f) << "back to 1 once Q is released";
 }
 
+// The scene of one frame as it stands just before the overlay, read from the back buffer.
+std::vector<unsigned char> SceneReadBack;
+void ReadSceneBeforeOverlay()
+{
+    SceneReadBack.assign(std::size_t(ClientWidth) * std::size_t(ClientHeight) * 4, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, ClientWidth, ClientHeight, GL_RGBA, GL_UNSIGNED_BYTE, SceneReadBack.data());
+}
+
+TEST_F(FurSceneTest, QGivesTheTextureLevelsOnlyWhileHeld)
+{
+    ASSERT_TRUE(SceneInit());
+    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic || !ExtensionFlags.GL_SGIS_generate_mipmap)
+        GTEST_SKIP() << "the driver has no anisotropic filtering or no level generation";
+    GLint filter = 0, baseWidth = 0, levelWidth = 0;
+    Frame(0.01f);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR) << "without Q only the base level is filtered";
+
+    Frame(0.01f, {'Q'});
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR_MIPMAP_LINEAR)
+        << "anisotropy at the base level alone costs llvmpipe seconds a frame";
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &baseWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelWidth);
+    EXPECT_EQ(levelWidth, baseWidth / 2) << "the texture has its mipmap levels";
+
+    Frame(0.01f);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR) << "released, the base level's filter is back";
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(FurSceneTest, QChangesThePictureAndReleasedLeavesItAsItWas)
+{
+    ASSERT_TRUE(SceneInit());
+    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic)
+        GTEST_SKIP() << "the driver has no anisotropic filtering";
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    SetPerspective(45.0f, float(ClientWidth) / float(ClientHeight), 0.1f, 100.0f);
+    glMatrixMode(GL_MODELVIEW);
+    BeforeFinishFrame = ReadSceneBeforeOverlay;
+    for (int model : {1, 0}) {
+        CurrentModel = model;
+        Frame(0.0f);
+        const std::vector<unsigned char> before = SceneReadBack;
+        Frame(0.0f, {'Q'});
+        const std::vector<unsigned char> withQ = SceneReadBack;
+        Frame(0.0f);
+        const std::vector<unsigned char> after = SceneReadBack;
+        long changed = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4)
+            changed += std::equal(&before[i], &before[i] + 3, &withQ[i]) ? 0 : 1;
+        const long pixels = long(before.size() / 4);
+        EXPECT_GT(changed, pixels / 100) << "model " << model << ": Q changes what is drawn ("
+                                         << changed << " of " << pixels << " pixels)";
+        EXPECT_TRUE(before == after) << "model " << model << ": without Q the picture is as before";
+    }
+    BeforeFinishFrame = nullptr;
+}
+
 TEST_F(FurSceneTest, WithoutAnisotropyQDoesNothing)
 {
     ASSERT_TRUE(SceneInit());

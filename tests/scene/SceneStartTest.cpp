@@ -1,9 +1,11 @@
 // Start values and program reloads: the command line's start values land on the model shown
 // first and nowhere else; a reload puts a freshly compiled program in the model's place,
-// with its compilation line, and a file that cannot be read leaves the program in use.
+// with its compilation line, while a text that fails to compile and a file that cannot be read
+// leave the program in use; each program's reload line takes the place of its last one.
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -86,16 +88,65 @@ TEST_F(SceneStartTest, ReloadReplacesTheProgramWithItsCompilationLine)
     ASSERT_EQ(LogLines.size(), 3u);
     EXPECT_EQ(LogLines[2].text, "compilation result: , pos: -1, ()");
 
-    // Gone for a moment (an editor between writing and renaming): the program in use stays.
+    // Gone for a moment (an editor between writing and renaming): the program in use stays,
+    // and both the reload line and standard error say so.
     const unsigned current = TerrainProgram;
     ASSERT_EQ(std::remove("p2.vsh"), 0);
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(SceneReloadProgram("p2.vsh"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "furdemo: p2.vsh: cannot open it: No such file or directory; the previous program "
+              "stays\n");
     EXPECT_EQ(TerrainProgram, current);
     EXPECT_TRUE(glext::glIsProgramARB(current));
-    EXPECT_EQ(LogLines.size(), 3u) << "nothing compiled, nothing written";
+    ASSERT_EQ(LogLines.size(), 3u) << "the reload line is replaced, not added";
+    EXPECT_EQ(LogLines[2].text,
+              "p2.vsh not reloaded: cannot open it: No such file or directory; the previous "
+              "program stays");
 
     EXPECT_FALSE(SceneReloadProgram("grass2.tga")) << "not a program of the scene";
     EXPECT_EQ(LogLines.size(), 3u);
+}
+
+TEST_F(SceneStartTest, AFailedReloadKeepsTheLastProgramThatCompiled)
+{
+    const unsigned good = TerrainProgram;
+    ASSERT_TRUE(glext::glIsProgramARB(good));
+    data.Write("p2.vsh", "!!ARBvp1.0\nMOV result.position, vertex.bogus;\nEND\n");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SceneReloadProgram("p2.vsh"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a driver's verdict goes to the overlay";
+    EXPECT_EQ(TerrainProgram, good) << "the program that compiled stays the terrain's";
+    EXPECT_TRUE(glext::glIsProgramARB(good));
+    GLint bound = 0;
+    glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+    EXPECT_EQ(GLuint(bound), good) << "and stays bound";
+    ASSERT_EQ(LogLines.size(), 3u);
+    const std::string& line = LogLines[2].text;
+    EXPECT_EQ(line.rfind("compilation result: ", 0), 0u) << line;
+    EXPECT_EQ(line.find("pos: -1"), std::string::npos) << "the driver's error is shown: " << line;
+    const std::string tail = "; the new text failed, the previous program stays";
+    ASSERT_GE(line.size(), tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+
+    // The good text again: its program replaces the one kept.
+    data.Write("p2.vsh", ReadWholeFile(DemoRunDir() + "/p2.vsh"));
+    ASSERT_TRUE(SceneReloadProgram("p2.vsh"));
+    EXPECT_NE(TerrainProgram, good);
+    EXPECT_FALSE(glext::glIsProgramARB(good));
+    EXPECT_EQ(LogLines[2].text, "compilation result: , pos: -1, ()");
+}
+
+TEST_F(SceneStartTest, EachProgramKeepsOneReloadLine)
+{
+    const std::vector<std::string> start = {LogLines[0].text, LogLines[1].text};
+    for (int save = 0; save < 12; ++save) {
+        ASSERT_TRUE(SceneReloadProgram(save % 3 == 0 ? "p1.vsh" : "p2.vsh"));
+        ASSERT_LE(LogLines.size(), 4u) << "after " << save + 1 << " reloads";
+    }
+    ASSERT_EQ(LogLines.size(), 4u) << "the start lines and one reload line per program";
+    EXPECT_EQ(LogLines[0].text, start[0]) << "the start lines stay";
+    EXPECT_EQ(LogLines[1].text, start[1]);
 }
 
 }  // namespace

@@ -89,7 +89,6 @@ void RenderContextTest::TearDown()
     ReleaseRenderContext();
     if (MainWindow)
         DestroyMainWindow(MainWindow);
-    MainWindow = nullptr;
     PlatformShutdown();
     ResetProgramState();
 }

@@ -5,6 +5,7 @@
 #include "app/WindowProc.h"
 #include "context/DataFolder.h"
 #include "context/FrameClock.h"
+#include "context/Window.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 
@@ -16,6 +17,7 @@ void ResetShellState()
 
 void ResetProgramState()
 {
+    ResetWindowState();
     ResetFrameClock();
     ResetDataFolders();
     ResetOverlayState();
