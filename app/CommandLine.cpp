@@ -120,6 +120,9 @@ enum OptionCode {
     OptionWatch,
     OptionData,
     OptionMsaa,
+    OptionFins,
+    OptionGravity,
+    OptionWind,
 };
 
 const option LongOptions[] = {
@@ -133,6 +136,9 @@ const option LongOptions[] = {
     {"watch", no_argument, nullptr, OptionWatch},
     {"data", required_argument, nullptr, OptionData},
     {"msaa", required_argument, nullptr, OptionMsaa},
+    {"fins", no_argument, nullptr, OptionFins},
+    {"gravity", required_argument, nullptr, OptionGravity},
+    {"wind", required_argument, nullptr, OptionWind},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -198,6 +204,9 @@ struct Parser {
         case OptionWatch:
             o.watch = true;
             return true;
+        case OptionFins:
+            o.scene.look.fins = true;
+            return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -253,6 +262,14 @@ struct Parser {
                 return Fail("--screenshot: " + Quoted(value) +
                             " is not a file name ending in .png");
             o.screenshot = value;
+            return true;
+        case OptionGravity:
+            if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
+                return Fail("--gravity: " + Quoted(value) + " is not a number from 0 to 10");
+            return true;
+        case OptionWind:
+            if (!ParseDecimal(value, 0.0, MaxWind, &o.scene.look.wind))
+                return Fail("--wind: " + Quoted(value) + " is not a number from 0 to 10");
             return true;
         case OptionData:
             if (value.empty())
@@ -357,6 +374,9 @@ std::string UsageText()
            "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
            "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
+           "  --fins             fins along the silhouettes, where shells show as slices\n"
+           "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
+           "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
            "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
            "                     strand edges\n"
            "  --data DIR         read the data files from DIR only, not from the working\n"

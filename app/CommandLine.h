@@ -42,6 +42,8 @@ constexpr unsigned MaxShells = 1000;
 constexpr float MaxFurHeight = 10.0f;  // heights from -MaxFurHeight to MaxFurHeight
 constexpr float MaxFurSize = 100.0f;   // sizes from -MaxFurSize to MaxFurSize
 constexpr int MaxFrames = 1000000;
+constexpr float MaxGravity = 10.0f;  // gravity and wind from 0 to these
+constexpr float MaxWind = 10.0f;
 
 // Reads the arguments after argv[0]. Options take their value as the next argument or
 // after '=' ("--size 640x360", "--size=640x360"); each may be given once. --help and

@@ -16,6 +16,9 @@ struct Size {
 // The workloads by the names the table, the JSON and the plot use.
 namespace workload {
 constexpr const char* Ours = "ours";               // the scene's own SceneRender
+constexpr const char* Fins = "fins";               // ours with the fins (--fins)
+constexpr const char* Gravity = "gravity";         // ours bent by gravity 1 (--gravity 1)
+constexpr const char* Wind = "wind";               // ours swayed by wind 2 (--wind 2)
 constexpr const char* Peer = "peer";               // instanced GLSL, innermost shell first
 constexpr const char* Outer = "outer";             // GLSL, outermost first, a draw per shell
 constexpr const char* OuterSingle = "outer1";      // GLSL, outermost first, one instanced draw

@@ -123,7 +123,8 @@ int main(int argc, char** argv)
             data.errors.push_back("peers: " + error);
             std::vector<std::string> kept;
             for (const std::string& w : o.workloads)
-                if (w == workload::Ours || w == workload::WindowFill || w == workload::Floor)
+                if (w == workload::Ours || w == workload::WindowFill || w == workload::Floor ||
+                    w == workload::Fins || w == workload::Gravity || w == workload::Wind)
                     kept.push_back(w);
             o.workloads = kept;
         }

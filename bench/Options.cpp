@@ -32,8 +32,8 @@ void Usage()
         "  --shells N[,N...]        shell counts (default 1,2,4,8,16,30,64,128,256)\n"
         "  --headline-shells N      shell count of the Markdown tables (default 30)\n"
         "  --models LIST            terrain,torus (default both)\n"
-        "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor\n"
-        "                           (default all)\n"
+        "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor,\n"
+        "                           fins,gravity,wind (default all)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
         "  --budget-ms MS           a pass stops after MS per workload once it has 8 frames\n"
@@ -52,7 +52,8 @@ void Usage()
 
 const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
                                       workload::OuterSingle, workload::WindowFill, workload::TriangleFloor,
-                                      workload::RectFill,    workload::Floor};
+                                      workload::RectFill,    workload::Floor,      workload::Fins,
+                                      workload::Gravity,     workload::Wind};
 
 }  // namespace
 

@@ -13,7 +13,8 @@ struct Options {
     std::vector<int> models = {1, 0};
     std::vector<std::string> workloads = {
         workload::Ours,       workload::Peer,  workload::Outer, workload::OuterSingle,
-        workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor};
+        workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor,
+        workload::Fins,       workload::Gravity,       workload::Wind};
     unsigned headlineShells = 30;  // the shell count of the Markdown tables; the demo's default
     int frames = 20;
     int demoFrames = 5;

@@ -25,6 +25,8 @@ const char* const ShellWorkloads[] = {workload::Ours,          workload::Peer,
                                       workload::TriangleFloor, workload::RectFill,
                                       workload::WindowFill};
 const char* const PeerWorkloads[] = {workload::Peer, workload::Outer, workload::OuterSingle};
+// The scene's own frame with an option on, timed against the frame without it.
+const char* const LookWorkloads[] = {workload::Fins, workload::Gravity, workload::Wind};
 
 // How the tables name each workload.
 std::string Label(const std::string& name)
@@ -43,6 +45,12 @@ std::string Label(const std::string& name)
         return "rectangle fill: ours' fragment count as flat screen rectangles";
     if (name == workload::WindowFill)
         return "full-window fill: N textured, alpha-tested layers";
+    if (name == workload::Fins)
+        return "ours with --fins";
+    if (name == workload::Gravity)
+        return "ours with --gravity 1";
+    if (name == workload::Wind)
+        return "ours with --wind 2";
     return name;
 }
 
@@ -382,6 +390,35 @@ std::string CoverageBlock(const Options& o, const RunData& d)
     return out.str();
 }
 
+// The options' cost: each one's frame against the default frame, at the headline shell count.
+std::string OptionsBlock(const Options& o, const RunData& d)
+{
+    std::ostringstream out;
+    const unsigned n = o.headlineShells;
+    out << BlockBegin(o, "options") << Header(o, d)
+        << " Each option's drawing against the default frame's, ratios CPU time first, wall "
+           "clock in brackets.\n\n"
+        << "| size | model | default, CPU ms | --fins | --gravity 1 | --wind 2 |\n"
+        << "|---|---|---|---|---|---|\n";
+    for (const Size& size : o.sizes)
+        for (int model : o.models) {
+            const std::string name = ModelNames[model];
+            const Result* ours = Find(d.results, size, name, workload::Ours, n);
+            if (!ours)
+                continue;
+            out << "| " << SizeText(size) << " | " << name << " | "
+                << Fixed(Median(ours->drawCpu), 1);
+            for (const char* w : LookWorkloads) {
+                const Result* r = Find(d.results, size, name, w, n);
+                out << " | " << Fixed(Ratio(r, ours, Clocks::Cpu), 2) << " ("
+                    << Fixed(Ratio(r, ours, Clocks::Wall), 2) << ")";
+            }
+            out << " |\n";
+        }
+    out << BlockEnd(o, "options");
+    return out.str();
+}
+
 std::string StartupBlock(const Options& o, const RunData& d)
 {
     const SetupSplit& s = d.split;
@@ -471,7 +508,8 @@ nlohmann::json Number(double v)
 std::string MarkdownBlocks(const Options& o, const RunData& d)
 {
     return HeadlineBlock(o, d) + "\n" + WorkloadsBlock(o, d) + "\n" + OverlayBlock(o, d) + "\n" +
-           FitsBlock(o, d) + "\n" + CoverageBlock(o, d) + "\n" + StartupBlock(o, d);
+           FitsBlock(o, d) + "\n" + CoverageBlock(o, d) + "\n" + OptionsBlock(o, d) + "\n" +
+           StartupBlock(o, d);
 }
 
 std::string MarkdownReport(const Options& o, const RunData& d)
@@ -563,6 +601,11 @@ nlohmann::json JsonReport(const Options& o, const RunData& d)
                         Number(RatioOfMedians(ours, r, Clocks::Cpu));
                     row["ours_over_" + std::string(w) + "_wall_of_medians"] =
                         Number(RatioOfMedians(ours, r, Clocks::Wall));
+                }
+                for (const char* w : LookWorkloads) {
+                    const Result* r = Find(d.results, size, ModelNames[model], w, n);
+                    row[std::string(w) + "_over_ours_cpu"] = Number(Ratio(r, ours, Clocks::Cpu));
+                    row[std::string(w) + "_over_ours_wall"] = Number(Ratio(r, ours, Clocks::Wall));
                 }
                 const Result* strong = Strongest(d, size, ModelNames[model], n);
                 row["strongest_peer"] =

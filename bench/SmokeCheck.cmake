@@ -23,7 +23,7 @@ string(FIND "${report}" "${blocks}" at)
 if(at LESS 0)
   message(FATAL_ERROR "the printed report does not contain the Markdown blocks:\n${report}")
 endif()
-foreach(block headline workloads overlay fits coverage startup)
+foreach(block headline workloads overlay fits coverage options startup)
   if(NOT blocks MATCHES "<!-- furbench:smoke:${block} -->\n.*<!-- end furbench:smoke:${block} -->")
     message(FATAL_ERROR "no Markdown block ${block}:\n${blocks}")
   endif()
@@ -66,12 +66,12 @@ foreach(step tessellation noise_lattice terrain program_compiles texture_load)
   require_number(setup_split ${step}_ms median)
 endforeach()
 
-# floor, swap and glyphs, then per shell count: ours, three peers, the same-triangle floor and
-# the rectangle fill for each model, and one full-window fill; the glyphs once more beside the
-# headline count's frames.
+# floor, swap and glyphs, then per shell count: ours, its three options, three peers, the
+# same-triangle floor and the rectangle fill for each model, and one full-window fill; the
+# glyphs once more beside the headline count's frames.
 string(JSON count LENGTH "${json}" results)
-if(NOT count EQUAL 30)
-  message(FATAL_ERROR "expected 30 results (3 floors + 2 shell counts x (2 models x 6 + 1 fill) + 1 glyphs), got ${count}")
+if(NOT count EQUAL 42)
+  message(FATAL_ERROR "expected 42 results (3 floors + 2 shell counts x (2 models x 9 + 1 fill) + 1 glyphs), got ${count}")
 endif()
 math(EXPR last "${count} - 1")
 set(seen "")
@@ -86,7 +86,8 @@ foreach(i RANGE ${last})
     endif()
   endforeach()
 endforeach()
-foreach(workload ours peer outer outer1 triangles rect_fill window_fill floor swap glyphs)
+foreach(workload ours peer outer outer1 triangles rect_fill window_fill floor swap glyphs fins
+                 gravity wind)
   if(NOT workload IN_LIST seen)
     message(FATAL_ERROR "no result for the workload ${workload}")
   endif()
@@ -98,7 +99,8 @@ if(NOT count EQUAL 4)
 endif()
 foreach(key ours_over_triangles_cpu ours_over_triangles_wall ours_over_rect_fill_cpu
             ours_over_strongest_cpu ours_over_peer_cpu
-            ours_over_window_fill_wall overlay_share)
+            ours_over_window_fill_wall overlay_share fins_over_ours_cpu gravity_over_ours_wall
+            wind_over_ours_cpu)
   require_number(ratios 0 ${key})
 endforeach()
 

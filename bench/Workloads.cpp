@@ -25,6 +25,7 @@
 #include "math/Matrix4.h"
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
+#include "scene/FurLook.h"
 #include "scene/FurScene.h"
 
 bool BenchInterrupted = false;
@@ -300,6 +301,17 @@ constexpr PeerKind Peers[] = {{workload::Peer, PeerOrder::InstancedInnerFirst},
                               {workload::Outer, PeerOrder::OuterFirst},
                               {workload::OuterSingle, PeerOrder::OuterFirstSingle}};
 
+// The scene's own frame with each of the options that change its picture, timed against the
+// frame without them.
+struct LookKind {
+    const char* name;
+    FurLook look;
+};
+
+const LookKind Looks[] = {{workload::Fins, {true, 0.0f, 0.0f}},
+                          {workload::Gravity, {false, 1.0f, 0.0f}},
+                          {workload::Wind, {false, 0.0f, 2.0f}}};
+
 Result NewResult(const Size& size, const std::string& model, const char* name, unsigned shells)
 {
     Result r;
@@ -317,7 +329,8 @@ int WorkloadCount(const Options& o)
     int perModel = 0;
     for (const char* name :
          {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
-          workload::TriangleFloor, workload::RectFill})
+          workload::TriangleFloor, workload::RectFill, workload::Fins, workload::Gravity,
+          workload::Wind})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
     const bool headline =
@@ -340,6 +353,17 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         return [model] {
             CurrentModel = model;
             SceneRender();
+        };
+    };
+    const bool finsBuilt = o.Wants(workload::Fins) && BuildFins();
+    auto lookFrame = [finsBuilt](const FurLook& look, int model) {
+        return [look, model, finsBuilt] {
+            SceneLook = look;
+            SceneLook.fins = look.fins && finsBuilt;
+            CurrentModel = model;
+            SceneRender();
+            SceneLook = FurLook{};
+            ClearBendParameters();  // the default frames that follow are not bent
         };
     };
     auto peerFrame = [](PeerOrder order, int model) {
@@ -397,6 +421,10 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             const std::string name = ModelNames[model];
             if (o.Wants(workload::Ours))
                 jobs.push_back({NewResult(size, name, workload::Ours, n), oursFrame(model)});
+            for (const LookKind& look : Looks)
+                if (o.Wants(look.name) && (look.look.fins ? finsBuilt : true))
+                    jobs.push_back(
+                        {NewResult(size, name, look.name, n), lookFrame(look.look, model)});
             for (const PeerKind& peer : Peers)
                 if (o.Wants(peer.name))
                     jobs.push_back(

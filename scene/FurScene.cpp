@@ -16,6 +16,7 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/FurLook.h"
 #include "scene/SceneStart.h"
 #include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
@@ -98,7 +99,11 @@ unsigned& FurTexture = sceneState.furTexture;
 unsigned& SurfaceProgram = sceneState.surfaceProgram;
 unsigned& TerrainProgram = sceneState.terrainProgram;
 
-void ResetSceneState() { sceneState = {}; }
+void ResetSceneState()
+{
+    sceneState = {};
+    ResetLookState();
+}
 
 float ShellFraction(unsigned shell, unsigned layerCount)
 {
@@ -233,6 +238,8 @@ void SceneRender()
     glEnable(GL_VERTEX_PROGRAM_ARB);
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
+    AdvanceWind(dt);
+    SetBendParameters(m);  // nothing unless gravity or wind bend the strands
 
     if (ShellCoverageOn)
         ShellCoverageBegin();
@@ -256,11 +263,12 @@ void SceneRender()
             glCallList(m.displayList);
         }
     }
-
-    if (ShellCoverageOn) {
+    if (ShellCoverageOn)
         ShellCoverageEnd();
+    if (SceneLook.fins)
+        DrawFins(m, CurrentModel);
+    if (ShellCoverageOn)
         MultisampleFrameResolve();
-    }
     glDisable(GL_VERTEX_PROGRAM_ARB);
     FinishFrame();
 }
@@ -274,6 +282,7 @@ void SceneShutdown()
     glDeleteTextures(1, &FurTexture);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
+    ReleaseFins();
     ShellCoverageShutdown();
     sceneState.created = false;
 }

@@ -23,6 +23,9 @@ void SceneApplyStartValues(const SceneStartValues& values)
         m.furHeight = *values.furHeight;
     if (values.furSize)
         m.furSize = *values.furSize;
+    SceneLook = values.look;
+    if (SceneLook.fins)
+        SceneLook.fins = BuildFins();
 }
 
 namespace {

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "scene/FurLook.h"
+
 // Each value applies only when it is given; the rest keep SceneInit's values.
 struct SceneStartValues {
     std::optional<int> model;  // 0 torus, 1 terrain; without it the terrain
     std::optional<unsigned> layerCount;  // at least 1
     std::optional<float> furHeight;
     std::optional<float> furSize;
+    FurLook look;  // fins, gravity and wind, for both models
 };
 
 // Called once after SceneInit has succeeded and before the first SceneRender. Both models

@@ -2,7 +2,11 @@
 # Regenerates the README's two pictures in docs/, the terrain and the torus: each model
 # rendered by the demo on a private X server at a client size of 1024 x 749 (a
 # maximised window on a 1024 x 768 screen), the last of a few frames written with
-# --screenshot and scaled to 640 pixels wide.
+# --screenshot and scaled to 640 pixels wide. Then the pictures of the options, each
+# without and with it at 640 x 360: the fins as a part of the torus's silhouette enlarged
+# three times (with the 512-shell reference beside them), gravity on the torus and wind on
+# the terrain as the scene below the overlay's lines (the wind's first frame, before any time
+# has passed, so that the picture is the same on every run).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -20,3 +24,24 @@ for name in terrain torus; do
   convert "$out/$name.png" -resize 640x -strip -colors 256 -define png:compression-level=9 "$FUR_ROOT/docs/$name.png"
   fur_log "wrote docs/$name.png"
 done
+
+# option NAME MODEL CROP SCALE [demo options...]: docs/NAME.png, the crop (WxH+X+Y) of one
+# frame, enlarged by SCALE.
+option() {
+  local name=$1 model=$2 crop=$3 scale=$4
+  shift 4
+  local frames=5
+  case " $* " in *" --wind "*) frames=1 ;; esac
+  ./furdemo --size 640x360 --model "$model" --frames "$frames" --screenshot "$out/$name.png" "$@"
+  convert "$out/$name.png" -crop "$crop" +repage -scale "$scale" -strip -colors 256 \
+    -define png:compression-level=9 "$FUR_ROOT/docs/$name.png"
+  fur_log "wrote docs/$name.png"
+}
+silhouette=160x100+360+120
+option fins-before torus $silhouette 300%
+option fins-after torus $silhouette 300% --fins
+option fins-reference torus $silhouette 300% --shells 512
+option gravity-before torus 300x125+170+135 200%
+option gravity-after torus 300x125+170+135 200% --gravity 1
+option wind-before terrain 640x180+0+150 100%
+option wind-after terrain 640x180+0+150 100% --wind 2

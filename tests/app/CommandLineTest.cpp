@@ -44,6 +44,9 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     EXPECT_EQ(o.frames, 0);
     EXPECT_TRUE(o.screenshot.empty());
     EXPECT_FALSE(o.watch);
+    EXPECT_FALSE(o.scene.look.fins);
+    EXPECT_EQ(o.scene.look.gravity, 0.0f);
+    EXPECT_EQ(o.scene.look.wind, 0.0f);
     EXPECT_EQ(o.msaa, 0) << "no multisampling unless asked for";
 }
 
@@ -52,7 +55,8 @@ TEST(CommandLine, EveryOptionWithItsValue)
     const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
                                        "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
                                        "3", "--screenshot", "out dir/shot.png", "--watch",
-                                       "--data", "my data", "--msaa", "8"});
+                                       "--data", "my data", "--msaa", "8", "--fins", "--gravity",
+                                       "0.5", "--wind", "2"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     ASSERT_TRUE(o.size);
@@ -66,6 +70,9 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_EQ(o.screenshot, "out dir/shot.png") << "the path is kept byte for byte";
     EXPECT_TRUE(o.watch);
     EXPECT_EQ(o.dataFolder, "my data");
+    EXPECT_TRUE(o.scene.look.fins);
+    EXPECT_EQ(o.scene.look.gravity, 0.5f);
+    EXPECT_EQ(o.scene.look.wind, 2.0f);
     EXPECT_EQ(o.msaa, 8);
 }
 
@@ -73,7 +80,8 @@ TEST(CommandLine, ValuesAfterAnEqualsSign)
 {
     const CommandLineResult r =
         Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
-               "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG"});
+               "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG", "--gravity=10",
+               "--wind=0"});
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_TRUE(r.options.size);
     EXPECT_EQ(r.options.size->width, 1);
@@ -84,6 +92,8 @@ TEST(CommandLine, ValuesAfterAnEqualsSign)
     EXPECT_EQ(r.options.scene.furHeight, -10.0f);
     EXPECT_EQ(r.options.scene.furSize, 100.0f);
     EXPECT_EQ(r.options.screenshot, "a=b.PNG") << "only the first '=' separates the value";
+    EXPECT_EQ(r.options.scene.look.gravity, 10.0f);
+    EXPECT_EQ(r.options.scene.look.wind, 0.0f);
 }
 
 TEST(CommandLine, DecimalForms)
@@ -169,6 +179,16 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--help=1"}, "--help takes no value"},
         {{"--shells", "3", "--shells", "4"}, "--shells is given twice"},
         {{"--watch", "--watch"}, "--watch is given twice"},
+        {{"--fins=1"}, "--fins takes no value"},
+        {{"--fins", "--fins"}, "--fins is given twice"},
+        {{"--gravity"}, "--gravity needs a value"},
+        {{"--gravity", "-0.1"}, "--gravity: '-0.1'"},
+        {{"--gravity", "10.01"}, "--gravity: '10.01'"},
+        {{"--gravity", "nan"}, "--gravity: 'nan'"},
+        {{"--wind", "-1"}, "--wind: '-1'"},
+        {{"--wind", "11"}, "--wind: '11'"},
+        {{"--wind", "1m/s"}, "--wind: '1m/s'"},
+        {{"--wind", "1", "--wind", "2"}, "--wind is given twice"},
         {{"--model", "\x1b[2Jtorus"}, "'\\x1B[2Jtorus'"},
     };
     for (const Case& c : cases) {

@@ -119,20 +119,31 @@ TEST_F(FurTextureTest, GeneratorWritesTheSameBytesInAnyEnvironment)
         {"an empty environment with 17 bytes of padding, heap filled with 0xc3",
          "env -i " + SanitizerSettings() + "PADDING=" + std::string(17, 'y') + " MALLOC_PERTURB_=60 "},
     };
-    const std::string shipped = ReadWholeFile(DemoRunDir() + "/grass2.tga");
-    EXPECT_GT(shipped.size(), std::size_t(256 * 256 * 4));
-    TempDir dir;
-    for (const auto& run : runs) {
-        const std::string output = dir.File("texture.tga");
-        const std::string command = run.environment + "'" + Generator() + "' '" + output + "' 2>/dev/null";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.name << ": " << command;
-        const std::string written = ReadWholeFile(output);
-        ASSERT_EQ(written.size(), shipped.size()) << run.name;
-        for (std::size_t i = 0; i < written.size(); ++i)
-            ASSERT_EQ(int((unsigned char)written[i]), int((unsigned char)shipped[i]))
-                << "byte " << i << " of the file written in " << run.name
-                << " differs from the shipped texture's";
+    // The fur texture's generator and the fin texture's, each with the file it made at build
+    // time and its least size in pixel bytes.
+    const struct {
+        std::string generator;
+        const char* file;
+        std::size_t pixelBytes;
+    } textures[] = {{Generator(), "grass2.tga", 256 * 256 * 4},
+                    {DemoRunDir() + "/../data/fintexgen", "fins.tga", 128 * 64 * 4}};
+    for (const auto& texture : textures) {
+        const std::string shipped = ReadWholeFile(DemoRunDir() + "/" + texture.file);
+        EXPECT_GT(shipped.size(), texture.pixelBytes) << texture.file;
+        TempDir dir;
+        for (const auto& run : runs) {
+            const std::string output = dir.File("texture.tga");
+            const std::string command =
+                run.environment + "'" + texture.generator + "' '" + output + "' 2>/dev/null";
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.name << ": " << command;
+            const std::string written = ReadWholeFile(output);
+            ASSERT_EQ(written.size(), shipped.size()) << texture.file << ", " << run.name;
+            for (std::size_t i = 0; i < written.size(); ++i)
+                ASSERT_EQ(int((unsigned char)written[i]), int((unsigned char)shipped[i]))
+                    << "byte " << i << " of " << texture.file << " written in " << run.name
+                    << " differs from the one made at build time";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // projection transform, the strand-lit grey colour with its alpha intact, and the texture
 // coordinates from the texture matrix (torus) or the object planes (terrain).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
+#include "scene/FurLook.h"
 #include "scene/VertexProgram.h"
+#include "tests/support/Feedback.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -372,3 +375,114 @@ TEST_F(ProgramFileTest, TerrainTexCoordsComeFromTheObjectPlanesOfTheUnliftedPosi
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int BendView = 256;
+constexpr float BendHalf = 4.0f;
+
+// Object-space position of one vertex through the bound program at shell height h, read
+// from feedback mode under an orthographic view with identity model-view.
+std::array<double, 3> LiftedPoint(const float position[3], const float normal[3], float h)
+{
+    SetOrthoView(BendView, BendHalf);
+    const FeedbackCapture capture = CaptureFeedback([&] {
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
+        glEnable(GL_VERTEX_PROGRAM_ARB);
+        glBegin(GL_POINTS);
+        glColor4f(1, 1, 1, 1);
+        glNormal3fv(normal);
+        glVertex3fv(position);
+        glEnd();
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+    });
+    std::array<double, 3> eye{1e9, 1e9, 1e9};
+    if (capture.points.size() == 1)
+        EyeFromWindow(capture.points[0], BendView, BendHalf, eye.data());
+    return eye;
+}
+
+double Distance(const std::array<double, 3>& a, const float b[3])
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+}  // namespace
+
+// Gravity and wind turn the strands; the scene hands the lean to the programs and each
+// program turns the lift direction, so the outermost shell stays one fur height from the
+// root whatever the lean (an added displacement would stretch the fur), and the tips go
+// down with gravity. Wind phases and normals are picked so that the lean is strong.
+TEST_F(ProgramFileTest, BentStrandsKeepTheirLength)
+{
+    const float root[3] = {0.4f, -0.3f, 0.2f};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    const float side[3] = {0.6f, 0.0f, 0.8f};
+    const float slanted[3] = {0.0f, 0.6f, -0.8f};
+    const struct {
+        float gravity, wind, phase, height;
+        const float* normal;
+    } cases[] = {
+        {1.0f, 0.0f, 0.0f, 0.3f, side},   {10.0f, 0.0f, 0.0f, 0.5f, side},
+        {3.0f, 0.0f, 0.0f, 0.5f, slanted}, {0.0f, 2.0f, 0.25f, 0.3f, up},
+        {0.0f, 10.0f, 0.7f, 0.5f, up},     {0.0f, 5.0f, 0.1f, 2.0f, slanted},
+        {2.0f, 3.0f, 0.9f, 0.3f, side},    {10.0f, 10.0f, 0.5f, 1.0f, slanted},
+    };
+    for (const char* file : ProgramFiles) {
+        for (const auto& c : cases) {
+            Load(file);
+            if (HasFatalFailure())
+                return;
+            SceneLook = FurLook{};
+            SceneLook.gravity = c.gravity;
+            SceneLook.wind = c.wind;
+            WindPhase = c.phase;
+            FurModel model{};
+            model.furHeight = c.height;
+            SetBendParameters(model);
+            const std::string what = std::string(file) + " gravity " + std::to_string(c.gravity) +
+                                     " wind " + std::to_string(c.wind) + " height " +
+                                     std::to_string(c.height);
+
+            EXPECT_LT(Distance(LiftedPoint(root, c.normal, 0.0f), root), 1e-4) << what << ": root";
+            const std::array<double, 3> tip = LiftedPoint(root, c.normal, c.height);
+            EXPECT_NEAR(Distance(tip, root), c.height, 0.01 * c.height)
+                << what << ": the outermost shell is not one fur height from the root";
+            const float straight[3] = {root[0] + c.normal[0] * c.height,
+                                       root[1] + c.normal[1] * c.height,
+                                       root[2] + c.normal[2] * c.height};
+            EXPECT_GT(Distance(tip, straight), 0.1 * c.height) << what << ": the tip did not bend";
+            if (c.wind == 0.0f) {
+                EXPECT_LT(tip[1], straight[1] - 0.05 * c.height) << what << ": gravity pulls down";
+            }
+            glext::glDeleteProgramsARB(1, &program);
+            program = 0;
+        }
+    }
+    SceneLook = FurLook{};
+    WindPhase = 0.0f;
+}
+
+// Unbent, the programs compute exactly p + N h: a lean given while the gate (1 / H in
+// local[1].w) is 0 moves no vertex by a single bit. The normal is not of unit length, so
+// that a lift direction normalised behind a leaky gate would show.
+TEST_F(ProgramFileTest, WithoutBendingTheLiftIsExactlyAlongTheNormal)
+{
+    const float root[3] = {0.4f, -0.3f, 0.2f};
+    const float normal[3] = {0.3f, 0.0f, 0.4f};
+    for (const char* file : ProgramFiles) {
+        Load(file);
+        if (HasFatalFailure())
+            return;
+        const std::array<double, 3> plain = LiftedPoint(root, normal, 0.3f);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 0.0f, -3.0f, 0.0f, 0.0f);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 2, 2.0f, 0.0f, 1.0f, 0.3f);
+        const std::array<double, 3> gated = LiftedPoint(root, normal, 0.3f);
+        EXPECT_EQ(gated, plain) << file;
+        EXPECT_NEAR(plain[0], root[0] + 0.3 * normal[0], 1e-4) << file;
+        EXPECT_NEAR(plain[2], root[2] + 0.3 * normal[2], 1e-4) << file;
+        glext::glDeleteProgramsARB(1, &program);
+        program = 0;
+    }
+}

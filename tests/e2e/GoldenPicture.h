@@ -1,7 +1,7 @@
 // Golden pictures: the real demo renders each model at GoldenWidth x GoldenHeight with its
-// default values for GoldenFrames frames, without options and with --msaa 4, and writes the
-// last one as PNG; the picture must match the reference kept in the source tree pixel by pixel,
-// the frame-rate line's corner left out.
+// default values for GoldenFrames frames, without options and with each option that changes the
+// picture, and writes the last one as PNG; the picture must match the reference kept in the
+// source tree pixel by pixel, the frame-rate line's corner left out.
 //
 // Tolerance, outside the frame-rate corner: at most AllowedPixels pixels may differ by more
 // than ChannelTolerance levels in a channel (a moved strand, a changed threshold, lift or
@@ -25,10 +25,12 @@ constexpr int GoldenWidth = 640;
 constexpr int GoldenHeight = 360;
 constexpr int GoldenFrames = 5;
 
-// The demo's arguments that render the golden picture of `model` into `screenshot`.
-std::vector<std::string> GoldenArguments(const std::string& model, const std::string& screenshot);
+// The demo's arguments that render the golden picture of `model` into `screenshot`: the size,
+// the model, the frames and the screenshot (options that change the picture come after them).
+std::vector<std::string> GoldenArguments(const std::string& model, const std::string& screenshot,
+                                         int frames = GoldenFrames);
 
-// Checks `rendered` against the reference `model`.png (terrain, torus, terrain-msaa-4, ...)
+// Checks `rendered` against the reference `model`.png (terrain, torus, torus-fins, ...)
 // with GoogleTest expectations; the renderer is asked on `displayName`. With FUR_GOLDEN_UPDATE=1 and
 // `mayUpdate` the picture becomes the new reference instead.
 void ExpectGoldenPicture(const std::string& model, const Picture& rendered,

@@ -1,5 +1,6 @@
-// The golden pictures of both models, without options and with --msaa 4, rendered by the demo
-// from the build's run folder.
+// The golden pictures, rendered by the demo from the build's run folder: both models without
+// options and with --msaa 4, and each option that changes the picture with a golden picture of
+// its own (GoldenPicture.h has the comparison and its tolerance).
 #include <string>
 #include <vector>
 
@@ -7,7 +8,35 @@
 #include "tests/e2e/GoldenPicture.h"
 #include "tests/e2e/PngFile.h"
 
-class Golden : public DemoTest, public ::testing::WithParamInterface<const char*> {
+namespace {
+
+// One golden picture: the reference's name, the model and the options it is drawn with.
+struct GoldenCase {
+    const char* name;
+    const char* model;
+    std::vector<std::string> options;
+    int frames;
+};
+
+// The wind sways with the frame time, so its picture is the first frame's, before any time
+// has passed.
+const GoldenCase GoldenCases[] = {
+    {"terrain", "terrain", {}, GoldenFrames},
+    {"torus", "torus", {}, GoldenFrames},
+    {"torus-fins", "torus", {"--fins"}, GoldenFrames},
+    {"terrain-fins", "terrain", {"--fins"}, GoldenFrames},
+    {"torus-gravity", "torus", {"--gravity", "1"}, GoldenFrames},
+    {"terrain-wind", "terrain", {"--wind", "2"}, 1},
+};
+
+const GoldenCase MultisampledCases[] = {
+    {"terrain-msaa-4", "terrain", {"--msaa", "4"}, GoldenFrames},
+    {"torus-msaa-4", "torus", {"--msaa", "4"}, GoldenFrames},
+};
+
+}  // namespace
+
+class Golden : public DemoTest, public ::testing::WithParamInterface<GoldenCase> {
 protected:
     Golden()
     {
@@ -18,39 +47,29 @@ protected:
 
 TEST_P(Golden, RenderedPictureMatchesTheReference)
 {
-    // "torus" or "terrain", or one of them with the options after it ("terrain --msaa 4"); the
-    // reference is named after all of it ("terrain-msaa-4.png").
-    const std::string param = GetParam();
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < param.size();) {
-        const std::size_t space = param.find(' ', at);
-        const std::size_t end = space == std::string::npos ? param.size() : space;
-        words.push_back(param.substr(at, end - at));
-        at = end + 1;
-    }
-    std::string reference = words[0];
-    for (std::size_t i = 1; i < words.size(); ++i)
-        reference += "-" + words[i].substr(words[i].find_first_not_of('-'));
-    const std::string shot = temp->File(reference + ".png");
+    const GoldenCase& golden = GetParam();
+    const std::string shot = temp->File(std::string(golden.name) + ".png");
     DemoOptions options;
-    options.args = GoldenArguments(words[0], shot);
-    options.args.insert(options.args.end(), words.begin() + 1, words.end());
+    options.args = GoldenArguments(golden.model, shot, golden.frames);
+    options.args.insert(options.args.end(), golden.options.begin(), golden.options.end());
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
     ASSERT_EQ(demo->WaitForExit(120), 0) << demo->StandardError();
     Picture rendered;
     ASSERT_TRUE(ReadPng(shot, &rendered)) << "the demo wrote no readable " << shot;
-    ExpectGoldenPicture(reference, rendered, x->Name(), true);
+    ExpectGoldenPicture(golden.name, rendered, x->Name(), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::Values("terrain", "torus"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::ValuesIn(GoldenCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
                          });
 
 // The multisampled frame of --msaa 4.
-INSTANTIATE_TEST_SUITE_P(Multisampled, Golden,
-                         ::testing::Values("terrain --msaa 4", "torus --msaa 4"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find(' ')) + "Msaa4";
+INSTANTIATE_TEST_SUITE_P(Multisampled, Golden, ::testing::ValuesIn(MultisampledCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return std::string(info.param.model) + "Msaa4";
                          });

@@ -75,8 +75,10 @@ TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
         EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + program),
                   ReadWholeFile(SourceDir() + "/data/" + program))
             << program;
-    EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/grass2.tga"),
-              ReadWholeFile(std::string(FUR_BUILD_DIR) + "/data/grass2.tga"));
+    for (const char* texture : {"grass2.tga", "fins.tga"})
+        EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + texture),
+                  ReadWholeFile(std::string(FUR_BUILD_DIR) + "/data/" + texture))
+            << texture;
     const std::string manual = ReadWholeFile(prefix + "/share/man/man6/furdemo.6");
     EXPECT_TRUE(Contains(manual, ".TH FURDEMO 6")) << manual;
     EXPECT_TRUE(Contains(manual, "\\fB\\-\\-data\\fR \\fIDIR\\fR")) << "options from --help:\n"

@@ -82,7 +82,8 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputAndExitZero)
     const std::string help = demo->StandardOutput();
     EXPECT_EQ(help.rfind("usage: furdemo [options]\n", 0), 0u) << help;
     for (const char* option : {"--size WxH", "--model", "--shells", "--fur-height", "--fur-size",
-                               "--frames", "--screenshot", "--watch", "--help", "--version"})
+                               "--frames", "--screenshot", "--watch", "--fins", "--gravity G",
+                               "--wind S", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
 
@@ -122,6 +123,9 @@ TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
         {{"--frames", "3", "--screenshot", "shot.bmp"},
          "furdemo: --screenshot: 'shot.bmp' is not a file name ending in .png"},
         {{"--frames"}, "furdemo: --frames needs a value"},
+        {{"--gravity", "-1"}, "furdemo: --gravity: '-1' is not a number from 0 to 10"},
+        {{"--wind", "11"}, "furdemo: --wind: '11' is not a number from 0 to 10"},
+        {{"--fins=yes"}, "furdemo: --fins takes no value"},
         {{"extra"}, "furdemo: unexpected argument 'extra'"},
     };
     for (const Case& c : cases) {
@@ -220,6 +224,37 @@ TEST_F(Options, ScreenshotIsTheSamePictureAsAWindowCapture)
     EXPECT_EQ(OverlayValue(written, "D/C change number of fur layers, currently "), "30");
     EXPECT_EQ(Overlay(written, 1)[0], "compilation result: , pos: -1, ()");
     KeepPicture(written, "screenshot");
+}
+
+// Fins the demo cannot give (here: their texture file is missing) cost one line on standard
+// error; the demo runs without them and draws the same picture as without --fins.
+TEST_F(Options, FinsWithoutTheirTextureRunWithoutThem)
+{
+    const std::string run = temp->File("run");
+    ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeRunFolder(run, {}));  // the three files of the specified demo, no fins.tga
+    Picture pictures[2];
+    for (int fins = 0; fins < 2; ++fins) {
+        const std::string shot = temp->File("shot" + std::to_string(fins) + ".png");
+        DemoOptions options;
+        options.runDir = run;
+        options.args = {"--size", "320x200", "--model", "torus", "--frames", "2", "--screenshot",
+                        shot};
+        if (fins)
+            options.args.push_back("--fins");
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        ASSERT_EQ(demo->WaitForExit(60), 0) << demo->StandardError();
+        const std::string err = demo->StandardError();
+        if (fins) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+            EXPECT_EQ(err.rfind("furdemo: fins.tga: ", 0), 0u) << err;
+        } else {
+            EXPECT_TRUE(err.empty()) << err;
+        }
+        ASSERT_TRUE(ReadPng(shot, &pictures[fins])) << shot;
+    }
+    EXPECT_EQ(DifferingPixels(pictures[0], pictures[1], WithoutFrameRateLine(pictures[0], 16)), 0)
+        << "without their texture no fin is drawn";
 }
 
 TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRunWithOneLine)

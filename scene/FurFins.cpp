@@ -1,0 +1,289 @@
+// Fins: a quad standing on every edge of both meshes, from the surface to the fur height,
+// drawn over the shells with a strand texture seen from the side. A fin shows only while its
+// edge is near side-on to the view, which is where the shells' separate slices would show.
+// The geometry is built once into a display list per model; the fade and the bend are worked
+// out per vertex by our own fin program, so a frame costs no work on the processor.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "context/DataFolder.h"
+#include "context/RenderContext.h"
+#include "geometry/MeshEdges.h"
+#include "geometry/Surface.h"
+#include "geometry/Terrain.h"
+#include "glext/Extensions.h"
+#include "scene/FurLook.h"
+
+namespace {
+
+constexpr float Pi = 3.1415927f;
+
+// Sun directions of the two shell programs, so that the fins are lit as the shells are.
+constexpr float SunDirection[2][3] = {{0.4082483f, 0.8164966f, 0.4082483f},
+                                      {0.5345225f, 0.8017837f, 0.2672612f}};
+// Fin texture repeats per unit of edge length at fur size 1: strands about as wide as the
+// shells' on each model.
+constexpr float FinTextureDensity[2] = {0.5f, 2.0f};
+
+}  // namespace
+
+const char* const FinProgramText = R"(!!ARBvp1.0
+# Fin: a quad on a mesh edge. Its root (t = 0) lies on the surface, its tip (t = 1) at the
+# fur height H (local[0]) along the vertex normal, bent as the shells are (local[1] and
+# local[2], the shells' lean). Its opacity is 1 where the edge is side-on to the view and
+# falls linearly to 0 where |edge normal . view| reaches 0.5; a fin at 0 is folded to a point
+# outside the view and draws nothing. Texture s runs along the edge (local[3].w repeats a unit, plus the edge's
+# offset); the colour is the shells' grey ramp times wrapped diffuse light from local[3].
+ATTRIB inPos    = vertex.position;
+ATTRIB inNormal = vertex.normal;
+ATTRIB inTex    = vertex.texcoord[0];
+ATTRIB edgeNormal = vertex.texcoord[1];
+ATTRIB edgeMiddle = vertex.texcoord[2];
+
+PARAM mvp[4]   = { state.matrix.mvp };
+PARAM eye      = state.matrix.modelview.invtrans.row[3];
+PARAM height   = program.local[0];
+PARAM bend     = program.local[1];
+PARAM sway     = program.local[2];
+PARAM sun      = program.local[3];
+PARAM consts   = { 0.0, 1.0, 0.000001, 0.0 };
+PARAM wave     = { 0.35, 0.0, 0.23, 0.0 };
+PARAM gust     = { 2.0, -1.0, 1.6, 0.6 };
+# 1 / 0.5 for the fade; grey ramp 0.3 + 0.7 t; wrapped diffuse (N.L + 0.5) / 1.5.
+PARAM fade     = { 2.0, 0.3, 0.7, 0.0 };
+PARAM wrap     = { 0.5, 0.6666667, 0.3, 0.7 };
+# Where a fin at opacity 0 goes: one point on the near side of the near plane, clipped
+# away whole.
+PARAM folded   = { 0.0, 0.0, -2.0, 1.0 };
+
+TEMP lifted, shell, bent, lean, view, lit, clip;
+
+MUL shell, inTex.y, height.x;
+MAD lifted.xyz, inNormal, shell, inPos;
+MOV lifted.w, inPos.w;
+
+# The shells' bend, step for step.
+DP3 bent.x, inPos, wave;
+ADD bent.x, bent.x, sway.w;
+FRC bent.x, bent.x;
+MAD bent.x, bent.x, gust.x, gust.y;
+ABS bent.y, bent.x;
+SUB bent.y, consts.y, bent.y;
+MUL bent.x, bent.x, bent.y;
+MAD bent.x, bent.x, gust.z, gust.w;
+MUL lean.xyz, sway, bent.x;
+ADD lean.xyz, lean, bend;
+DP3 bent.y, lean, inNormal;
+MAD lean.xyz, -inNormal, bent.y, lean;
+MUL bent.w, shell.x, bend.w;
+MAD lean.xyz, lean, bent.w, inNormal;
+DP3 bent.y, lean, lean;
+MAX bent.y, bent.y, consts.z;
+RSQ bent.y, bent.y;
+MUL lean.xyz, lean, bent.y;
+SUB lean.xyz, lean, inNormal;
+ABS bent.z, bend.w;
+SLT bent.z, consts.x, bent.z;
+MUL bent.z, bent.z, shell.x;
+MAD lifted.xyz, lean, bent.z, lifted;
+
+DP4 clip.x, mvp[0], lifted;
+DP4 clip.y, mvp[1], lifted;
+DP4 clip.z, mvp[2], lifted;
+DP4 clip.w, mvp[3], lifted;
+
+# Side-on measure of the whole edge, from its middle, so that all four corners agree.
+SUB view.xyz, eye, edgeMiddle;
+DP3 view.w, view, view;
+MAX view.w, view.w, consts.z;
+RSQ view.w, view.w;
+MUL view.xyz, view, view.w;
+DP3 lit.x, edgeNormal, view;
+ABS lit.x, lit.x;
+MAD lit.x, -lit.x, fade.x, consts.y;
+MAX lit.x, lit.x, consts.x;
+MOV result.color.w, lit.x;
+SLT lit.y, consts.x, lit.x;
+SUB lit.w, consts.y, lit.y;
+MUL clip, clip, lit.y;
+MAD result.position, folded, lit.w, clip;
+
+DP3 lit.z, inNormal, sun;
+ADD lit.z, lit.z, wrap.x;
+MAX lit.z, lit.z, consts.x;
+MUL lit.z, lit.z, wrap.y;
+MAD lit.z, lit.z, wrap.w, wrap.z;
+MAD lit.w, inTex.y, fade.z, fade.y;
+MUL result.color.xyz, lit.z, lit.w;
+
+MAD result.texcoord[0].x, inTex.x, sun.w, inTex.z;
+MOV result.texcoord[0].y, inTex.y;
+MOV result.texcoord[0].zw, consts.xxxy;
+END
+)";
+
+namespace {
+
+struct FinState {
+    unsigned lists[2] = {0, 0};
+    unsigned program = 0;
+    unsigned texture = 0;
+};
+FinState fins;
+
+// A small hash of the edge's index in [0, 1): where on the texture the edge's strands start,
+// so that neighbouring fins do not repeat one another.
+float EdgeOffset(std::size_t i)
+{
+    std::uint32_t h = std::uint32_t(i) * 2654435761u;
+    h ^= h >> 15;
+    return float(h >> 8) * (1.0f / 16777216.0f);
+}
+
+// One quad per edge: root a, root b, tip b, tip a. Texture s is the distance along the edge,
+// t 0 at the root and 1 at the tip, r the edge's offset; texture unit 1 carries the edge's
+// normal (its faces' normals summed, unit), unit 2 its middle.
+unsigned CompileFins(const std::vector<MeshVertex>& vertices,
+                     const std::vector<unsigned>& triangles)
+{
+    const std::vector<MeshEdge> edges = MeshEdgeList(vertices, triangles);
+    const unsigned list = glGenLists(1);
+    if (list == 0)
+        return 0;
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const MeshEdge& e = edges[i];
+        const MeshVertex& a = vertices[e.a];
+        const MeshVertex& b = vertices[e.b];
+        Vec3 normal = e.faceNormal[0];
+        normal += e.faceNormal[1];
+        if (normal.LengthSquared() <= 0.0f)
+            continue;  // a fold: no side to be seen from
+        normal.Normalize();
+        const Vec3 middle((a.position.x + b.position.x) * 0.5f,
+                          (a.position.y + b.position.y) * 0.5f,
+                          (a.position.z + b.position.z) * 0.5f);
+        const float length = (b.position - a.position).Length();
+        const float offset = EdgeOffset(i);
+        const struct {
+            const MeshVertex* v;
+            float s, t;
+        } corners[4] = {{&a, 0.0f, 0.0f}, {&b, length, 0.0f}, {&b, length, 1.0f}, {&a, 0.0f, 1.0f}};
+        for (const auto& c : corners) {
+            glext::glMultiTexCoord3fARB(GL_TEXTURE1_ARB, normal.x, normal.y, normal.z);
+            glext::glMultiTexCoord3fARB(GL_TEXTURE2_ARB, middle.x, middle.y, middle.z);
+            glTexCoord3f(c.s, c.t, offset);
+            glNormal3fv(&c.v->normal.x);
+            glVertex3fv(&c.v->position.x);
+        }
+    }
+    glEnd();
+    glEndList();
+    return list;
+}
+
+bool CompileFinProgram()
+{
+    glext::glGenProgramsARB(1, &fins.program);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, fins.program);
+    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                              GLsizei(std::strlen(FinProgramText)), FinProgramText);
+    GLint position = 0;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    if (position == -1)
+        return true;
+    const char* error = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+    std::fprintf(stderr, "furdemo: --fins: the driver refuses the fin program (%s); no fins\n",
+                 error ? error : "no reason given");
+    return false;
+}
+
+}  // namespace
+
+bool BuildFins()
+{
+    if (fins.lists[0] != 0)
+        return true;
+    if (!ExtensionFlags.GL_ARB_multitexture) {
+        std::fprintf(stderr, "furdemo: --fins: the driver has no GL_ARB_multitexture; no fins\n");
+        return false;
+    }
+    if (!CompileFinProgram()) {
+        ReleaseFins();
+        return false;
+    }
+    fins.texture = LoadTexture(DataFilePath("fins.tga"), true);
+    if (fins.texture == 0) {
+        ReleaseFins();
+        return false;
+    }
+    // Clamped from root to tip: the tips must not pick up the roots of the next repeat.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, FurTexture);
+
+    // The same samples and triangles as the models' display lists.
+    std::vector<MeshVertex> torus;
+    SampleSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true, torus);
+    fins.lists[0] = CompileFins(torus, GridTriangles(31, 31, true, true));
+
+    TerrainMesh* mesh =
+        CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ, TerrainHeight);
+    if (mesh != nullptr) {
+        const std::vector<MeshVertex> terrain(
+            mesh->vertices, mesh->vertices + std::size_t(mesh->countX) * std::size_t(mesh->countZ));
+        fins.lists[1] =
+            CompileFins(terrain, GridTriangles(mesh->countX, mesh->countZ, false, false));
+        DestroyTerrainMesh(mesh);
+    }
+    if (fins.lists[0] == 0 || fins.lists[1] == 0) {
+        std::fprintf(stderr, "furdemo: --fins: no display list for the fins; no fins\n");
+        ReleaseFins();
+        return false;
+    }
+    return true;
+}
+
+void DrawFins(const FurModel& m, int model)
+{
+    if (fins.lists[model] == 0)
+        return;
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, fins.program);
+    const float h = m.furHeight;
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
+    SetBendParameters(m);
+    const float* sun = SunDirection[model];
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, sun[0], sun[1], sun[2],
+                                        FinTextureDensity[model] * m.furSize);
+    glBindTexture(GL_TEXTURE_2D, fins.texture);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glDepthMask(GL_FALSE);
+    glCallList(fins.lists[model]);
+    glDepthMask(GL_TRUE);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glBindTexture(GL_TEXTURE_2D, FurTexture);
+}
+
+void ResetFinState() { fins = FinState{}; }
+
+void ReleaseFins()
+{
+    for (unsigned& list : fins.lists)
+        if (list != 0)
+            glDeleteLists(list, 1);
+    if (fins.program != 0)
+        glext::glDeleteProgramsARB(1, &fins.program);
+    if (fins.texture != 0)
+        glDeleteTextures(1, &fins.texture);
+    ResetFinState();
+}

@@ -1,0 +1,51 @@
+// Additions to the shells that the user switches on: fins along the silhouettes, and strands
+// bent by gravity and swayed by wind. Off, they leave every shell exactly as drawn without
+// them: nothing of them reaches OpenGL.
+#pragma once
+
+#include "scene/FurScene.h"
+
+struct FurLook {
+    bool fins = false;
+    float gravity = 0.0f;  // how far the tips lean downward; 0 keeps them straight
+    float wind = 0.0f;     // how far the tips lean with the wind; 0 is no wind
+};
+
+// Written by SceneApplyStartValues (with the fins only when they could be built); read by
+// SceneRender.
+extern FurLook& SceneLook;
+// The wind's phase in cycles, in [0, 1): advanced by SceneRender with the frame time while
+// there is wind.
+extern float& WindPhase;
+// Puts the look, the wind's phase and the fins' names back as a fresh process has them.
+// Deletes nothing (ReleaseFins does); called by ResetSceneState.
+void ResetLookState();
+
+// Cycles a second of the gusts' wave, and the wind's direction over the ground (unit).
+constexpr float WindCycles = 0.4f;
+constexpr float WindDirection[3] = {0.8f, 0.0f, 0.6f};
+
+// Program local parameters 1 and 2 of the bound program for the model's fur height and the
+// look's gravity and wind: 1 = (gravity lean, 1 / fur height), 2 = (wind lean, phase). Sets
+// nothing while neither bends the strands.
+void SetBendParameters(const FurModel& m);
+// Puts program local parameters 1 and 2 of both shell programs back to 0, for a caller that
+// switches gravity and wind off while the demo runs (the benchmark). Binds the programs.
+void ClearBendParameters();
+// Advances WindPhase by the frame time while there is wind.
+void AdvanceWind(float seconds);
+
+// Builds the fin geometry of both models from their meshes' edges, the fin program and the
+// fin texture, once. False, with one line on standard error, when the driver or the texture
+// file cannot give them; the demo then runs without fins.
+bool BuildFins();
+// Draws the fins of the model (0 torus, 1 terrain) over its shells, with the model's
+// transform loaded, and puts back the scene's state (texture, blending, culling, depth
+// writes). The shells' program is left unbound.
+void DrawFins(const FurModel& m, int model);
+void ReleaseFins();
+// Forgets the fins' names without deleting anything (part of ResetLookState).
+void ResetFinState();
+
+// The fin program's text (ARB vertex program), compiled by BuildFins.
+extern const char* const FinProgramText;
