@@ -28,6 +28,7 @@ constexpr const char* RectFill = "rect_fill";      // ours' fragment count as sc
 constexpr const char* Floor = "floor";             // clear, the overlay, the swap
 constexpr const char* Swap = "swap";               // clear and the swap alone
 constexpr const char* Glyphs = "glyphs";           // the overlay's GL calls alone, and the swap
+constexpr const char* Msaa = "msaa4";              // ours on a 4-sample frame, as with --msaa 4
 }  // namespace workload
 
 // Samples of one workload at one size, model and shell count, each frame by the wall clock

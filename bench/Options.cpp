@@ -33,7 +33,7 @@ void Usage()
         "  --headline-shells N      shell count of the Markdown tables (default 30)\n"
         "  --models LIST            terrain,torus (default both)\n"
         "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor,\n"
-        "                           fins,gravity,wind (default all)\n"
+        "                           fins,gravity,wind,msaa4 (default all)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
         "  --budget-ms MS           a pass stops after MS per workload once it has 8 frames\n"
@@ -53,7 +53,7 @@ void Usage()
 const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
                                       workload::OuterSingle, workload::WindowFill, workload::TriangleFloor,
                                       workload::RectFill,    workload::Floor,      workload::Fins,
-                                      workload::Gravity,     workload::Wind};
+                                      workload::Gravity,     workload::Wind,       workload::Msaa};
 
 }  // namespace
 

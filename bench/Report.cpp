@@ -26,7 +26,8 @@ const char* const ShellWorkloads[] = {workload::Ours,          workload::Peer,
                                       workload::WindowFill};
 const char* const PeerWorkloads[] = {workload::Peer, workload::Outer, workload::OuterSingle};
 // The scene's own frame with an option on, timed against the frame without it.
-const char* const LookWorkloads[] = {workload::Fins, workload::Gravity, workload::Wind};
+const char* const LookWorkloads[] = {workload::Fins, workload::Gravity, workload::Wind,
+                                     workload::Msaa};
 
 // How the tables name each workload.
 std::string Label(const std::string& name)
@@ -51,6 +52,8 @@ std::string Label(const std::string& name)
         return "ours with --gravity 1";
     if (name == workload::Wind)
         return "ours with --wind 2";
+    if (name == workload::Msaa)
+        return "ours with --msaa 4: a 4-sample frame, each sample shaded";
     return name;
 }
 
@@ -398,8 +401,8 @@ std::string OptionsBlock(const Options& o, const RunData& d)
     out << BlockBegin(o, "options") << Header(o, d)
         << " Each option's drawing against the default frame's, ratios CPU time first, wall "
            "clock in brackets.\n\n"
-        << "| size | model | default, CPU ms | --fins | --gravity 1 | --wind 2 |\n"
-        << "|---|---|---|---|---|---|\n";
+        << "| size | model | default, CPU ms | --fins | --gravity 1 | --wind 2 | --msaa 4 |\n"
+        << "|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes)
         for (int model : o.models) {
             const std::string name = ModelNames[model];

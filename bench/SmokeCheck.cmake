@@ -66,12 +66,12 @@ foreach(step tessellation noise_lattice terrain program_compiles texture_load)
   require_number(setup_split ${step}_ms median)
 endforeach()
 
-# floor, swap and glyphs, then per shell count: ours, its three options, three peers, the
-# same-triangle floor and the rectangle fill for each model, and one full-window fill; the
-# glyphs once more beside the headline count's frames.
+# floor, swap and glyphs, then per shell count: ours, its three options, ours with --msaa 4,
+# three peers, the same-triangle floor and the rectangle fill for each model, and one
+# full-window fill; the glyphs once more beside the headline count's frames.
 string(JSON count LENGTH "${json}" results)
-if(NOT count EQUAL 42)
-  message(FATAL_ERROR "expected 42 results (3 floors + 2 shell counts x (2 models x 9 + 1 fill) + 1 glyphs), got ${count}")
+if(NOT count EQUAL 46)
+  message(FATAL_ERROR "expected 46 results (3 floors + 2 shell counts x (2 models x 10 + 1 fill) + 1 glyphs), got ${count}")
 endif()
 math(EXPR last "${count} - 1")
 set(seen "")
@@ -86,8 +86,8 @@ foreach(i RANGE ${last})
     endif()
   endforeach()
 endforeach()
-foreach(workload ours peer outer outer1 triangles rect_fill window_fill floor swap glyphs fins
-                 gravity wind)
+foreach(workload ours msaa4 peer outer outer1 triangles rect_fill window_fill floor swap glyphs
+                 fins gravity wind)
   if(NOT workload IN_LIST seen)
     message(FATAL_ERROR "no result for the workload ${workload}")
   endif()
@@ -100,7 +100,7 @@ endif()
 foreach(key ours_over_triangles_cpu ours_over_triangles_wall ours_over_rect_fill_cpu
             ours_over_strongest_cpu ours_over_peer_cpu
             ours_over_window_fill_wall overlay_share fins_over_ours_cpu gravity_over_ours_wall
-            wind_over_ours_cpu)
+            wind_over_ours_cpu msaa4_over_ours_cpu)
   require_number(ratios 0 ${key})
 endforeach()
 

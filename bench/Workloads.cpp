@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "context/FrameClock.h"
+#include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
 #include "context/Window.h"
 #include "bench/FillBounds.h"
@@ -27,6 +28,7 @@
 #include "platform/Platform.h"
 #include "scene/FurLook.h"
 #include "scene/FurScene.h"
+#include "scene/ShellCoverage.h"
 
 bool BenchInterrupted = false;
 
@@ -330,7 +332,7 @@ int WorkloadCount(const Options& o)
     for (const char* name :
          {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
           workload::TriangleFloor, workload::RectFill, workload::Fins, workload::Gravity,
-          workload::Wind})
+          workload::Wind, workload::Msaa})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
     const bool headline =
@@ -382,6 +384,18 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         };
     };
 
+    // Ours with --msaa 4: the multisampled frame stays made for the whole size; the shells
+    // take its path only in that workload's frames.
+    auto msaaFrame = [](int model) {
+        return [model] {
+            CurrentModel = model;
+            ShellCoverageInit();
+            SceneRender();
+            ShellCoverageShutdown();
+        };
+    };
+    const bool msaaReady = o.Wants(workload::Msaa) && MultisampleFrameInit(4);
+
     const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();
     const GlyphCalls glyphs = FloorGlyphCalls();
     if (o.Wants(workload::Floor) && !BenchInterrupted) {
@@ -425,6 +439,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                 if (o.Wants(look.name) && (look.look.fins ? finsBuilt : true))
                     jobs.push_back(
                         {NewResult(size, name, look.name, n), lookFrame(look.look, model)});
+            if (msaaReady)
+                jobs.push_back({NewResult(size, name, workload::Msaa, n), msaaFrame(model)});
             for (const PeerKind& peer : Peers)
                 if (o.Wants(peer.name))
                     jobs.push_back(
@@ -509,4 +525,5 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     FurModels[1].layerCount = savedLayers[1];
     CurrentModel = 1;
     ReleaseTriangleFloor();
+    MultisampleFrameRelease();
 }

@@ -26,6 +26,7 @@ struct FramebufferEntries {
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+    PFNGLGETRENDERBUFFERPARAMETERIVPROC getRenderbufferParameteriv;
 };
 
 struct MultisampleFrameState {
@@ -82,7 +83,8 @@ bool MultisampleFrameInit(int samples)
                          Fetch(&gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
                          Fetch(&gl.framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
                          Fetch(&gl.checkFramebufferStatus, "glCheckFramebufferStatus") &&
-                         Fetch(&gl.blitFramebuffer, "glBlitFramebuffer");
+                         Fetch(&gl.blitFramebuffer, "glBlitFramebuffer") &&
+                         Fetch(&gl.getRenderbufferParameteriv, "glGetRenderbufferParameteriv");
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     if (!fetched || samples > maxSamples) {
@@ -103,8 +105,13 @@ bool MultisampleFrameInit(int samples)
                   " samples";
         return false;
     }
+    // The driver may give more samples than asked for (the software one gives 4 for 2).
+    GLint given = samples;
+    gl.bindRenderbuffer(GL_RENDERBUFFER, frame.colour);
+    gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &given);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    FrameSamples = samples;
+    FrameSamples = given > 1 ? int(given) : samples;
     return true;
 }
 

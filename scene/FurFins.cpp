@@ -2,7 +2,7 @@
 // drawn over the shells with a strand texture seen from the side. A fin shows only while its
 // edge is near side-on to the view, which is where the shells' separate slices would show.
 // The geometry is built once into a display list per model; the fade and the bend are worked
-// out per vertex by our own fin program, so a frame costs no work on the processor.
+// out per vertex by our own fin program, so a frame builds nothing: it calls one list.
 #include <GL/gl.h>
 #include <GL/glext.h>
 

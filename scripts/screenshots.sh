@@ -6,7 +6,9 @@
 # without and with it at 640 x 360: the fins as a part of the torus's silhouette enlarged
 # three times (with the 512-shell reference beside them), gravity on the torus and wind on
 # the terrain as the scene below the overlay's lines (the wind's first frame, before any time
-# has passed, so that the picture is the same on every run).
+# has passed, so that the picture is the same on every run); and the pictures of --msaa 4, a
+# part of each model's 640 x 360 frame without and with it, side by side and enlarged three
+# times.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -45,3 +47,12 @@ option gravity-before torus 300x125+170+135 200%
 option gravity-after torus 300x125+170+135 200% --gravity 1
 option wind-before terrain 640x180+0+150 100%
 option wind-after terrain 640x180+0+150 100% --wind 2
+# The part of the frame each --msaa picture shows: the terrain's middle, the torus' left edge.
+declare -A msaa_crop=([terrain]=200x110+300+200 [torus]=200x110+170+145)
+for name in terrain torus; do
+  ./furdemo --size 640x360 --model "$name" --frames 5 --screenshot "$out/$name-1.png"
+  ./furdemo --size 640x360 --model "$name" --frames 5 --msaa 4 --screenshot "$out/$name-4.png"
+  convert "$out/$name-1.png" "$out/$name-4.png" -crop "${msaa_crop[$name]}" +repage +append \
+    -scale 300% -strip -define png:compression-level=9 "$FUR_ROOT/docs/msaa-$name.png"
+  fur_log "wrote docs/msaa-$name.png"
+done

@@ -3,7 +3,8 @@
 // pixels) single-sampled; the large frame, averaged over each 2 x 2 block, is the reference.
 // A picture's figure is its mean difference to the reference in levels (0 to 255, over the
 // three channels of every pixel outside the overlay's text corners, whose text has the same
-// pixel size in both frames).
+// pixel size in both frames). A frame of 16 samples a pixel (2560 x 1440 averaged over 4 x 4
+// blocks) is measured too, as the figure four samples cannot be expected to beat.
 //
 // The table holds, for each model, the most the multisampled figure may be as a share of the
 // single-sampled one. The goal is half; on the software renderer the frame reaches 0.61 of it
@@ -12,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "tests/e2e/DemoSession.h"
 #include "tests/e2e/PngFile.h"
@@ -29,6 +33,27 @@ bool InTextCorner(int x, int y, const OverlayFont& font)
     const bool values = x < 48 * font.advance && y < 8 * font.height;
     const bool frameRate = x < 200 && y >= Height - 24;
     return values || frameRate;
+}
+
+// The picture averaged over blocks of `factor` x `factor` pixels.
+Picture Reduce(const Picture& large, int factor)
+{
+    Picture out;
+    out.width = large.width / factor;
+    out.height = large.height / factor;
+    out.rgb.resize(std::size_t(out.width) * std::size_t(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += large.rgb[(std::size_t(y * factor + dy) * std::size_t(large.width) +
+                                          std::size_t(x * factor + dx)) * 3 + std::size_t(c)];
+                out.rgb[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 3 + std::size_t(c)] =
+                    std::uint8_t((sum + factor * factor / 2) / (factor * factor));
+            }
+    return out;
 }
 
 double MeanDifferenceToReference(const Picture& picture, const Picture& large, const OverlayFont& font)
@@ -61,23 +86,28 @@ class AntiAliasing : public DemoTest {
 protected:
     AntiAliasing()
     {
-        screenWidth = 1600;
-        screenHeight = 900;
+        screenWidth = 2600;
+        screenHeight = 1500;
     }
 
-    Picture Render(const std::string& model, const std::string& size, bool multisampled)
+    // The last of Frames frames at that size, with --msaa `samples` unless it is empty; the
+    // demo's standard error goes into *errors when asked for, and must be empty otherwise.
+    Picture Render(const std::string& model, const std::string& size, const std::string& samples,
+                   std::string* errors = nullptr)
     {
-        const std::string shot = temp->File(model + "-" + size + (multisampled ? "-msaa" : "") + ".png");
+        const std::string shot = temp->File(model + "-" + size + "-" + samples + ".png");
         DemoOptions options;
         options.args = {"--size", size, "--model", model, "--frames", std::to_string(Frames),
                         "--screenshot", shot};
-        if (multisampled)
-            options.args.insert(options.args.end(), {"--msaa", "4"});
+        if (!samples.empty())
+            options.args.insert(options.args.end(), {"--msaa", samples});
         demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
         const int status = demo->WaitForExit(180);
         EXPECT_EQ(status, 0) << demo->StandardError();
-        EXPECT_EQ(demo->StandardError().find("--msaa"), std::string::npos)
-            << "the multisampled frame was refused: " << demo->StandardError();
+        if (errors)
+            *errors = demo->StandardError();
+        else
+            EXPECT_EQ(demo->StandardError(), "") << "the demo complained";
         Picture picture;
         EXPECT_TRUE(ReadPng(shot, &picture)) << "no readable " << shot;
         return picture;
@@ -90,17 +120,22 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
     const OverlayFont& font = Font();
     ASSERT_GT(font.advance, 0);
     for (const Row& row : table) {
-        const Picture large = Render(row.model, "1280x720", false);
-        const Picture single = Render(row.model, "640x360", false);
-        const Picture multi = Render(row.model, "640x360", true);
+        const Picture large = Render(row.model, "1280x720", "");
+        const Picture single = Render(row.model, "640x360", "");
+        const Picture multi = Render(row.model, "640x360", "4");
         ASSERT_EQ(large.width, 2 * Width);
         ASSERT_EQ(large.height, 2 * Height);
         ASSERT_EQ(single.width, Width);
         ASSERT_EQ(multi.width, Width);
         const double singleFigure = MeanDifferenceToReference(single, large, font);
         const double multiFigure = MeanDifferenceToReference(multi, large, font);
-        std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it)\n",
-                    row.model, singleFigure, multiFigure, multiFigure / singleFigure);
+        // For comparison only: 16 samples a pixel, what four samples cannot be expected to beat.
+        const Picture huge = Render(row.model, "2560x1440", "");
+        ASSERT_EQ(huge.width, 4 * Width);
+        const double sixteenFigure = MeanDifferenceToReference(Reduce(huge, 4), large, font);
+        std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it); "
+                    "16 samples a pixel %.3f\n",
+                    row.model, singleFigure, multiFigure, multiFigure / singleFigure, sixteenFigure);
         RecordProperty(std::string(row.model) + "SingleSampled", std::to_string(singleFigure));
         RecordProperty(std::string(row.model) + "Multisampled", std::to_string(multiFigure));
         EXPECT_GT(singleFigure, 0.1) << row.model << ": the frames should differ at all";
@@ -108,4 +143,32 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
             << row.model << ": --msaa 4 is " << multiFigure << " levels from the reference, "
             << "single-sampled " << singleFigure;
     }
+}
+
+// A sample count the driver cannot draw: one line on standard error, and the plain frame.
+TEST_F(AntiAliasing, UnavailableSampleCountIsOneLineAndThePlainFrame)
+{
+    GLint maxSamples = 0;
+    {
+        const ScopedEnvironment display("DISPLAY", x->Name());
+        GlTestContext gl(64, 64);
+        ASSERT_TRUE(gl.Ok());
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    }
+    if (maxSamples >= 8)
+        GTEST_SKIP() << "this driver draws 8 samples a pixel";
+    const Picture plain = Render("terrain", "640x360", "");
+    std::string errors;
+    const Picture refused = Render("terrain", "640x360", "8", &errors);
+    EXPECT_EQ(errors, "furdemo: --msaa 8: the driver draws at most " + std::to_string(maxSamples) +
+                          " samples a pixel; drawing without multisampling\n");
+    ASSERT_EQ(refused.width, plain.width);
+    ASSERT_EQ(refused.height, plain.height);
+    long differing = 0;
+    for (int y = 0; y < Height - 24; ++y)  // the frame-rate line left out
+        for (int column = 0; column < Width; ++column) {
+            const Rgb a = plain.At(column, y), b = refused.At(column, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0) << "without the samples the frame is the plain one";
 }
