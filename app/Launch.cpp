@@ -37,6 +37,8 @@ void LaunchStart()
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
+    if (!Launch.screenshot.empty())
+        PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is not written");
     if (!Launch.watch)
         return;
     for (int i = 0; i < 2; ++i)
@@ -70,6 +72,8 @@ void LaunchBeforeSwap(HDC)
     if (!Launch.screenshot.empty()) {
         const FramePixels pixels = ReadBackBuffer(ClientWidth, ClientHeight);
         screenshotWritten = WritePng(Launch.screenshot, pixels, &screenshotError);
+        if (screenshotWritten)  // a display lost from here on loses no picture
+            PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is written");
     }
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
 }

@@ -25,6 +25,7 @@ constexpr const char* OuterSingle = "outer1";      // GLSL, outermost first, one
 constexpr const char* WindowFill = "window_fill";  // as many textured full-window layers
 constexpr const char* TriangleFloor = "triangles"; // ours' lists and lift, cheapest state
 constexpr const char* RectFill = "rect_fill";      // ours' fragment count as screen rectangles
+constexpr const char* OursQ = "ours_q";            // ours with Q held (highest anisotropy)
 constexpr const char* Floor = "floor";             // clear, the overlay, the swap
 constexpr const char* Swap = "swap";               // clear and the swap alone
 constexpr const char* Glyphs = "glyphs";           // the overlay's GL calls alone, and the swap

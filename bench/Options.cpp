@@ -33,7 +33,8 @@ void Usage()
         "  --headline-shells N      shell count of the Markdown tables (default 30)\n"
         "  --models LIST            terrain,torus (default both)\n"
         "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor,\n"
-        "                           fins,gravity,wind,msaa4 (default all)\n"
+        "                           fins,gravity,wind,msaa4,ours_q (default all; ours_q at\n"
+        "                           the headline shell count only)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
         "  --budget-ms MS           a pass stops after MS per workload once it has 8 frames\n"
@@ -53,7 +54,8 @@ void Usage()
 const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
                                       workload::OuterSingle, workload::WindowFill, workload::TriangleFloor,
                                       workload::RectFill,    workload::Floor,      workload::Fins,
-                                      workload::Gravity,     workload::Wind,       workload::Msaa};
+                                      workload::Gravity,     workload::Wind,       workload::Msaa,
+                                      workload::OursQ};
 
 }  // namespace
 

@@ -14,7 +14,8 @@ struct Options {
     std::vector<std::string> workloads = {
         workload::Ours,       workload::Peer,  workload::Outer, workload::OuterSingle,
         workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor,
-        workload::Fins,       workload::Gravity,       workload::Wind, workload::Msaa};
+        workload::Fins,       workload::Gravity,       workload::Wind, workload::Msaa,
+        workload::OursQ};
     unsigned headlineShells = 30;  // the shell count of the Markdown tables; the demo's default
     int frames = 20;
     int demoFrames = 5;

@@ -508,11 +508,37 @@ nlohmann::json Number(double v)
 
 }  // namespace
 
+std::string AnisotropyBlock(const Options& o, const RunData& d)
+{
+    std::ostringstream out;
+    const unsigned n = o.headlineShells;
+    out << BlockBegin(o, "anisotropy") << Header(o, d)
+        << " The scene's frame with Q held (the highest anisotropy) against the same frame "
+           "without it, in the same rounds. Draw, milliseconds, median, CPU time (wall clock in "
+           "brackets).\n\n"
+        << "| size | model | Q off | Q on | Q on / Q off |\n|---|---|---|---|---|\n";
+    for (const Size& size : o.sizes)
+        for (int model : o.models) {
+            const std::string name = ModelNames[model];
+            const Result* off = Find(d.results, size, name, workload::Ours, n);
+            const Result* on = Find(d.results, size, name, workload::OursQ, n);
+            if (!off || !on)
+                continue;
+            out << "| " << SizeText(size) << " | " << name << " | " << Fixed(Median(off->drawCpu), 1)
+                << " (" << Fixed(Median(off->draw), 1) << ") | " << Fixed(Median(on->drawCpu), 1)
+                << " (" << Fixed(Median(on->draw), 1) << ") | **"
+                << Fixed(Ratio(on, off, Clocks::Cpu), 2) << "** ("
+                << Fixed(Ratio(on, off, Clocks::Wall), 2) << ") |\n";
+        }
+    out << BlockEnd(o, "anisotropy");
+    return out.str();
+}
+
 std::string MarkdownBlocks(const Options& o, const RunData& d)
 {
     return HeadlineBlock(o, d) + "\n" + WorkloadsBlock(o, d) + "\n" + OverlayBlock(o, d) + "\n" +
            FitsBlock(o, d) + "\n" + CoverageBlock(o, d) + "\n" + OptionsBlock(o, d) + "\n" +
-           StartupBlock(o, d);
+           StartupBlock(o, d) + "\n" + AnisotropyBlock(o, d);
 }
 
 std::string MarkdownReport(const Options& o, const RunData& d)

@@ -338,7 +338,8 @@ int WorkloadCount(const Options& o)
     const bool headline =
         std::find(o.shells.begin(), o.shells.end(), o.headlineShells) != o.shells.end();
     const int floors = o.Wants(workload::Floor) ? (headline ? 2 : 1) : 0;
-    return int(o.sizes.size()) * (int(o.shells.size()) * perShell + floors);
+    const int withQ = o.Wants(workload::OursQ) && headline ? int(o.models.size()) : 0;
+    return int(o.sizes.size()) * (int(o.shells.size()) * perShell + floors + withQ);
 }
 
 void RunSize(const Options& o, const Size& size, int& done, int total, ProgressFn progress,
@@ -441,6 +442,15 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                         {NewResult(size, name, look.name, n), lookFrame(look.look, model)});
             if (msaaReady)
                 jobs.push_back({NewResult(size, name, workload::Msaa, n), msaaFrame(model)});
+            // Q held: the scene's own frame with the highest anisotropy, beside the same
+            // frame without it, at the headline shell count.
+            if (o.Wants(workload::OursQ) && n == o.headlineShells)
+                jobs.push_back({NewResult(size, name, workload::OursQ, n), [model] {
+                                    CurrentModel = model;
+                                    PlatformHoldKey('Q', true);
+                                    SceneRender();
+                                    PlatformHoldKey('Q', false);
+                                }});
             for (const PeerKind& peer : Peers)
                 if (o.Wants(peer.name))
                     jobs.push_back(

@@ -2,6 +2,7 @@
 // watched rather than the file, because editors often save by writing a new file and
 // renaming it over the old one, which ends a watch on the old file itself.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/inotify.h>
@@ -59,8 +60,15 @@ std::vector<std::string> ChangedWatchedFiles()
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         const ssize_t got = read(state.watchDescriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno != EAGAIN) {
+            std::fprintf(stderr, "furdemo: --watch: cannot read the file changes: %s\n",
+                         std::strerror(errno));
+            std::fflush(stderr);
+        }
         if (got <= 0)
-            break;  // EAGAIN: nothing more pending (or an error, which ends the poll alike)
+            break;  // EAGAIN: nothing more pending
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
             const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
@@ -68,6 +76,21 @@ std::vector<std::string> ChangedWatchedFiles()
             // files may have changed meanwhile.
             if (event->mask & IN_Q_OVERFLOW) {
                 hit.assign(hit.size(), true);
+                continue;
+            }
+            // A watched folder removed (or its file system unmounted): its files' changes are
+            // not seen any more, which is said once; the files count as changed.
+            if (event->mask & IN_IGNORED) {
+                for (std::size_t i = 0; i < state.watchedFiles.size(); ++i)
+                    if (state.watchedFiles[i].folderWatch == event->wd) {
+                        hit[i] = true;
+                        std::fprintf(stderr,
+                                     "furdemo: --watch: the folder of %s is gone; its changes are "
+                                     "no longer seen\n",
+                                     state.watchedFiles[i].name.c_str());
+                        std::fflush(stderr);
+                        state.watchedFiles[i].folderWatch = -1;
+                    }
                 continue;
             }
             if (event->len == 0 || !(event->mask & ChangeEvents))

@@ -20,6 +20,7 @@
 //   [x] SwapBuffers                               -> SDL_GL_SwapWindow
 //   [x] ShowWindow(SW_SHOWNORMAL)                 -> SDL show without maximising
 //   [x] FindFirstChangeNotification on files      -> inotify on their folders
+//   [x] a lost display ending the program         -> Xlib's I/O error handler, one line of ours
 //   [x] GetModuleFileName (executable's folder)   -> /proc/self/exe
 //   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
 #pragma once
@@ -96,6 +97,10 @@ bool PlatformInit();
 // PlatformInit in the same process starts as the first one did.
 void PlatformShutdown();
 const char* PlatformLastError();
+// A lost connection to the display ends the demo at once with status 1 and one line on
+// standard error, "furdemo: lost the connection to the display NAME; " and then this note
+// ("the demo ends" when it is empty), which says what is lost with it.
+void PlatformSetDisplayLostNote(const std::string& note);
 
 // One class is enough for this program: it records the name and the window procedure.
 bool RegisterWindowClass(const char* className, WindowProcFn proc);

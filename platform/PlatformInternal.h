@@ -79,6 +79,7 @@ struct PlatformState {
         std::string name;      // as given to WatchFiles
     };
     std::vector<WatchedFile> watchedFiles;
+    std::string displayLostNote;  // what the line about a lost display says happens then
 };
 extern PlatformState platformState;
 
@@ -102,6 +103,10 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
 SDL_Keycode KeycodeForVirtualKey(int virtualKey);
 
 void SetPlatformError(const std::string& message);
+
+// Makes a lost connection to the X server end the demo with one line of its own on standard
+// error and status 1, in place of Xlib's two lines.
+void HandleLostDisplay();
 
 // SDL_ShowSimpleMessageBox, with SIGTERM and SIGINT ending the box as its close would, and
 // the process SDL shows it in ending with the demo.

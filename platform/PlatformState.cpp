@@ -33,6 +33,7 @@ bool PlatformInit()
     }
     EnableReportedPointer();
     platformState.sdlReady = true;
+    HandleLostDisplay();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include "tests/e2e/DemoSession.h"
+#include "tests/e2e/ViewableWindow.h"
+#include "xserver/PrivateServer.h"
 
 namespace {
 
@@ -223,6 +226,47 @@ TEST_F(Failure, AnUnattendedRunShowsNoBoxAndEnds)
     EXPECT_EQ(demo->StandardError(), "ARGH!!!: Es ist leider was schiefgelaufen\n");
     EXPECT_EQ(x->WaitForClientByTitle("ARGH!!!", 1), 0u) << "no box was shown";
 }
+
+struct LostDisplayCase {
+    const char* name;
+    bool screenshot;
+};
+
+std::ostream& operator<<(std::ostream& out, const LostDisplayCase& c) { return out << c.name; }
+
+class LostDisplay : public DemoTest, public ::testing::WithParamInterface<LostDisplayCase> {};
+
+TEST_P(LostDisplay, OneLineOfOursAndStatusOne)
+{
+    const LostDisplayCase& c = GetParam();
+    // A server of the story's own, without a window manager, which the story can take away.
+    PrivateServer server(640, 480, false);
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    const std::string shot = temp->File("shot.png");
+    DemoOptions options;
+    options.displayOverride = server.Name();
+    options.args = {"--size", "320x240", "--frames", "1000000"};
+    if (c.screenshot) {
+        options.args.push_back("--screenshot");
+        options.args.push_back(shot);
+    }
+    demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+    ASSERT_TRUE(WaitForViewableClass(server.Name(), "glclass", 30)) << demo->StandardError();
+    ASSERT_EQ(kill(server.ServerPid(), SIGKILL), 0);
+    EXPECT_EQ(demo->WaitForExit(30), 1);
+    EXPECT_EQ(demo->StandardError(),
+              "furdemo: lost the connection to the display " + server.Name() + "; " +
+                  (c.screenshot ? "the screenshot " + shot + " is not written" : "the demo ends") +
+                  "\n");
+    server.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LostDisplay,
+                         ::testing::Values(LostDisplayCase{"plain", false},
+                                           LostDisplayCase{"screenshot", true}),
+                         [](const ::testing::TestParamInfo<LostDisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class MissingFiles : public DemoTest, public ::testing::WithParamInterface<MissingFilesCase> {};
 

@@ -1,6 +1,7 @@
 // Stories of the scene's own keys on the terrain: W draws wire-frame while held, F and V
 // switch blending on and off, D/C, A/Y and S/X change the shell count, the fur size and the
-// fur height and their value lines show it, Q raises the anisotropy while held.
+// fur height and their value lines show it, Q raises the anisotropy while held and changes
+// what is drawn.
 #include <cstdlib>
 
 #include "tests/e2e/DemoSession.h"
@@ -104,4 +105,20 @@ TEST_F(SceneKeys, QLineShowsTheDriversHighestAnisotropy)
     const Picture held = WhileHeld("q");
     EXPECT_GT(ClassFraction(held, Scene(held), PixelClass::Fur), 0.5) << "the terrain is drawn while Q is held";
     EXPECT_EQ(Overlay(held, 3)[2], line) << "the line stays while Q is held";
+}
+
+TEST_F(SceneKeys, QChangesWhatIsDrawnWhileHeld)
+{
+    const Picture plain = ShowTerrain();
+    // Three frames drawn with Q held, each awaited for a few seconds: a frame that took longer
+    // would leave the picture without Q.
+    const Picture held = WhileHeld("q");
+    const Area scene = Scene(plain);
+    KeepPicture(plain, "q-off");
+    KeepPicture(held, "q-on");
+    EXPECT_FALSE(LookAlike(plain, held, scene, 0.99, 8))
+        << "the highest anisotropy filters the strands of the far terrain differently";
+    EXPECT_GT(ClassFraction(held, scene, PixelClass::Fur), 0.5) << "the terrain is drawn";
+    EXPECT_TRUE(LookAlike(plain, Steady(), scene, 1.0, 0))
+        << "released, the picture is exactly the one without Q";
 }

@@ -72,6 +72,24 @@ TEST_F(FileWatch, AFileDeletedOrMadeAgainAsAnythingIsReported)
     }
 }
 
+TEST_F(FileWatch, AWatchedFolderThatGoesAwayIsSaid)
+{
+    const std::string folder = dir.File("sub");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/p1.vsh";
+    Write(file, "first");
+    ASSERT_TRUE(WatchFiles({file})) << PlatformLastError();
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ChangedWatchedFiles(), std::vector<std::string>{file});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "furdemo: --watch: the folder of " + file + " is gone; its changes are no longer seen\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ChangedWatchedFiles().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";
+}
+
 TEST_F(FileWatch, AfterTheQueueOverflowedEveryFileIsReported)
 {
     const std::string one = dir.File("p1.vsh"), two = dir.File("p2.vsh");
