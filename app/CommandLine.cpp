@@ -1,5 +1,6 @@
-// Strict parsing of the demo's options: every value is checked in full (no sign where none
-// belongs, no trailing characters, no overflow, inside its range) before a window exists.
+// Strict parsing of the demo's options with getopt_long: every value is checked in full (no
+// sign where none belongs, no trailing characters, no overflow, inside its range) before a
+// window exists.
 #include "app/CommandLine.h"
 
 #include <cerrno>
@@ -8,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <getopt.h>
+
 namespace {
 
 const char* const ProgramName = "furdemo";
-const char* const DemoVersion = "1.1.0";
+// The project's version, handed in by the build.
+const char* const DemoVersion = FUR_VERSION;
 
 // The value as it goes into a message: printable ASCII as it is, other bytes as \xNN, and
 // long values cut, so that one error stays one readable line.
@@ -101,6 +105,60 @@ bool EndsWithPng(const std::string& path)
     return tail == ".png" || tail == ".PNG";
 }
 
+// The options as getopt_long knows them. Long options without a short form get codes above
+// every character.
+enum OptionCode {
+    OptionHelp = 'h',
+    OptionVersion = 'V',
+    OptionSize = 256,
+    OptionModel,
+    OptionShells,
+    OptionFurHeight,
+    OptionFurSize,
+    OptionFrames,
+    OptionScreenshot,
+    OptionWatch,
+    OptionData,
+    OptionMsaa,
+    OptionFins,
+    OptionGravity,
+    OptionWind,
+    OptionLook,
+};
+
+const option LongOptions[] = {
+    {"size", required_argument, nullptr, OptionSize},
+    {"model", required_argument, nullptr, OptionModel},
+    {"shells", required_argument, nullptr, OptionShells},
+    {"fur-height", required_argument, nullptr, OptionFurHeight},
+    {"fur-size", required_argument, nullptr, OptionFurSize},
+    {"frames", required_argument, nullptr, OptionFrames},
+    {"screenshot", required_argument, nullptr, OptionScreenshot},
+    {"watch", no_argument, nullptr, OptionWatch},
+    {"data", required_argument, nullptr, OptionData},
+    {"msaa", required_argument, nullptr, OptionMsaa},
+    {"fins", no_argument, nullptr, OptionFins},
+    {"gravity", required_argument, nullptr, OptionGravity},
+    {"wind", required_argument, nullptr, OptionWind},
+    {"look", required_argument, nullptr, OptionLook},
+    {"help", no_argument, nullptr, OptionHelp},
+    {"version", no_argument, nullptr, OptionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "+": stop at the first argument that is not an option (no reordering); ":": a missing value
+// is reported as ':' rather than printed.
+const char* const ShortOptions = "+:hV";
+
+// The long name of an option code, as the messages spell it ("--size").
+std::string LongName(int code)
+{
+    for (const option& o : LongOptions)
+        if (o.name && o.val == code)
+            return std::string("--") + o.name;
+    return std::string();
+}
+
 // What --look NAME gives the options of the picture that are not given themselves, whatever
 // their order: "plain" is the picture without any of them, "best" all of them at values chosen
 // by eye on both models (the strands lean a little and sway gently).
@@ -119,7 +177,6 @@ const Look Looks[] = {
 struct Parser {
     int argc = 0;
     const char* const* argv = nullptr;
-    int next = 1;
     CommandLineResult result;
     std::string seen;  // options already given, each between spaces
     const Look* look = nullptr;  // the --look given, applied once every option is read
@@ -158,56 +215,35 @@ struct Parser {
         return true;
     }
 
-    // The option's value: after '=' in the same argument, else the next argument.
-    bool Value(const std::string& name, bool hasInline, const std::string& inlineValue,
-               std::string* value)
+    // The option as typed in the argument: a long one up to its '=', a short one as "-c".
+    std::string Typed(const char* argument, int shortCode) const
     {
-        if (hasInline) {
-            *value = inlineValue;
-            return true;
-        }
-        if (next >= argc)
-            return Fail(name + " needs a value");
-        *value = argv[next++];
-        return true;
+        const std::string text = argument ? argument : "";
+        if (text.compare(0, 2, "--") == 0)
+            return text.substr(0, text.find('='));
+        return std::string("-") + char(shortCode);
     }
 
-    bool Option(const std::string& name, bool hasInline, const std::string& inlineValue)
+    bool Option(int code, const std::string& value)
     {
         CommandLineOptions& o = result.options;
-        const bool flag =
-            name == "--help" || name == "--version" || name == "--watch" || name == "--fins";
-        const bool known = flag || name == "--size" || name == "--model" || name == "--shells" ||
-                           name == "--fur-height" || name == "--fur-size" || name == "--frames" ||
-                           name == "--screenshot" || name == "--msaa" || name == "--gravity" ||
-                           name == "--wind" || name == "--look";
-        if (!known)
-            return Fail("unknown option " + Quoted(name));
-        if (flag && hasInline)
-            return Fail(name + " takes no value");
+        const std::string name = LongName(code);
         if (!Once(name))
             return false;
-        if (name == "--help") {
+        switch (code) {
+        case OptionHelp:
             o.action = CommandLineOptions::Action::ShowHelp;
             return true;
-        }
-        if (name == "--version") {
+        case OptionVersion:
             o.action = CommandLineOptions::Action::ShowVersion;
             return true;
-        }
-        if (name == "--watch") {
+        case OptionWatch:
             o.watch = true;
             return true;
-        }
-        if (name == "--fins") {
+        case OptionFins:
             o.scene.look.fins = true;
             return true;
-        }
-
-        std::string value;
-        if (!Value(name, hasInline, inlineValue, &value))
-            return false;
-        if (name == "--size") {
+        case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
             if (x == std::string::npos ||
@@ -217,82 +253,130 @@ struct Parser {
                             " is not WIDTHxHEIGHT with each side from " +
                             std::to_string(MinClientSide) + " to " + std::to_string(MaxClientSide));
             o.size = ClientSize{int(w), int(h)};
-        } else if (name == "--model") {
+            return true;
+        }
+        case OptionModel:
             if (value == "torus")
                 o.scene.model = 0;
             else if (value == "terrain")
                 o.scene.model = 1;
             else
                 return Fail("--model: " + Quoted(value) + " is neither torus nor terrain");
-        } else if (name == "--shells") {
+            return true;
+        case OptionShells: {
             long long n = 0;
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
             o.scene.layerCount = unsigned(n);
-        } else if (name == "--fur-height") {
+            return true;
+        }
+        case OptionFurHeight: {
             float height = 0.0f;
             if (!ParseDecimal(value, -MaxFurHeight, MaxFurHeight, &height))
                 return Fail("--fur-height: " + Quoted(value) + " is not a number from -10 to 10");
             o.scene.furHeight = height;
-        } else if (name == "--fur-size") {
+            return true;
+        }
+        case OptionFurSize: {
             float size = 0.0f;
             if (!ParseDecimal(value, -MaxFurSize, MaxFurSize, &size))
                 return Fail("--fur-size: " + Quoted(value) + " is not a number from -100 to 100");
             o.scene.furSize = size;
-        } else if (name == "--frames") {
+            return true;
+        }
+        case OptionFrames: {
             long long n = 0;
             if (!ParseWholeNumber(value, 1, MaxFrames, &n))
                 return Fail("--frames: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxFrames));
             o.frames = int(n);
-        } else if (name == "--screenshot") {
+            return true;
+        }
+        case OptionScreenshot:
             if (!EndsWithPng(value))
                 return Fail("--screenshot: " + Quoted(value) +
                             " is not a file name ending in .png");
             o.screenshot = value;
-        } else if (name == "--gravity") {
+            return true;
+        case OptionGravity:
             if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
                 return Fail("--gravity: " + Quoted(value) + " is not a number from 0 to 10");
-        } else if (name == "--wind") {
+            return true;
+        case OptionWind:
             if (!ParseDecimal(value, 0.0, MaxWind, &o.scene.look.wind))
                 return Fail("--wind: " + Quoted(value) + " is not a number from 0 to 10");
-        } else if (name == "--msaa") {
+            return true;
+        case OptionData:
+            if (value.empty())
+                return Fail("--data: the folder name is empty");
+            o.dataFolder = value;
+            return true;
+        case OptionMsaa:
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
             o.msaa = value[0] - '0';
-        } else if (name == "--look") {
+            return true;
+        case OptionLook:
             for (const Look& l : Looks)
                 if (value == l.name)
                     look = &l;
             if (!look)
                 return Fail("--look: " + Quoted(value) + " is neither plain nor best");
+            return true;
+        default:
+            return Fail("unknown option " + Quoted(name));
         }
-        return true;
     }
 
     CommandLineResult Run()
     {
         result.ok = true;
-        while (next < argc) {
-            const char* raw = argv[next++];
-            const std::string arg = raw ? raw : "";
-            if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-                Fail("unexpected argument " + Quoted(arg));
-                return result;
+        // getopt_long keeps its place in globals: 0 starts a new scan from argv[1] (glibc).
+        optind = 0;
+        opterr = 0;
+        char* const* args = const_cast<char* const*>(argv);  // not reordered: see ShortOptions
+        for (;;) {
+            const int at = optind == 0 ? 1 : optind;  // the argument getopt_long reads next
+            int index = -1;
+            const int code = getopt_long(argc, args, ShortOptions, LongOptions, &index);
+            if (code == -1) {
+                // The first argument that is not an option, or "--", which getopt_long takes
+                // as the end of the options: neither has a meaning here.
+                if (at < argc && argv[at] && std::strcmp(argv[at], "--") == 0)
+                    Fail("unexpected argument '--'");
+                else if (optind < argc)
+                    Fail("unexpected argument " + Quoted(argv[optind] ? argv[optind] : ""));
+                break;
             }
-            const std::size_t eq = arg.find('=');
-            const bool hasInline = eq != std::string::npos;
-            const std::string name = hasInline ? arg.substr(0, eq) : arg;
-            const std::string inlineValue = hasInline ? arg.substr(eq + 1) : std::string();
-            if (!Option(name, hasInline, inlineValue))
-                return result;
+            const char* argument = at < argc ? argv[at] : nullptr;
+            if (code == '?') {
+                // An unknown or ambiguous option, or a value given to an option without one.
+                const std::string typed = Typed(argument, optopt);
+                const std::string known = optopt ? LongName(optopt) : std::string();
+                if (!known.empty() && typed == known && argument && std::strchr(argument, '='))
+                    Fail(known + " takes no value");
+                else
+                    Fail("unknown option " + Quoted(typed));
+                break;
+            }
+            if (code == ':') {
+                Fail(LongName(optopt) + " needs a value");
+                break;
+            }
+            // getopt_long also takes a unique beginning of a long name; only whole names count.
+            if (index >= 0 && Typed(argument, code) != LongName(code)) {
+                Fail("unknown option " + Quoted(Typed(argument, code)));
+                break;
+            }
+            if (!Option(code, optarg ? optarg : ""))
+                break;
             if (result.options.action != CommandLineOptions::Action::Run)
                 return result;  // --help and --version end the parse where they stand
         }
         if (result.ok && look)
             ApplyLook();
-        if (!result.options.screenshot.empty() && result.options.frames == 0)
+        if (result.ok && !result.options.screenshot.empty() && result.options.frames == 0)
             Fail("--screenshot needs --frames");
         return result;
     }
@@ -342,8 +426,10 @@ std::string UsageText()
            "                     strand edges\n"
            "  --look NAME        best: as --msaa 4 --fins --gravity 0.4 --wind 0.3; plain: none\n"
            "                     of these; one of them given as well keeps its own value\n"
-           "  --help             show this text and exit\n"
-           "  --version          show the version and exit\n"
+           "  --data DIR         read the data files from DIR only, not from the working\n"
+           "                     directory or the installed data folder\n"
+           "  -h, --help         show this text and exit\n"
+           "  -V, --version      show the version and exit\n"
            "Options take their value as the next argument or after '=' (--size=640x360).\n";
 }
 

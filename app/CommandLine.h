@@ -25,6 +25,7 @@ struct CommandLineOptions {
     int frames = 0;          // frames to draw before closing; 0 runs until the window closes
     std::string screenshot;  // PNG file for the last frame (only with frames)
     bool watch = false;      // reload the vertex programs when their files change
+    std::string dataFolder;  // the folder the data files are read from; empty: the usual lookup
     int msaa = 0;            // samples a pixel asked of the window (2, 4 or 8); 0 for none
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Screenshot.h"
+#include "context/DataFolder.h"
 #include "context/Window.h"
 #include "scene/SceneStart.h"
 
@@ -15,6 +16,9 @@ namespace {
 int framesFinished = 0;
 bool screenshotWritten = false;
 std::string screenshotError;
+// The program files under watch: each one's name and the path it was found at.
+const char* const WatchedPrograms[] = {"p1.vsh", "p2.vsh"};
+std::string watchedPaths[2];
 bool boxNotShown = false;
 
 // A run of a fixed number of frames has nobody to dismiss a box: its text goes to standard
@@ -35,7 +39,11 @@ void LaunchStart()
     }
     if (!Launch.screenshot.empty())
         PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is not written");
-    if (Launch.watch && !WatchFiles({"p1.vsh", "p2.vsh"}))
+    if (!Launch.watch)
+        return;
+    for (int i = 0; i < 2; ++i)
+        watchedPaths[i] = DataFilePath(WatchedPrograms[i]);
+    if (!WatchFiles({watchedPaths[0], watchedPaths[1]}))
         std::fprintf(stderr, "furdemo: --watch: %s\n", PlatformLastError());
 }
 
@@ -48,8 +56,10 @@ void LaunchPollWatchedFiles()
 {
     if (!Launch.watch)
         return;
-    for (const std::string& name : ChangedWatchedFiles())
-        SceneReloadProgram(name);
+    for (const std::string& path : ChangedWatchedFiles())
+        for (int i = 0; i < 2; ++i)
+            if (path == watchedPaths[i])
+                SceneReloadProgram(WatchedPrograms[i]);
 }
 
 void LaunchBeforeSwap(HDC)

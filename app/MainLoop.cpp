@@ -8,6 +8,7 @@
 
 #include "app/Launch.h"
 #include "app/WindowProc.h"
+#include "context/DataFolder.h"
 #include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
 #include "math/Camera.h"
@@ -85,6 +86,7 @@ void RenderFrame()
 int AppMain(const CommandLineOptions& options)
 {
     Launch = options;
+    dataFolderState.named = options.dataFolder;
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
         return -1;
@@ -92,13 +94,15 @@ int AppMain(const CommandLineOptions& options)
     HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
                               : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
-        std::fprintf(stderr, "furdemo: cannot create the window: %s\n", PlatformLastError());
+        std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         PlatformShutdown();
         return -1;
     }
     MainWindow = window;
 
     QuitRequested = !InitRenderContext();  // while the window is still hidden
+    if (QuitRequested && *PlatformLastError())
+        std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
     // The multisampled frame is made in the context, with exactly the samples asked for.
     if (!QuitRequested && Launch.msaa > 0 && !MultisampleFrameInit(Launch.msaa))
         std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n", Launch.msaa,

@@ -46,7 +46,7 @@ void Usage()
         "                           one furbench was built from)\n"
         "  --tag NAME               name of this run's Markdown blocks (default main)\n"
         "  --json FILE              write every sample and figure as JSON\n"
-        "  --markdown FILE          write the Markdown tables the READMEs embed\n"
+        "  --markdown FILE          write the Markdown tables bench/README.md embeds\n"
         "  --plot-data FILE         write frame times per shell count for the gnuplot script\n"
         "  --dump DIR               write the pictures compared for coverage as PPM files\n");
 }

@@ -1,4 +1,4 @@
-// What a run of furbench reports: the Markdown it prints (with the blocks the READMEs embed),
+// What a run of furbench reports: the Markdown it prints (with the blocks bench/README.md embeds),
 // every sample and figure as JSON, and the frame times per shell count for the plot.
 #pragma once
 
@@ -12,7 +12,7 @@
 // The whole report in Markdown, the embeddable blocks included verbatim.
 std::string MarkdownReport(const Options& o, const RunData& data);
 
-// Only the blocks the READMEs embed, each between "<!-- furbench:TAG:NAME -->" and
+// Only the blocks bench/README.md embeds, each between "<!-- furbench:TAG:NAME -->" and
 // "<!-- end furbench:TAG:NAME -->" lines; scripts/bench.sh --publish splices them in.
 std::string MarkdownBlocks(const Options& o, const RunData& data);
 

@@ -8,6 +8,7 @@
 //   [x] window class "glclass" + window "glwin"   -> SDL window, class name as WM_CLASS
 //   [x] PeekMessage / Dispatch / DefWindowProc    -> own FIFO of translated SDL events
 //   [x] WM_SIZE, WM_PAINT, WM_CHAR, mouse, close  -> SDL window, text and mouse events
+//   [x] no mouse capture (nothing seen outside)   -> X's reported pointer position, unclamped
 //   [x] GetAsyncKeyState                          -> SDL_GetKeyboardState via the keymap
 //   [x] GetTickCount                              -> SDL_GetTicks
 //   [x] MessageBoxA                               -> SDL_ShowSimpleMessageBox + stderr
@@ -20,6 +21,7 @@
 //   [x] ShowWindow(SW_SHOWNORMAL)                 -> SDL show without maximising
 //   [x] FindFirstChangeNotification on files      -> inotify on their folders
 //   [x] a lost display ending the program         -> Xlib's I/O error handler, one line of ours
+//   [x] GetModuleFileName (executable's folder)   -> /proc/self/exe
 //   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
 #pragma once
 
@@ -104,8 +106,9 @@ void PlatformSetDisplayLostNote(const std::string& note);
 bool RegisterWindowClass(const char* className, WindowProcFn proc);
 
 // Creates the window hidden, with the given client size, and the double-buffered RGBA
-// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else).
-// Null on failure (reason in PlatformLastError).
+// pixel format the renderer asks for (24 colour bits, 16 depth bits, nothing else). On a
+// display without OpenGL the window is still made, and CreateGlContext fails on it.
+// Null on failure (reason in PlatformLastError, "cannot create the window: ...").
 HWND CreateMainWindow(const char* className, const char* title, int clientWidth, int clientHeight);
 void DestroyMainWindow(HWND window);
 
@@ -222,3 +225,9 @@ bool WatchFiles(const std::vector<std::string>& fileNames);
 // since the last call, each once, in the order they were named; after the system's queue of
 // changes overflowed, every watched file, since the changes it dropped are unknown. Never waits.
 std::vector<std::string> ChangedWatchedFiles();
+
+// ---- The executable ---------------------------------------------------------------------
+
+// The absolute folder of the running executable, symbolic links resolved; empty when the
+// system does not say.
+std::string PlatformExecutableFolder();

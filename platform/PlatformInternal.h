@@ -28,6 +28,9 @@ struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     WindowProcFn proc = nullptr;
     bool destroyed = false;  // the program has seen WM_DESTROY; the SDL window lives on hidden
+    // Why the window was made without OpenGL (SDL refuses an OpenGL window on a display
+    // without GLX); empty when it has OpenGL. No context can then be made on it.
+    std::string withoutOpenGl;
     PlatformDeviceContext dc;
 };
 
@@ -45,6 +48,14 @@ struct PlatformFont {
     TEXTMETRIC metrics{};
 };
 
+// Where the window system put the pointer for the X event SDL is turning into its own events,
+// in client pixels; not known for events without a pointer position.
+struct ReportedPointer {
+    bool known = false;
+    int x = 0;
+    int y = 0;
+};
+
 // Everything the platform layer keeps between calls. Written and read only inside platform/;
 // PlatformShutdown releases what the fields hold and then resets the whole record, so a second
 // PlatformInit in the same process starts from nothing left over.
@@ -55,6 +66,7 @@ struct PlatformState {
     WindowProcFn classProc = nullptr;  // its window procedure
     PlatformWindow* eventWindow = nullptr;  // the window SDL's events are translated for
     std::deque<MSG> messages;               // translated messages not yet handed out
+    ReportedPointer reportedPointer;        // of the X event whose SDL events come next
     MessageBoxHookFn messageBoxHook = nullptr;
     std::bitset<256> keysHeldByTest;  // by virtual-key code
     TickSourceFn tickSource = nullptr;
@@ -71,9 +83,19 @@ struct PlatformState {
 };
 extern PlatformState platformState;
 
+// Asks SDL for the X events it reads (SDL_SYSWMEVENT), each just before the events it makes of it.
+void EnableReportedPointer();
+// The pointer position an SDL_SYSWMEVENT carries; not known for any other event.
+ReportedPointer ReportedPointerOf(const SDL_Event& event);
+// The mouse event with the position the window system reported in place of SDL's, which SDL
+// clamps to the window while a held button makes X deliver the pointer from outside. Other
+// events, and any event when the position is not known, are returned as they are.
+SDL_Event WithReportedPointer(const SDL_Event& event, const ReportedPointer& reported);
+
 // Turns one SDL event for `window` into the messages the window procedure expects (none for
 // events it has no use for). clientWidth/clientHeight bound the mouse: without a capture, a
-// pointer event outside the client area is not seen.
+// pointer event outside the client area is not seen (the event's position must be the one the
+// window system reported: see WithReportedPointer).
 void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clientWidth,
                        int clientHeight, std::vector<MSG>& out);
 

@@ -15,7 +15,9 @@ bool PlatformInit()
 {
     if (platformState.sdlReady)
         return true;
-    // Without a capture, a release outside the window must not be seen.
+    // Without a capture, motion and a release outside the window must not be seen: SDL does
+    // not grab the pointer itself, and what the X server's own grab during a drag delivers
+    // from outside is told apart by the position the server reports (EnableReportedPointer).
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -29,6 +31,7 @@ bool PlatformInit()
         SDL_Quit();
         return false;
     }
+    EnableReportedPointer();
     platformState.sdlReady = true;
     HandleLostDisplay();
     return true;

@@ -36,6 +36,10 @@ HGLRC CreateGlContext(HDC dc)
         SetPlatformError("no pixel format set on the device context");
         return nullptr;
     }
+    if (!dc->window->withoutOpenGl.empty()) {
+        SetPlatformError("cannot create the OpenGL context: " + dc->window->withoutOpenGl);
+        return nullptr;
+    }
     SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
     if (!sdl) {
         SetPlatformError(std::string("cannot create the OpenGL context: ") + SDL_GetError());
@@ -55,7 +59,10 @@ bool MakeGlContextCurrent(HDC dc, HGLRC context)
         return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
     if (!dc || !context || !dc->window || !dc->window->sdl)
         return false;
-    return SDL_GL_MakeCurrent(dc->window->sdl, context->sdl) == 0;
+    if (SDL_GL_MakeCurrent(dc->window->sdl, context->sdl) == 0)
+        return true;
+    SetPlatformError(std::string("cannot make the OpenGL context current: ") + SDL_GetError());
+    return false;
 }
 
 void DeleteGlContext(HGLRC context)

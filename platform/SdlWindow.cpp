@@ -69,18 +69,42 @@ void Pump()
     SDL_Event event;
     std::vector<MSG> translated;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_SYSWMEVENT) {
+            platformState.reportedPointer = ReportedPointerOf(event);
+            continue;
+        }
         if (!platformState.eventWindow)
             continue;
         int width = 0, height = 0;
         GetClientSize(platformState.eventWindow, &width, &height);
         translated.clear();
-        TranslateSdlEvent(event, platformState.eventWindow, width, height, translated);
+        TranslateSdlEvent(WithReportedPointer(event, platformState.reportedPointer),
+                          platformState.eventWindow, width, height, translated);
+        // One X event makes at most one SDL mouse event; later ones have positions of their own.
+        if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+            event.type == SDL_MOUSEBUTTONUP)
+            platformState.reportedPointer = ReportedPointer{};
         std::deque<MSG>& messages = platformState.messages;
         messages.insert(messages.end(), translated.begin(), translated.end());
     }
 }
 
 }  // namespace
+
+SDL_Event WithReportedPointer(const SDL_Event& event, const ReportedPointer& reported)
+{
+    SDL_Event out = event;
+    if (!reported.known)
+        return out;
+    if (event.type == SDL_MOUSEMOTION) {
+        out.motion.x = reported.x;
+        out.motion.y = reported.y;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        out.button.x = reported.x;
+        out.button.y = reported.y;
+    }
+    return out;
+}
 
 void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clientWidth,
                        int clientHeight, std::vector<MSG>& out)
@@ -194,14 +218,23 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 
-    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
+    // A window, like one on the desktop, does not depend on OpenGL: where SDL refuses an
+    // OpenGL window (a display without GLX), the window is made without, and the rendering
+    // context is what fails.
+    std::string withoutOpenGl;
+    if (!sdl) {
+        withoutOpenGl = SDL_GetError();
+        sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
+    }
     if (!sdl) {
         SetPlatformError(std::string("cannot create the window: ") + SDL_GetError());
         return nullptr;
     }
     auto* window = new PlatformWindow;
     window->sdl = sdl;
+    window->withoutOpenGl = withoutOpenGl;
     window->proc = platformState.classProc;
     window->dc.window = window;
     platformState.eventWindow = window;

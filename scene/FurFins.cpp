@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "context/DataFolder.h"
 #include "context/RenderContext.h"
 #include "geometry/MeshEdges.h"
 #include "geometry/Surface.h"
@@ -217,7 +218,7 @@ bool BuildFins()
         ReleaseFins();
         return false;
     }
-    fins.texture = LoadTexture("fins.tga", true);
+    fins.texture = LoadTexture(DataFilePath("fins.tga"), true);
     if (fins.texture == 0) {
         ReleaseFins();
         return false;

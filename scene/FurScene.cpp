@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "context/DataFolder.h"
 #include "context/FrameClock.h"
 #include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
@@ -153,10 +154,12 @@ bool SceneInit()
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
     ForgetReloadLines();
-    SurfaceProgram = LoadVertexProgram("p1.vsh", "the torus is not drawn (no vertex program)");
-    TerrainProgram = LoadVertexProgram("p2.vsh", "the terrain is not drawn (no vertex program)");
+    SurfaceProgram =
+        LoadVertexProgram(DataFilePath("p1.vsh"), "the torus is not drawn (no vertex program)");
+    TerrainProgram =
+        LoadVertexProgram(DataFilePath("p2.vsh"), "the terrain is not drawn (no vertex program)");
 
-    FurTexture = LoadTexture("grass2.tga", false);  // stays bound for the whole run
+    FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);  // stays bound for the whole run
     sceneState.furTextureLevelsTried = false;
     sceneState.furTextureLevels = false;
     SetShowFps(true);

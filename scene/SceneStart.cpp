@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include "context/DataFile.h"
+#include "context/DataFolder.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
@@ -76,11 +77,12 @@ bool SceneReloadProgram(const std::string& fileName)
                                  ? std::string("the previous program stays")
                                  : std::string(what) + " is still not drawn (no vertex program)";
 
+    const std::string path = DataFilePath(fileName);  // where it is found now
     ProgramCompilation result;
     std::string problem;
-    if (!CompileProgramFile(fileName, result, problem)) {
-        ReportDataFile(fileName, problem, kept);
-        ShowReloadLine(model, fileName + " not reloaded: " + problem + "; " + kept);
+    if (!CompileProgramFile(path, result, problem)) {
+        ReportDataFile(path, problem, kept);
+        ShowReloadLine(model, path + " not reloaded: " + problem + "; " + kept);
         return true;
     }
     if (!result.compiled) {
@@ -88,7 +90,7 @@ bool SceneReloadProgram(const std::string& fileName)
         glext::glDeleteProgramsARB(1, &result.name);
         glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
         if (!problem.empty())
-            ReportDataFile(fileName, problem, kept);
+            ReportDataFile(path, problem, kept);
         ShowReloadLine(model, result.line + "; the new text failed, " + kept);
         return true;
     }

@@ -20,8 +20,8 @@ struct SceneStartValues {
 // have the same camera pose then, so choosing the model moves no camera.
 void SceneApplyStartValues(const SceneStartValues& values);
 
-// Reads the program file again and, when the driver takes the new text, puts the new program
-// in the place of the model's program (the torus's or the terrain's, by the name it was loaded
+// Reads the program file again (p1.vsh or p2.vsh, looked up as at set-up) and, when the
+// driver takes the new text, puts the new program in the place of the model's program (the torus's or the terrain's, by the name it was loaded
 // from at set-up), deleting the old one. A text that fails to compile and a file that cannot
 // be read leave the program that is in use bound and drawn. Each model has one reload line
 // among the overlay's persistent lines, which every later reload of it replaces: the

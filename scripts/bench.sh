@@ -7,7 +7,7 @@
 #   scripts/bench.sh [--publish] [furbench arguments...]
 #
 # Results go into build/bench-results/ (or $FUR_BENCH_RESULTS). With --publish they go into
-# bench/results/ and the Markdown blocks of the default run replace those in README.md and
+# bench/results/ and the Markdown blocks of the default run replace those in
 # bench/README.md. Every output names the commit measured ("-dirty" when tracked files
 # differ from it). Extra arguments go to both furbench runs.
 set -euo pipefail
@@ -113,9 +113,8 @@ cat "$RESULTS/demo-frames.md"
 # the block files replaces the block of the same opening line in TARGET.
 splice() { "$FUR_BUILD/bench/furreport" splice "$@"; }
 if [ "$PUBLISH" = 1 ]; then
-  splice "$FUR_ROOT/README.md" "$RESULTS/furbench.md"
   splice "$FUR_ROOT/bench/README.md" "$RESULTS/furbench.md" "$RESULTS/furbench-2threads.md" \
     "$RESULTS/demo-frames.md" "$RESULTS/furmicro.md"
-  fur_log "published into bench/results/, README.md and bench/README.md"
+  fur_log "published into bench/results/ and bench/README.md"
 fi
 fur_log "results in $RESULTS"

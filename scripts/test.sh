@@ -21,7 +21,7 @@ if [ "$sanitize" -eq 0 ]; then
   fur_build
   cd "$FUR_BUILD"
   fur_log "running the tests with $FUR_JOBS jobs"
-  ctest -j "$FUR_JOBS" --output-on-failure --timeout 300 -LE soak
+  ctest -j "$FUR_JOBS" --output-on-failure --no-tests=error --timeout 300 -LE soak
   exit 0
 fi
 
@@ -45,4 +45,4 @@ if [ -n "$driver" ] && [ -e "$runtime" ]; then
   export LD_PRELOAD="$(readlink -f "$runtime"):$driver"
 fi
 cd "$FUR_BUILD"
-ctest -j "$FUR_JOBS" --output-on-failure --timeout 600 -LE soak "$@"
+ctest -j "$FUR_JOBS" --output-on-failure --no-tests=error --timeout 600 -LE soak "$@"

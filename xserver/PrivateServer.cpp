@@ -85,10 +85,11 @@ bool ParseScreenSize(const char* text, int* width, int* height)
     return true;
 }
 
-PrivateServer::PrivateServer(int width, int height, bool windowManager)
+PrivateServer::PrivateServer(int width, int height, bool windowManager,
+                             const std::vector<std::string>& serverArguments)
     : withWindowManager(windowManager)
 {
-    if (!StartServer(width, height) || (withWindowManager && !StartWindowManager()))
+    if (!StartServer(width, height, serverArguments) || (withWindowManager && !StartWindowManager()))
         Stop();
 }
 
@@ -107,7 +108,7 @@ void PrivateServer::Stop()
     serverPid = -1;
 }
 
-bool PrivateServer::StartServer(int width, int height)
+bool PrivateServer::StartServer(int width, int height, const std::vector<std::string>& serverArguments)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -115,9 +116,10 @@ bool PrivateServer::StartServer(int width, int height)
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    serverPid = SpawnQuiet({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                            "-nolisten", "tcp", "-noreset"},
-                           "", fds[1]);
+    std::vector<std::string> command{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     screen, "-nolisten", "tcp", "-noreset"};
+    command.insert(command.end(), serverArguments.begin(), serverArguments.end());
+    serverPid = SpawnQuiet(command, "", fds[1]);
     close(fds[1]);
     std::string number;
     const auto start = Clock::now();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 class PrivateServer {
 public:
     // Starts Xvfb with a screen of width x height x 24 and, when asked, openbox on it, and
-    // waits until both are ready. Check Ok() afterwards.
-    PrivateServer(int width, int height, bool windowManager);
+    // waits until both are ready. `serverArguments` go to Xvfb after its own (for instance
+    // "-extension", "GLX" for a server without OpenGL). Check Ok() afterwards.
+    PrivateServer(int width, int height, bool windowManager,
+                  const std::vector<std::string>& serverArguments = {});
     // Ends the window manager and the server (only in the process that started them).
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
@@ -26,7 +29,7 @@ public:
     void Stop();
 
 private:
-    bool StartServer(int width, int height);
+    bool StartServer(int width, int height, const std::vector<std::string>& serverArguments);
     bool StartWindowManager();
 
     pid_t ownerPid = getpid();

@@ -55,7 +55,8 @@ TEST(CommandLine, EveryOptionWithItsValue)
     const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
                                        "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
                                        "3", "--screenshot", "out dir/shot.png", "--watch",
-                                       "--msaa", "8", "--fins", "--gravity", "0.5", "--wind", "2"});
+                                       "--data", "my data", "--msaa", "8", "--fins", "--gravity",
+                                       "0.5", "--wind", "2"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     ASSERT_TRUE(o.size);
@@ -68,6 +69,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_EQ(o.frames, 3);
     EXPECT_EQ(o.screenshot, "out dir/shot.png") << "the path is kept byte for byte";
     EXPECT_TRUE(o.watch);
+    EXPECT_EQ(o.dataFolder, "my data");
     EXPECT_TRUE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.5f);
     EXPECT_EQ(o.scene.look.wind, 2.0f);
@@ -119,7 +121,11 @@ TEST(CommandLine, BadValuesNameTheOption)
     };
     const Case cases[] = {
         {{"--bogus"}, "'--bogus'"},
-        {{"-h"}, "'-h'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"-size", "640x360"}, "unknown option '-s'"},
+        {{"--si", "640x360"}, "unknown option '--si'"},  // no abbreviations
+        {{"--fur", "1"}, "unknown option '--fur'"},
+        {{"-", "--help"}, "unexpected argument '-'"},
         {{"torus"}, "'torus'"},
         {{"--"}, "'--'"},
         {{""}, "''"},
@@ -168,6 +174,8 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--screenshot", ".png", "--frames", "3"}, "--screenshot: '.png'"},
         {{"--screenshot", "shot.png"}, "--screenshot needs --frames"},
         {{"--watch=yes"}, "--watch takes no value"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data="}, "--data: the folder name is empty"},
         {{"--help=1"}, "--help takes no value"},
         {{"--shells", "3", "--shells", "4"}, "--shells is given twice"},
         {{"--watch", "--watch"}, "--watch is given twice"},
@@ -261,6 +269,22 @@ TEST(CommandLine, HelpAndVersionEndTheParse)
     EXPECT_EQ(version.options.action, CommandLineOptions::Action::ShowVersion);
     const CommandLineResult badFirst = Parse({"--bogus", "--help"});
     EXPECT_FALSE(badFirst.ok) << "an error before --help is still an error";
+    // The short forms, alone and together.
+    struct Case {
+        std::vector<const char*> args;
+        CommandLineOptions::Action action;
+    } cases[] = {
+        {{"-h"}, CommandLineOptions::Action::ShowHelp},
+        {{"-V"}, CommandLineOptions::Action::ShowVersion},
+        {{"-Vh"}, CommandLineOptions::Action::ShowVersion},
+        {{"--watch", "-h", "--bogus"}, CommandLineOptions::Action::ShowHelp},
+    };
+    for (const Case& c : cases) {
+        const std::vector<const char*> argv = Argv(c.args);
+        const CommandLineResult r = ParseCommandLine(int(argv.size()) - 1, argv.data());
+        ASSERT_TRUE(r.ok) << c.args[0] << ": " << r.error;
+        EXPECT_EQ(r.options.action, c.action) << c.args[0];
+    }
 }
 
 TEST(CommandLine, UsageNamesEveryOption)
@@ -268,11 +292,11 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--help", "--version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--data DIR",
+          "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
-    EXPECT_EQ(VersionText().rfind("furdemo ", 0), 0u);
-    EXPECT_EQ(VersionText().back(), '\n');
+    EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
 }
 
 TEST(CommandLine, HandleSetsTheExitCode)

@@ -182,3 +182,53 @@ TEST_F(Camera, LeftDragAcrossTheHeightTurnsTheViewAboutTheHorizontalAxis)
     EXPECT_TRUE(LookAlike(start, Steady(), Scene(start), 0.98, 16))
         << "a drag across the whole height in all turns the view a full circle";
 }
+
+// A drag that leaves a normal window: the moves outside the client area and the release there
+// are not seen, so the drag stays active and the next move over the client area, with the
+// button up, turns the view by the whole distance from the last drag step seen.
+class DragOutside : public Camera {
+protected:
+    DragOutside()
+    {
+        screenWidth = 800;
+        screenHeight = 600;
+    }
+};
+
+TEST_F(DragOutside, AReleaseOutsideIsNotSeenAndTheNextMoveInsideTurnsTheWholeDistance)
+{
+    DemoOptions options;
+    options.args = {"--size", "480x360", "--model", "torus"};
+    StartDemo(options);
+    WaitForFirstFrame();
+    const Picture start = Steady();
+    const int w = start.width, h = start.height;
+    int rootX = 0, rootY = 0;
+    ASSERT_TRUE(x->ClientOrigin(window, &rootX, &rootY));
+    // Leave by the side with room on the screen; `side` mirrors the moves for the left.
+    const int side = rootX + w + 80 < x->ScreenWidth() ? 1 : -1;
+    ASSERT_TRUE(side == 1 || rootX > 80) << "no room beside the window";
+    const int cx = w / 2, cy = h / 2;
+    const int outside = side == 1 ? w + 60 : -60;
+
+    x->MovePointer(window, cx, cy);
+    x->LeftButton(true);
+    x->MovePointer(window, cx + side * w / 8, cy, 4);  // the last drag step seen
+    x->MovePointer(window, outside, cy, 4);
+    x->LeftButton(false);
+    // Back over the client area with the button up: the drag goes on from the last step, so
+    // the view has turned by w / 16 in all, as far as a drag inside from cx to there.
+    x->MovePointer(window, cx + side * w / 16, cy, 4);
+    const Picture back = Steady();
+    const double shift = MeasureFur(back, back.Whole()).centreX - MeasureFur(start, start.Whole()).centreX;
+    EXPECT_LT(shift * side, -4) << "the scene swung against the drag";
+    // Pressing there and dragging back to the middle must undo the whole turn.
+    x->Drag(window, cx + side * w / 16, cy, cx, cy, 4);
+    const Picture end = Steady();
+    const FurShape before = MeasureFur(start, start.Whole()), after = MeasureFur(end, end.Whole());
+    ASSERT_GT(before.area, 0.02) << "the torus is in view at the start";
+    EXPECT_NEAR(after.area, before.area, 0.1 * before.area)
+        << "the view is back at the start only if the moves outside and the release there were "
+           "not seen and the move back inside turned it by the distance from the last step";
+    EXPECT_NEAR(after.centreX, before.centreX, 4.0);
+}

@@ -36,7 +36,7 @@ bool MakeRunFolder(const std::string& folder, const std::vector<std::string>& om
 void DemoTest::SetUp()
 {
     temp = std::make_unique<TempDir>();
-    x = std::make_unique<PrivateDisplay>(screenWidth, screenHeight);
+    x = std::make_unique<PrivateDisplay>(screenWidth, screenHeight, true, serverArguments);
     ASSERT_TRUE(x->Ok()) << "private X server with window manager: " << x->Error();
 }
 

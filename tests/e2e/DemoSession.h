@@ -55,6 +55,7 @@ protected:
 
     int screenWidth = 640;
     int screenHeight = 480;
+    std::vector<std::string> serverArguments;  // for the private X server's Xvfb
     std::unique_ptr<TempDir> temp;
     std::unique_ptr<PrivateDisplay> x;
     std::unique_ptr<DemoProcess> demo;

@@ -1,7 +1,8 @@
 // Stories of what goes wrong and what the user sees then: a driver without ARB vertex
 // programs (the box "Es ist leider was schiefgelaufen", no frame, exit 0 after OK), a run
 // folder missing its data files (the demo still runs), a broken terrain program (the
-// compiler's verdict in the overlay), no display at all (status 255 and a message).
+// compiler's verdict in the overlay), a display without OpenGL (the window is shown, then the
+// box "OpenGL couldn't be set up", no frame), no display at all (status 255 and a message).
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -130,6 +131,49 @@ TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
     x->SetKeyboardTarget(box);
     x->TapKey("Return");
     EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the demo ends with 0";
+    EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
+}
+
+// A display without GLX: SDL makes no OpenGL window there, but the window is made and shown
+// all the same, and the rendering context is what fails.
+class NoOpenGl : public DemoTest {
+protected:
+    NoOpenGl() { serverArguments = {"-extension", "GLX"}; }
+};
+
+TEST_F(NoOpenGl, TheWindowIsShownThenTheBoxSaysOpenGlCouldNotBeSetUpAndNoFrameIsDrawn)
+{
+    demo = std::make_unique<DemoProcess>(DemoOptions(), x->Name(), temp->Path());
+    window = x->WaitForClientByClass("glclass", demo->Pid(), 30);
+    ASSERT_NE(window, 0u) << "the window is made; stderr: " << demo->StandardError();
+    const Window box = x->WaitForClientByTitle("ARGH!!!", 30);
+    ASSERT_NE(box, 0u) << "a box captioned ARGH!!! appears; stderr: " << demo->StandardError();
+    EXPECT_TRUE(x->IsShown(window)) << "the window is shown behind the box";
+    EXPECT_EQ(demo->StandardError(),
+              "furdemo: cannot create the OpenGL context: GLX is not supported\n"
+              "ARGH!!!: OpenGL couldn't be set up\n")
+        << "one line says why, with one prefix, and the box's text follows";
+
+    const Picture behind = Capture();
+    if (!behind.Empty()) {
+        EXPECT_EQ(ClassFraction(behind, behind.Whole(), PixelClass::Background), 0.0)
+            << "no frame (no dark red) is drawn";
+    }
+    const Picture boxPicture = x->Capture(box);
+    ASSERT_FALSE(boxPicture.Empty()) << "the box is on screen";
+    KeepPicture(boxPicture, "no-opengl");
+    const char* const fixed = "-misc-fixed-medium-r-normal--13-120-*-*-c-*-iso8859-1";
+    const Picture text = x->DrawCoreFontText(fixed, "OpenGL couldn't be set up");
+    ASSERT_FALSE(text.Empty()) << "the X server has the fixed font (xfonts-base)";
+    long ink = 0;
+    const long mismatch = BestTextMismatch(boxPicture, text, &ink);
+    EXPECT_LE(mismatch, ink / 20) << "the box shows \"OpenGL couldn't be set up\" (" << mismatch
+                                  << " of " << ink << " ink pixels differ)";
+
+    ASSERT_TRUE(x->Focus(box)) << "the box takes the focus";
+    x->SetKeyboardTarget(box);
+    x->TapKey("Return");
+    EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the run ends without a frame";
     EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
 }
 

@@ -92,6 +92,12 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputAndExitZero)
     EXPECT_EQ(version.rfind("furdemo ", 0), 0u) << version;
     EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 1) << "one line: " << version;
     EXPECT_TRUE(demo->StandardError().empty());
+
+    // The short forms print the same.
+    ASSERT_EQ(RunToEnd({"-h"}, false, 10), 0) << demo->StandardError();
+    EXPECT_EQ(demo->StandardOutput(), help);
+    ASSERT_EQ(RunToEnd({"-V"}, false, 10), 0) << demo->StandardError();
+    EXPECT_EQ(demo->StandardOutput(), version);
 }
 
 TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)

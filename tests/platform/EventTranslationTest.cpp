@@ -8,6 +8,8 @@
 #define FUR_PLATFORM_INTERNAL 1
 #include "platform/PlatformInternal.h"
 
+#include <SDL_syswm.h>  // after the project's headers: Xlib's macros must not reach them
+
 namespace {
 
 std::vector<MSG> Translate(const SDL_Event& event, int width = 400, int height = 300)
@@ -126,10 +128,6 @@ TEST(EventTranslation, MouseInsideTheClientAreaOnlyAsThereIsNoCapture)
     EXPECT_EQ(SignedLowWord(std::uintptr_t(out[0].lParam)), 10);
     EXPECT_EQ(SignedHighWord(std::uintptr_t(out[0].lParam)), 20);
 
-    EXPECT_TRUE(Translate(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 20)).empty())
-        << "a release outside the client area is not seen";
-    EXPECT_TRUE(Translate(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, -3, 20)).empty());
-
     out = Translate(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].message, WM_RBUTTONDOWN);
@@ -143,6 +141,78 @@ TEST(EventTranslation, MouseInsideTheClientAreaOnlyAsThereIsNoCapture)
     EXPECT_EQ(out[0].message, WM_MOUSEMOVE);
     motion.motion.x = 400;
     EXPECT_TRUE(Translate(motion).empty());
+}
+
+// While the left button is held, X's implicit grab sends the window the pointer's motion and
+// the release from outside it, and SDL moves their positions onto the window's edge: with a
+// client area 480 wide, a release at x = 540 reaches the program as an SDL release at 479,
+// preceded by the X event at 540. The X event's position decides.
+TEST(EventTranslation, PointerEventsOutsideTheClientAreaAreNotSeenThoughSdlClampsThem)
+{
+    struct Case {
+        Uint32 sdlType;
+        int sdlX;      // SDL's position, clamped to 0 .. 479
+        int xType;     // the X event SDL made it from
+        int reportedX;  // the position the X server reported
+        bool seen;
+        const char* what;
+    } cases[] = {
+        {SDL_MOUSEMOTION, 479, MotionNotify, 540, false, "a move outside, on the right"},
+        {SDL_MOUSEMOTION, 0, MotionNotify, -12, false, "a move outside, on the left"},
+        {SDL_MOUSEMOTION, 479, LeaveNotify, 481, false, "the move that leaves"},
+        {SDL_MOUSEBUTTONUP, 479, ButtonRelease, 540, false, "a release outside"},
+        {SDL_MOUSEMOTION, 479, MotionNotify, 479, true, "a move onto the last column"},
+        {SDL_MOUSEBUTTONUP, 479, ButtonRelease, 479, true, "a release on the last column"},
+        {SDL_MOUSEMOTION, 200, EnterNotify, 200, true, "the move that comes back in"},
+    };
+    for (const Case& c : cases) {
+        SDL_SysWMmsg message = {};
+        message.subsystem = SDL_SYSWM_X11;
+        XEvent& x = message.msg.x11.event;
+        x.type = c.xType;
+        if (c.xType == MotionNotify) {
+            x.xmotion.x = c.reportedX;
+            x.xmotion.y = 100;
+        } else if (c.xType == ButtonRelease) {
+            x.xbutton.x = c.reportedX;
+            x.xbutton.y = 100;
+        } else {
+            x.xcrossing.x = c.reportedX;
+            x.xcrossing.y = 100;
+        }
+        SDL_Event fromX = {};
+        fromX.type = SDL_SYSWMEVENT;
+        fromX.syswm.msg = &message;
+        const ReportedPointer reported = ReportedPointerOf(fromX);
+        ASSERT_TRUE(reported.known) << c.what;
+
+        SDL_Event sdl = c.sdlType == SDL_MOUSEMOTION ? SDL_Event{} : ButtonEvent(c.sdlType, SDL_BUTTON_LEFT, c.sdlX, 100);
+        if (c.sdlType == SDL_MOUSEMOTION) {
+            sdl.type = SDL_MOUSEMOTION;
+            sdl.motion.x = c.sdlX;
+            sdl.motion.y = 100;
+        }
+        EXPECT_FALSE(Translate(sdl, 480, 360).empty()) << c.what << ": SDL's own position is inside";
+        const std::vector<MSG> out = Translate(WithReportedPointer(sdl, reported), 480, 360);
+        EXPECT_EQ(out.size(), c.seen ? 1u : 0u) << c.what;
+        if (c.seen && !out.empty()) {
+            EXPECT_EQ(SignedLowWord(std::uintptr_t(out[0].lParam)), c.reportedX) << c.what;
+        }
+    }
+
+    // Events without a pointer position report none, and then SDL's position stands.
+    SDL_SysWMmsg other = {};
+    other.subsystem = SDL_SYSWM_X11;
+    other.msg.x11.event.type = PropertyNotify;
+    SDL_Event fromX = {};
+    fromX.type = SDL_SYSWMEVENT;
+    fromX.syswm.msg = &other;
+    EXPECT_FALSE(ReportedPointerOf(fromX).known);
+    EXPECT_EQ(Translate(WithReportedPointer(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 479, 9),
+                                            ReportedPointerOf(fromX)),
+                        480, 360)
+                  .size(),
+              1u);
 }
 
 TEST(Packing, SignedPointerCoordinates)

@@ -48,10 +48,11 @@ PrivateDisplay& ProcessDisplay()
     return *display;
 }
 
-PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager)
+PrivateDisplay::PrivateDisplay(int width, int height, bool windowManager,
+                               const std::vector<std::string>& serverArguments)
 {
     ParseScreenSize(std::getenv("FUR_E2E_SCREEN"), &width, &height);
-    server = std::make_unique<PrivateServer>(width, height, windowManager);
+    server = std::make_unique<PrivateServer>(width, height, windowManager, serverArguments);
     if (!server->Ok())
         error = server->Error();
     else if (!Connect())
@@ -365,6 +366,39 @@ void PrivateDisplay::Drag(Window window, int fromX, int fromY, int toX, int toY,
     }
     SleepMs(60);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    SleepMs(60);
+}
+
+bool PrivateDisplay::ClientOrigin(Window window, int* rootX, int* rootY)
+{
+    Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, rootX, rootY,
+                                 &child) != 0;
+}
+
+void PrivateDisplay::MovePointer(Window window, int toX, int toY, int steps)
+{
+    int rootX = 0, rootY = 0;
+    ClientOrigin(window, &rootX, &rootY);
+    int fromX = 0, fromY = 0, winX = 0, winY = 0;
+    unsigned mask = 0;
+    Window root = 0, child = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &fromX, &fromY, &winX, &winY,
+                  &mask);
+    for (int i = 1; i <= steps; ++i) {
+        const int x = fromX + (rootX + toX - fromX) * i / steps;
+        const int y = fromY + (rootY + toY - fromY) * i / steps;
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+        SleepMs(30);
+    }
+    SleepMs(60);
+}
+
+void PrivateDisplay::LeftButton(bool down)
+{
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
     XSync(display, False);
     SleepMs(60);
 }

@@ -22,7 +22,9 @@ class PrivateDisplay {
 public:
     // Screen size from FUR_E2E_SCREEN ("WIDTHxHEIGHT") when set, else the given size. Without
     // a window manager nothing maximises, decorates or focuses a window.
-    PrivateDisplay(int width, int height, bool windowManager = true);
+    // `serverArguments` go to Xvfb (see PrivateServer).
+    PrivateDisplay(int width, int height, bool windowManager = true,
+                   const std::vector<std::string>& serverArguments = {});
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
@@ -64,6 +66,13 @@ public:
 
     // Left-button drag in client coordinates, moved in `steps` equal steps.
     void Drag(Window window, int fromX, int fromY, int toX, int toY, int steps);
+    // The pointer moved to client coordinates of the window (which may lie outside it) in
+    // `steps` equal steps from where it is, and the left button pressed or released where
+    // it is: the pieces of a drag that leaves the window.
+    void MovePointer(Window window, int toX, int toY, int steps = 1);
+    void LeftButton(bool down);
+    // Where the window's client area starts on the screen.
+    bool ClientOrigin(Window window, int* rootX, int* rootY);
 
     // Window-manager requests: leave or take the maximised state, resize, minimise (restore
     // with Focus), close (WM_DELETE_WINDOW).

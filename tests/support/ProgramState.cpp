@@ -3,6 +3,7 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
+#include "context/DataFolder.h"
 #include "context/FrameClock.h"
 #include "context/Window.h"
 #include "overlay/Overlay.h"
@@ -18,6 +19,7 @@ void ResetProgramState()
 {
     ResetWindowState();
     ResetFrameClock();
+    ResetDataFolders();
     ResetOverlayState();
     ResetSceneState();
     ResetShellState();

@@ -1,0 +1,131 @@
+// The installed demo: this build installed into a temporary prefix, the prefix then moved, and
+// the demo started from the root folder, where none of its data files are. It must find them
+// in the installed data folder beside it and draw the golden picture; --data names a folder
+// that replaces the lookup; the working directory still comes first.
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "tests/e2e/DemoSession.h"
+#include "tests/e2e/GoldenPicture.h"
+#include "tests/e2e/PngFile.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+class InstalledDemo : public DemoTest {
+protected:
+    InstalledDemo()
+    {
+        screenWidth = 1024;
+        screenHeight = 768;
+    }
+
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string installed = temp->File("installed");
+        const std::string command = std::string("'") + FUR_CMAKE_COMMAND + "' --install '" +
+                                    FUR_BUILD_DIR + "' --prefix '" + installed + "' > '" +
+                                    temp->File("install.txt") + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(temp->File("install.txt"));
+        // A moved prefix must work as well as the one installed to.
+        prefix = temp->File("moved");
+        ASSERT_EQ(std::rename(installed.c_str(), prefix.c_str()), 0);
+    }
+
+    // Runs the installed demo from `folder` with the golden arguments for the terrain and
+    // `extra`; its standard error.
+    std::string RunFrom(const std::string& folder, const std::vector<std::string>& extra,
+                        Picture* picture)
+    {
+        const std::string shot = temp->File("shot.png");
+        std::remove(shot.c_str());
+        DemoOptions options;
+        options.runDir = folder;
+        options.binary = prefix + "/bin/furdemo";
+        options.args = GoldenArguments("terrain", shot);
+        options.args.insert(options.args.end(), extra.begin(), extra.end());
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        EXPECT_EQ(demo->WaitForExit(120), 0) << demo->StandardError();
+        EXPECT_TRUE(ReadPng(shot, picture)) << "no screenshot; standard error:\n"
+                                            << demo->StandardError();
+        return demo->StandardError();
+    }
+
+    std::string prefix;
+};
+
+TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
+{
+    struct stat info;
+    ASSERT_EQ(stat((prefix + "/bin/furdemo").c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    // The data files are the sources and the generator's output, not the run folder's copies.
+    for (const char* program : {"p1.vsh", "p2.vsh"})
+        EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + program),
+                  ReadWholeFile(SourceDir() + "/data/" + program))
+            << program;
+    for (const char* texture : {"grass2.tga", "fins.tga"})
+        EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + texture),
+                  ReadWholeFile(std::string(FUR_BUILD_DIR) + "/data/" + texture))
+            << texture;
+    const std::string manual = ReadWholeFile(prefix + "/share/man/man6/furdemo.6");
+    EXPECT_TRUE(Contains(manual, ".TH FURDEMO 6")) << manual;
+    EXPECT_TRUE(Contains(manual, "\\fB\\-\\-data\\fR \\fIDIR\\fR")) << "options from --help:\n"
+                                                                  << manual;
+    const std::string entry = ReadWholeFile(prefix + "/share/applications/furdemo.desktop");
+    EXPECT_TRUE(Contains(entry, "[Desktop Entry]\n")) << entry;
+    EXPECT_TRUE(Contains(entry, "\nExec=furdemo\n")) << entry;
+    EXPECT_TRUE(Contains(ReadWholeFile(prefix + "/share/doc/furdemo/LICENSE"), "MIT License"));
+}
+
+TEST_F(InstalledDemo, StartedFromTheRootFolderDrawsTheGoldenPicture)
+{
+    Picture picture;
+    const std::string err = RunFrom("/", {}, &picture);
+    EXPECT_EQ(err, "furdemo: reading data files from " + prefix + "/share/furdemo\n");
+    ExpectGoldenPicture("terrain", picture, x->Name(), false);
+}
+
+TEST_F(InstalledDemo, DataNamesTheOnlyFolderReadFrom)
+{
+    // A full copy gives the golden picture and only its own line.
+    const std::string own = temp->File("own");
+    ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    ASSERT_TRUE(CopyDemoDataFiles(own, {}));
+    Picture picture;
+    std::string err = RunFrom("/", {"--data", own}, &picture);
+    EXPECT_EQ(err, "furdemo: reading data files from " + own + "\n");
+    ExpectGoldenPicture("terrain", picture, x->Name(), false);
+
+    // A file missing there is not taken from anywhere else.
+    ASSERT_EQ(std::remove((own + "/grass2.tga").c_str()), 0);
+    err = RunFrom("/", {"--data=" + own}, &picture);
+    EXPECT_TRUE(Contains(err, "furdemo: " + own + "/grass2.tga: cannot open it")) << err;
+    EXPECT_FALSE(Contains(err, prefix)) << err;
+}
+
+TEST_F(InstalledDemo, TheWorkingDirectoryComesFirst)
+{
+    // The working directory's grass2.tga is taken, so its refusal is reported under its own
+    // name; the two programs, missing there, come from the installed folder.
+    const std::string work = temp->File("work");
+    ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((work + "/grass2.tga").c_str(), 0755), 0);
+    Picture picture;
+    const std::string err = RunFrom(work, {}, &picture);
+    EXPECT_TRUE(Contains(err, "furdemo: reading data files from " + prefix + "/share/furdemo\n"))
+        << err;
+    EXPECT_TRUE(Contains(err, "furdemo: grass2.tga: refused: not a regular file but a directory"))
+        << err;
+}
