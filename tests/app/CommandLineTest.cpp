@@ -246,7 +246,7 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
                  best.options.scene.furHeight || best.options.scene.furSize || best.options.size);
     EXPECT_EQ(best.options.frames, 0);
     // The usage states the values that best gives.
-    EXPECT_NE(UsageText().find("best: as --msaa 4 --fins --gravity 0.4 --wind 0.3"),
+    EXPECT_NE(UsageText().find("best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once"),
               std::string::npos);
 }
 
