@@ -12,11 +12,14 @@ endif()
 # troff: a backslash is \e and a minus sign is \-; a line must not start with a dot.
 function(fur_roff text out)
   string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "<semicolon>" ";" text "${text}")
   string(REPLACE "-" "\\-" text "${text}")
   string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# A semicolon would split a CMake list: it travels as a placeholder until fur_roff puts it back.
+string(REPLACE ";" "<semicolon>" help "${help}")
 string(REPLACE "\n" ";" lines "${help}")
 set(options "")
 set(notes "")
