@@ -5,7 +5,8 @@
 #   scripts/fresh-check.sh [STEP...]     (default: run test, the README's two commands)
 # Steps, run in this order whatever order they are given in:
 #   run       scripts/run.sh without a display, first, while only the demo's packages are
-#             there: it must build the demo and leave its screenshot
+#             there: it must build the demo and leave its screenshot; then a plain
+#             `cmake -B` and build, which must build the demo with the tests off
 #   test      scripts/test.sh with DISPLAY set to a private X server that the check watches:
 #             every test must pass and no window may appear on it; the demo is then started
 #             on that server on purpose, to show that the watch sees windows
@@ -215,7 +216,13 @@ run_step() {
     run)
       in_root /bin/bash -c 'cd /root/src && scripts/run.sh'
       [ -s "$root/root/src/build/furdemo-screenshot.png" ] ||
-        { fur_log "scripts/run.sh left no screenshot"; return 1; } ;;
+        { fur_log "scripts/run.sh left no screenshot"; return 1; }
+      # A plain configure and build, with only the demo's packages there: the demo is built
+      # and the configure says why the tests are off.
+      in_root /bin/bash -c 'cd /root/src && cmake -S . -B /tmp/plain >/tmp/plain.log &&
+        cmake --build /tmp/plain -j "$(nproc)" >>/tmp/plain.log && test -x /tmp/plain/run/furdemo &&
+        grep -q "Tests and benchmark are off: missing" /tmp/plain.log' ||
+        { fur_log "a plain cmake -B build with only the demo's packages failed"; return 1; } ;;
     test) in_root /bin/bash -c "$watched_tests" ;;
     sanitize) in_root /bin/bash -c "cd /root/src && scripts/test.sh --sanitize -E '^e2e\\.'" ;;
     fuzz) in_root /bin/bash -c "cd /root/src && scripts/fuzz.sh --seconds ${FUR_FUZZ_SECONDS:-30}" ;;
