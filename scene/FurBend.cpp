@@ -25,7 +25,6 @@ float& WindPhase = lookState.windPhase;
 void ResetLookState()
 {
     lookState = {};
-    ResetFinState();
 }
 
 void SetBendParameters(const FurModel& m)

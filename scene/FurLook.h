@@ -17,8 +17,8 @@ extern FurLook& SceneLook;
 // The wind's phase in cycles, in [0, 1): advanced by SceneRender with the frame time while
 // there is wind.
 extern float& WindPhase;
-// Puts the look, the wind's phase and the fins' names back as a fresh process has them.
-// Deletes nothing (ReleaseFins does); called by ResetSceneState.
+// Puts the look and the wind's phase back as a fresh process has them; called by
+// ResetSceneState.
 void ResetLookState();
 
 // Cycles a second of the gusts' wave, and the wind's direction over the ground (unit).
@@ -44,7 +44,8 @@ bool BuildFins();
 // writes). The shells' program is left unbound.
 void DrawFins(const FurModel& m, int model);
 void ReleaseFins();
-// Forgets the fins' names without deleting anything (part of ResetLookState).
+// Forgets the fins' names without deleting anything (ReleaseFins deletes them); called by
+// ResetSceneState.
 void ResetFinState();
 
 // The fin program's text (ARB vertex program), compiled by BuildFins.

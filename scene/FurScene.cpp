@@ -103,6 +103,7 @@ void ResetSceneState()
 {
     sceneState = {};
     ResetLookState();
+    ResetFinState();
 }
 
 float ShellFraction(unsigned shell, unsigned layerCount)
