@@ -5,12 +5,11 @@
 // defined.
 //
 // Usage: fintexgen <output file>
-#include "TextureWriter.h"
+#include "TextureGenerator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -69,10 +68,8 @@ void StampStrand(std::vector<Texel>& image, float cx, float halfWidth, float hei
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.tga>\n", argv[0]);
+    if (!texgen::HasOutputArgument(argc, argv))
         return 2;
-    }
 
     Generator random{Seed};
     std::vector<Texel> image(std::size_t(Width) * Height);
@@ -84,12 +81,8 @@ int main(int argc, char** argv)
         const float u = random.Unit();
         const float height =
             kind < 0.4f ? 0.85f + 0.15f * u : (kind < 0.85f ? 0.5f + 0.4f * u : 0.15f + 0.35f * u);
-        const float hue = random.Unit();
-        const float bright = 0.75f + 0.5f * random.Unit();
-        const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright,
-                               (0.12f - 0.07f * hue) * bright};
-        const float tip[3] = {(0.42f + 0.40f * hue) * bright, (0.90f + 0.10f * hue) * bright,
-                              (0.28f - 0.14f * hue) * bright};
+        float root[3], tip[3];
+        texgen::StrandColours(random, root, tip);
         StampStrand(image, cx, halfWidth, height, root, tip);
     }
 

@@ -4,12 +4,11 @@
 // every byte of it defined, so that every run in any environment writes the same file.
 //
 // Usage: furtexgen <output file>
-#include "TextureWriter.h"
+#include "TextureGenerator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -86,15 +85,7 @@ std::vector<Strand> PlaceStrands(Generator& random)
         else
             s.height = 0.12f + 0.38f * u;
 
-        // Hue from yellowish to bluish green, brightness per strand.
-        float hue = random.Unit();
-        float bright = 0.75f + 0.5f * random.Unit();
-        const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright,
-                               (0.12f - 0.07f * hue) * bright};
-        const float tip[3] = {(0.42f + 0.40f * hue) * bright, (0.90f + 0.10f * hue) * bright,
-                              (0.28f - 0.14f * hue) * bright};
-        std::copy(root, root + 3, s.root);
-        std::copy(tip, tip + 3, s.tip);
+        texgen::StrandColours(random, s.root, s.tip);
 
         const int bx = int(s.cx / CellSize);
         const int by = int(s.cy / CellSize);
@@ -163,10 +154,8 @@ void StampStrand(std::vector<Texel>& image, const Strand& s)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.tga>\n", argv[0]);
+    if (!texgen::HasOutputArgument(argc, argv))
         return 2;
-    }
 
     Generator random{Seed};
     std::vector<Texel> image(std::size_t(TextureSize) * TextureSize);

@@ -1,5 +1,6 @@
-// What both texture generators share: the seeded random numbers, the rounding of a colour
-// channel to a byte, and the TGA file written through DevIL with every byte defined.
+// What both texture generators share: the command line, the seeded random numbers, the
+// colours of a strand, the rounding of a colour channel to a byte, and the TGA file written
+// through DevIL with every byte defined.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,14 @@ struct Generator {
     // Uniform in [0, 1).
     float Unit() { return float(Next() >> 8) * (1.0f / 16777216.0f); }
 };
+
+// True when the command line names the output file; otherwise prints the usage line on
+// stderr (the generator then exits with 2).
+bool HasOutputArgument(int argc, char** argv);
+
+// A strand's root and tip colours: its hue, from yellowish to bluish green, and its
+// brightness, drawn in that order from random.
+void StrandColours(Generator& random, float root[3], float tip[3]);
 
 // A channel in [0, 1] (clamped) to the nearest byte.
 std::uint8_t ToByte(float v);

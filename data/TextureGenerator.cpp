@@ -1,4 +1,4 @@
-#include "TextureWriter.h"
+#include "TextureGenerator.h"
 
 #include <IL/il.h>
 
@@ -16,6 +16,26 @@ namespace {
 constexpr std::size_t OriginOffset = 8;
 
 }  // namespace
+
+bool HasOutputArgument(int argc, char** argv)
+{
+    if (argc == 2)
+        return true;
+    std::fprintf(stderr, "usage: %s <output.tga>\n", argv[0]);
+    return false;
+}
+
+void StrandColours(Generator& random, float root[3], float tip[3])
+{
+    const float hue = random.Unit();
+    const float bright = 0.75f + 0.5f * random.Unit();
+    root[0] = (0.14f + 0.12f * hue) * bright;
+    root[1] = 0.42f * bright;
+    root[2] = (0.12f - 0.07f * hue) * bright;
+    tip[0] = (0.42f + 0.40f * hue) * bright;
+    tip[1] = (0.90f + 0.10f * hue) * bright;
+    tip[2] = (0.28f - 0.14f * hue) * bright;
+}
 
 std::uint8_t ToByte(float v)
 {
