@@ -3,6 +3,8 @@
 // over the target only once every write, the sync and the close have succeeded.
 #include "app/Screenshot.h"
 
+#include "context/DataFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -71,21 +73,6 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-const char* KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "a special file";
-}
-
 // Writes all of `size` bytes, going on after interruptions; false with errno set otherwise.
 bool WriteAll(int fd, const unsigned char* data, std::size_t size)
 {
@@ -129,7 +116,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char
     }
     if (stat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            *error = std::string("refused: not a regular file but ") + KindOf(info.st_mode);
+            *error = NotRegularFile(info.st_mode);
             return false;
         }
     } else if (errno != ENOENT) {

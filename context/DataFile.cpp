@@ -1,5 +1,6 @@
 // Data files read whole through one opening, bounded in size and refused when they are not
-// regular files, and the report of a file the demo goes on without.
+// regular files (the words for such a file shared with the screenshot writer), and the
+// report of a file the demo goes on without.
 #include "context/DataFile.h"
 
 #include <cerrno>
@@ -10,24 +11,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-const char* FileKind(mode_t mode)
+std::string NotRegularFile(mode_t mode)
 {
+    const char* kind = "a special file";
     if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "a special file";
+        kind = "a directory";
+    else if (S_ISFIFO(mode))
+        kind = "a FIFO";
+    else if (S_ISCHR(mode))
+        kind = "a character device";
+    else if (S_ISBLK(mode))
+        kind = "a block device";
+    else if (S_ISSOCK(mode))
+        kind = "a socket";
+    return std::string("refused: not a regular file but ") + kind;
 }
-
-}  // namespace
 
 bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::string& bytes,
                   std::string& problem)
@@ -44,7 +42,7 @@ bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::stri
     if (fstat(fd, &info) != 0) {
         problem = std::string("cannot look at it: ") + std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        problem = std::string("refused: not a regular file but ") + FileKind(info.st_mode);
+        problem = NotRegularFile(info.st_mode);
     } else if (std::uint64_t(info.st_size) > maxBytes) {
         problem = "refused: " + std::to_string(std::uint64_t(info.st_size)) +
                   " bytes, more than the " + std::to_string(maxBytes) + " accepted";

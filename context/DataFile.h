@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 // Reads the whole file through one opening into `bytes`. The file is opened without blocking
 // (a FIFO without a writer opens at once), and only a regular file (after symbolic links) of
 // at most maxBytes is read: a directory, FIFO, device or socket is refused, and so is a larger
@@ -18,3 +20,7 @@ bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::stri
 // The parts are printed as strings, never used as a format.
 void ReportDataFile(const std::string& fileName, const std::string& problem,
                     const std::string& instead);
+
+// Why a file that is not a regular file is refused, naming what it is instead:
+// "refused: not a regular file but a directory" (or a FIFO, a device, a socket...).
+std::string NotRegularFile(mode_t mode);

@@ -5,14 +5,11 @@
 // defined.
 //
 // Usage: fintexgen <output file>
-#include <IL/il.h>
+#include "TextureGenerator.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,31 +18,14 @@ constexpr int Width = 128;   // texels along the edge; the pattern repeats sidew
 constexpr int Height = 64;   // texels from root (row 0) to tip (the top row stays clear)
 constexpr int Strands = 56;  // strands across the width
 constexpr std::uint64_t Seed = 0xf1a5eedu;
-// The TGA header's x- and y-origin: two little-endian 16-bit fields from this byte on.
-constexpr std::size_t OriginOffset = 8;
 
-// A 64-bit linear congruential generator whose high half is the output: the same texture
-// on every machine.
-struct Generator {
-    std::uint64_t state;
-
-    std::uint32_t Next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return std::uint32_t(state >> 32);
-    }
-    float Unit() { return float(Next() >> 8) * (1.0f / 16777216.0f); }  // in [0, 1)
-};
+using texgen::Generator;
+using texgen::ToByte;
 
 struct Texel {
     float alpha = 0.0f;
     float rgb[3] = {0.0f, 0.0f, 0.0f};
 };
-
-std::uint8_t ToByte(float v)
-{
-    return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
 
 // Shortest distance along the repeating width.
 float WrappedDelta(float a, float b)
@@ -88,10 +68,8 @@ void StampStrand(std::vector<Texel>& image, float cx, float halfWidth, float hei
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.tga>\n", argv[0]);
+    if (!texgen::HasOutputArgument(argc, argv))
         return 2;
-    }
 
     Generator random{Seed};
     std::vector<Texel> image(std::size_t(Width) * Height);
@@ -103,12 +81,8 @@ int main(int argc, char** argv)
         const float u = random.Unit();
         const float height =
             kind < 0.4f ? 0.85f + 0.15f * u : (kind < 0.85f ? 0.5f + 0.4f * u : 0.15f + 0.35f * u);
-        const float hue = random.Unit();
-        const float bright = 0.75f + 0.5f * random.Unit();
-        const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright,
-                               (0.12f - 0.07f * hue) * bright};
-        const float tip[3] = {(0.42f + 0.40f * hue) * bright, (0.90f + 0.10f * hue) * bright,
-                              (0.28f - 0.14f * hue) * bright};
+        float root[3], tip[3];
+        texgen::StrandColours(random, root, tip);
         StampStrand(image, cx, halfWidth, height, root, tip);
     }
 
@@ -130,35 +104,5 @@ int main(int argc, char** argv)
             pixels.push_back(ToByte(t.alpha));
         }
 
-    ilInit();
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    std::vector<unsigned char> file;
-    bool ok = ilTexImage(Width, Height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data()) == IL_TRUE;
-    if (ok) {
-        const ILuint size = ilSaveL(IL_TGA, nullptr, 0);  // the size the file needs
-        file.resize(size);
-        ok = size > OriginOffset + 4 && ilSaveL(IL_TGA, file.data(), size) == size;
-    }
-    const ILenum error = ilGetError();
-    ilDeleteImages(1, &name);
-    ilShutDown();
-    if (!ok) {
-        std::fprintf(stderr, "%s: cannot encode the texture (image library error 0x%x)\n", argv[0],
-                     unsigned(error));
-        return 1;
-    }
-    // DevIL's TGA writer leaves the high bytes of the x- and y-origin unset: both are 0 here.
-    std::fill(file.begin() + OriginOffset, file.begin() + OriginOffset + 4, 0);
-
-    std::FILE* out = std::fopen(argv[1], "wb");
-    ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (out && std::fclose(out) != 0)
-        ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1], std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return texgen::WriteTga(argv[0], argv[1], Width, Height, pixels);
 }

@@ -4,14 +4,11 @@
 // every byte of it defined, so that every run in any environment writes the same file.
 //
 // Usage: furtexgen <output file>
-#include <IL/il.h>
+#include "TextureGenerator.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,22 +20,9 @@ constexpr float StrandGap = 0.15f;  // least distance between two strands' rims,
 constexpr float RingWidth = 1.5f;  // transparent ring around each strand that takes its root colour
 constexpr float TaperPower = 1.0f;  // above 1 the cone's flanks are hollow: a sharper point
 constexpr std::uint64_t Seed = 0x5eed2000u;
-// The TGA header's x- and y-origin: two little-endian 16-bit fields from this byte on.
-constexpr std::size_t OriginOffset = 8;
 
-// A 64-bit linear congruential generator; the high half of the state is the output, which
-// is the well-mixed part. The same seed gives the same texture on every machine.
-struct Generator {
-    std::uint64_t state;
-
-    std::uint32_t Next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return std::uint32_t(state >> 32);
-    }
-    // Uniform in [0, 1).
-    float Unit() { return float(Next() >> 8) * (1.0f / 16777216.0f); }
-};
+using texgen::Generator;
+using texgen::ToByte;
 
 struct Texel {
     float alpha = 0.0f;
@@ -58,11 +42,6 @@ float WrappedDelta(float a, float b)
 {
     float d = std::fabs(a - b);
     return std::min(d, float(TextureSize) - d);
-}
-
-std::uint8_t ToByte(float v)
-{
-    return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 // Ground between the strands: dark soil green with a little per-texel variation. Only the
@@ -106,15 +85,7 @@ std::vector<Strand> PlaceStrands(Generator& random)
         else
             s.height = 0.12f + 0.38f * u;
 
-        // Hue from yellowish to bluish green, brightness per strand.
-        float hue = random.Unit();
-        float bright = 0.75f + 0.5f * random.Unit();
-        const float root[3] = {(0.14f + 0.12f * hue) * bright, 0.42f * bright,
-                               (0.12f - 0.07f * hue) * bright};
-        const float tip[3] = {(0.42f + 0.40f * hue) * bright, (0.90f + 0.10f * hue) * bright,
-                              (0.28f - 0.14f * hue) * bright};
-        std::copy(root, root + 3, s.root);
-        std::copy(tip, tip + 3, s.tip);
+        texgen::StrandColours(random, s.root, s.tip);
 
         const int bx = int(s.cx / CellSize);
         const int by = int(s.cy / CellSize);
@@ -183,10 +154,8 @@ void StampStrand(std::vector<Texel>& image, const Strand& s)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.tga>\n", argv[0]);
+    if (!texgen::HasOutputArgument(argc, argv))
         return 2;
-    }
 
     Generator random{Seed};
     std::vector<Texel> image(std::size_t(TextureSize) * TextureSize);
@@ -205,36 +174,5 @@ int main(int argc, char** argv)
         pixels.push_back(t.alpha > 0.0f && a == 0 ? std::uint8_t(1) : a);
     }
 
-    ilInit();
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    std::vector<unsigned char> file;
-    bool ok = ilTexImage(TextureSize, TextureSize, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
-                         pixels.data()) == IL_TRUE;
-    if (ok) {
-        const ILuint size = ilSaveL(IL_TGA, nullptr, 0);  // the size the file needs
-        file.resize(size);
-        ok = size > OriginOffset + 4 && ilSaveL(IL_TGA, file.data(), size) == size;
-    }
-    ILenum error = ilGetError();
-    ilDeleteImages(1, &name);
-    ilShutDown();
-    if (!ok) {
-        std::fprintf(stderr, "%s: cannot encode the texture (image library error 0x%x)\n", argv[0],
-                     unsigned(error));
-        return 1;
-    }
-    // DevIL's TGA writer leaves the high bytes of the x- and y-origin unset: both are 0 here.
-    std::fill(file.begin() + OriginOffset, file.begin() + OriginOffset + 4, 0);
-
-    std::FILE* out = std::fopen(argv[1], "wb");
-    ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (out && std::fclose(out) != 0)
-        ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[1], std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return texgen::WriteTga(argv[0], argv[1], TextureSize, TextureSize, pixels);
 }

@@ -18,6 +18,7 @@
 #include "scene/FurLook.h"
 #include "scene/FurScene.h"
 #include "tests/support/Feedback.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -62,20 +63,13 @@ protected:
         ArbGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        glext::glGenProgramsARB(1, &program);
-        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
-        glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                                  GLsizei(std::strlen(FinProgramText)), FinProgramText);
-        GLint position = 0;
-        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-        ASSERT_EQ(position, -1) << glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+        ASSERT_TRUE(program.Load(FinProgramText)) << program.Error();
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, 0.5f, 0.5f, 0.5f, 0.5f);
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 0.0f, 1.0f, 0.0f, 1.0f);
     }
     void TearDown() override
     {
-        if (program)
-            glext::glDeleteProgramsARB(1, &program);
+        program.Release();
         GlTest::TearDown();
     }
 
@@ -106,7 +100,7 @@ protected:
         });
     }
 
-    GLuint program = 0;
+    ArbProgram program;
 };
 
 TEST_F(FinProgramTest, OpacityRisesAsTheEdgeTurnsSideOn)

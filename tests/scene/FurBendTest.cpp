@@ -1,7 +1,6 @@
 // Gravity and wind as the scene hands them to the shell programs: nothing at all while
 // neither is set, the lean and 1 / H when they are, and a wind phase that moves with the
 // frame time.
-#include <cstring>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -11,6 +10,7 @@
 #include "glext/Extensions.h"
 #include "scene/FurLook.h"
 #include "scene/FurScene.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -23,24 +23,20 @@ protected:
         if (HasFatalFailure())
             return;
         const char* text = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
-        glext::glGenProgramsARB(1, &program);
-        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
-        glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                                  GLsizei(std::strlen(text)), text);
+        ASSERT_TRUE(program.Load(text)) << program.Error();
     }
     void TearDown() override
     {
         SceneLook = FurLook{};
         WindPhase = 0.0f;
-        if (program)
-            glext::glDeleteProgramsARB(1, &program);
+        program.Release();
         GlTest::TearDown();
     }
     void Local(int index, float out[4])
     {
         glext::glGetProgramLocalParameterfvARB(GL_VERTEX_PROGRAM_ARB, GLuint(index), out);
     }
-    GLuint program = 0;
+    ArbProgram program;
 };
 
 TEST_F(FurBendTest, NothingReachesTheProgramWithoutGravityOrWind)
@@ -88,10 +84,10 @@ TEST_F(FurBendTest, ClearingPutsTheShellProgramsBackUnbent)
     SceneLook.gravity = 2.0f;
     SceneLook.wind = 3.0f;
     SetBendParameters(m);
-    SurfaceProgram = program;  // the probe stands in for the torus's program
+    SurfaceProgram = program.Name();  // the probe stands in for the torus's program
     ClearBendParameters();
     SurfaceProgram = 0;
-    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program.Name());
     for (int index : {1, 2}) {
         float local[4];
         Local(index, local);

@@ -1,0 +1,83 @@
+#include "TextureGenerator.h"
+
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace texgen {
+
+namespace {
+
+// The TGA header's x- and y-origin: two little-endian 16-bit fields from this byte on.
+constexpr std::size_t OriginOffset = 8;
+
+}  // namespace
+
+bool HasOutputArgument(int argc, char** argv)
+{
+    if (argc == 2)
+        return true;
+    std::fprintf(stderr, "usage: %s <output.tga>\n", argv[0]);
+    return false;
+}
+
+void StrandColours(Generator& random, float root[3], float tip[3])
+{
+    const float hue = random.Unit();
+    const float bright = 0.75f + 0.5f * random.Unit();
+    root[0] = (0.14f + 0.12f * hue) * bright;
+    root[1] = 0.42f * bright;
+    root[2] = (0.12f - 0.07f * hue) * bright;
+    tip[0] = (0.42f + 0.40f * hue) * bright;
+    tip[1] = (0.90f + 0.10f * hue) * bright;
+    tip[2] = (0.28f - 0.14f * hue) * bright;
+}
+
+std::uint8_t ToByte(float v)
+{
+    return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+int WriteTga(const char* program, const char* path, int width, int height,
+             const std::vector<std::uint8_t>& pixels)
+{
+    ilInit();
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    std::vector<unsigned char> file;
+    // DevIL takes the pixels as void* but only reads them.
+    bool ok = ilTexImage(ILuint(width), ILuint(height), 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
+                         const_cast<std::uint8_t*>(pixels.data())) == IL_TRUE;
+    if (ok) {
+        const ILuint size = ilSaveL(IL_TGA, nullptr, 0);  // the size the file needs
+        file.resize(size);
+        ok = size > OriginOffset + 4 && ilSaveL(IL_TGA, file.data(), size) == size;
+    }
+    const ILenum error = ilGetError();
+    ilDeleteImages(1, &name);
+    ilShutDown();
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot encode the texture (image library error 0x%x)\n", program,
+                     unsigned(error));
+        return 1;
+    }
+    // DevIL's TGA writer leaves the high bytes of the x- and y-origin unset: both are 0 here.
+    std::fill(file.begin() + OriginOffset, file.begin() + OriginOffset + 4, 0);
+
+    std::FILE* out = std::fopen(path, "wb");
+    ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace texgen
