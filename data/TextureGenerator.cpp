@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace texgen {
 
@@ -69,12 +74,24 @@ int WriteTga(const char* program, const char* path, int width, int height,
     // DevIL's TGA writer leaves the high bytes of the x- and y-origin unset: both are 0 here.
     std::fill(file.begin() + OriginOffset, file.begin() + OriginOffset + 4, 0);
 
-    std::FILE* out = std::fopen(path, "wb");
+    // Into a temporary file beside the target, renamed over it once whole: a write that fails
+    // part way leaves the earlier texture as it was, not a truncated one newer than its inputs.
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
     if (out && std::fclose(out) != 0)
         ok = false;
+    else if (!out && fd >= 0)
+        close(fd);
+    if (ok && (fchmodat(AT_FDCWD, temporary.c_str(), 0644, 0) != 0 ||
+               std::rename(temporary.c_str(), path) != 0))
+        ok = false;
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, std::strerror(errno));
+        const int reason = errno;
+        if (fd >= 0)
+            unlink(temporary.c_str());
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, std::strerror(reason));
         return 1;
     }
     return 0;

@@ -106,20 +106,6 @@ TEST_F(ScreenshotTest, BackBufferComesOutOfTheFileTheRightWayUp)
     ASSERT_TRUE(WritePng(path, pixels, &error)) << error;
 }
 
-// The names in a folder, sorted, "." and ".." left out.
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Holds the size a process may give a file for the lifetime of the object; a write past it
 // fails with EFBIG (the signal it would also raise is ignored meanwhile).
 class FileSizeLimit {

@@ -158,6 +158,22 @@ TEST_F(FurTextureTest, GeneratorReportsFailure)
         << "a missing output path is an error";
 }
 
+TEST_F(FurTextureTest, AFailedWriteLeavesTheEarlierFileWhole)
+{
+    // A file size limit of a few kilobytes makes the write fail part way (with SIGXFSZ
+    // ignored, the write returns EFBIG): the earlier texture must stay as it was, with no
+    // temporary file beside it.
+    TempDir dir;
+    const std::string target = dir.File("out.tga");
+    dir.Write("out.tga", "the earlier texture");
+    const std::string command = "ulimit -f 8; trap '' XFSZ; exec '" + Generator() + "' '" +
+                                target + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the failed write is an error";
+    EXPECT_TRUE(ReadWholeFile(target) == "the earlier texture") << "the earlier file is untouched";
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.tga"}) << "no temporary file is left";
+}
+
 // Mean absolute alpha difference between column a and column b (or rows, when rows is set).
 double LineDifference(const Image& image, int a, int b, bool rows)
 {

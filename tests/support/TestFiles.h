@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The build's run folder: the demo binary and its three data files (FUR_RUN_DIR, else the
 // folder the build was configured with).
@@ -17,6 +18,9 @@ std::string EnvironmentValue(const char* name);
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// The names in a folder, sorted, "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Copies a file byte for byte, replacing `to`; false when either side fails.
 bool CopyWholeFile(const std::string& from, const std::string& to);
