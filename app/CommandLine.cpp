@@ -178,7 +178,7 @@ struct Parser {
     int argc = 0;
     const char* const* argv = nullptr;
     CommandLineResult result;
-    std::string seen;  // options already given, each between spaces
+    std::string seen;            // options already given, each between spaces
     const Look* look = nullptr;  // the --look given, applied once every option is read
 
     bool Given(const char* name) const
@@ -231,18 +231,10 @@ struct Parser {
         if (!Once(name))
             return false;
         switch (code) {
-        case OptionHelp:
-            o.action = CommandLineOptions::Action::ShowHelp;
-            return true;
-        case OptionVersion:
-            o.action = CommandLineOptions::Action::ShowVersion;
-            return true;
-        case OptionWatch:
-            o.watch = true;
-            return true;
-        case OptionFins:
-            o.scene.look.fins = true;
-            return true;
+        case OptionHelp: o.action = CommandLineOptions::Action::ShowHelp; return true;
+        case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
+        case OptionWatch: o.watch = true; return true;
+        case OptionFins: o.scene.look.fins = true; return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -324,8 +316,7 @@ struct Parser {
             if (!look)
                 return Fail("--look: " + Quoted(value) + " is neither plain nor best");
             return true;
-        default:
-            return Fail("unknown option " + Quoted(name));
+        default: return Fail("unknown option " + Quoted(name));
         }
     }
 

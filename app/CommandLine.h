@@ -57,7 +57,8 @@ std::string UsageText();
 std::string VersionText();
 
 // Parses and reports: on --help or --version prints to standard output and sets *exitCode
-// to 0, or to 1 with one line on standard error when the text cannot be written; on an error prints the error line and the usage to standard error and sets
-// *exitCode to 2. Returns true only when the demo should run with *options.
+// to 0, or to 1 with one line on standard error when the text cannot be written; on an error prints
+// the error line and the usage to standard error and sets *exitCode to 2. Returns true only when
+// the demo should run with *options.
 bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* options,
                        int* exitCode);

@@ -47,10 +47,7 @@ void LaunchStart()
         std::fprintf(stderr, "furdemo: --watch: %s\n", PlatformLastError());
 }
 
-void LaunchSceneReady()
-{
-    SceneApplyStartValues(Launch.scene);
-}
+void LaunchSceneReady() { SceneApplyStartValues(Launch.scene); }
 
 void LaunchPollWatchedFiles()
 {

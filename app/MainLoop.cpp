@@ -43,18 +43,30 @@ void ApplyCameraKeys()
     const float a = CameraTurnSpeed * FrameSeconds;
 
     // Tested in this order; each held key changes the view at once, relative to the camera.
-    if (KeyDown(VK_LEFT)) CameraTranslate(s, 0, 0);
-    if (KeyDown(VK_RIGHT)) CameraTranslate(-s, 0, 0);
-    if (KeyDown(VK_UP)) CameraTranslate(0, 0, s);
-    if (KeyDown(VK_DOWN)) CameraTranslate(0, 0, -s);
-    if (KeyDown(VK_PRIOR)) CameraTranslate(0, -s, 0);
-    if (KeyDown(VK_NEXT)) CameraTranslate(0, s, 0);
-    if (KeyDown('J')) CameraRotateY(-a);
-    if (KeyDown('L')) CameraRotateY(a);
-    if (KeyDown('I')) CameraRotateX(-a);
-    if (KeyDown('K')) CameraRotateX(a);
-    if (KeyDown('U')) CameraRotateZ(-a);
-    if (KeyDown('O')) CameraRotateZ(a);
+    if (KeyDown(VK_LEFT))
+        CameraTranslate(s, 0, 0);
+    if (KeyDown(VK_RIGHT))
+        CameraTranslate(-s, 0, 0);
+    if (KeyDown(VK_UP))
+        CameraTranslate(0, 0, s);
+    if (KeyDown(VK_DOWN))
+        CameraTranslate(0, 0, -s);
+    if (KeyDown(VK_PRIOR))
+        CameraTranslate(0, -s, 0);
+    if (KeyDown(VK_NEXT))
+        CameraTranslate(0, s, 0);
+    if (KeyDown('J'))
+        CameraRotateY(-a);
+    if (KeyDown('L'))
+        CameraRotateY(a);
+    if (KeyDown('I'))
+        CameraRotateX(-a);
+    if (KeyDown('K'))
+        CameraRotateX(a);
+    if (KeyDown('U'))
+        CameraRotateZ(-a);
+    if (KeyDown('O'))
+        CameraRotateZ(a);
 }
 
 namespace {
@@ -88,11 +100,13 @@ int AppMain(const CommandLineOptions& options)
     Launch = options;
     dataFolderState.named = options.dataFolder;
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
-        std::fprintf(stderr, "furdemo: cannot register the window class: %s\n", PlatformLastError());
+        std::fprintf(stderr, "furdemo: cannot register the window class: %s\n",
+                     PlatformLastError());
         return -1;
     }
-    HWND window = Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
-                              : CreateMainWindow("glclass", "glwin", 400, 400);
+    HWND window =
+        Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
+                    : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         PlatformShutdown();

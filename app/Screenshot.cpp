@@ -126,8 +126,8 @@ bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char
 
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string temporary = (slash == std::string::npos ? std::string() : folder) +
-                            ".furdemo-screenshot-XXXXXX";
+    std::string temporary =
+        (slash == std::string::npos ? std::string() : folder) + ".furdemo-screenshot-XXXXXX";
     const int fd = mkostemp(&temporary[0], O_CLOEXEC);
     if (fd < 0) {
         *error = Reason(errno);
@@ -136,8 +136,8 @@ bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char
     // mkostemp makes the file for its owner only; the screenshot gets what a new file gets.
     const mode_t mask = umask(0);
     umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size()) &&
-              fsync(fd) == 0;
+    bool ok =
+        fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

@@ -144,30 +144,17 @@ void Drag(HWND window, LPARAM lParam)
 LRESULT MainWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_SIZE:
-        Resize(lParam);
-        return 0;
-    case WM_PAINT:
-        Paint(window);
-        return 0;
-    case WM_CHAR:
-        Character(wParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        Drag(window, lParam);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_SIZE: Resize(lParam); return 0;
+    case WM_PAINT: Paint(window); return 0;
+    case WM_CHAR: Character(wParam); return 0;
+    case WM_MOUSEMOVE: Drag(window, lParam); return 0;
     case WM_LBUTTONDOWN:
         DragActive = true;
         DragLastX = SignedLowWord(std::uintptr_t(lParam));
         DragLastY = SignedHighWord(std::uintptr_t(lParam));
         return 0;
-    case WM_LBUTTONUP:
-        DragActive = false;
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    case WM_LBUTTONUP: DragActive = false; return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }

@@ -9,8 +9,8 @@
 
 // Written only by MainWindowProc (which also writes ClientWidth and ClientHeight) and put back
 // by ResetWindowProcState.
-extern bool& SceneReady;  // read by the window procedure's paint and by the main loop, which
-                          // reloads watched program files only once the scene is set up
+extern bool& SceneReady;        // read by the window procedure's paint and by the main loop, which
+                                // reloads watched program files only once the scene is set up
 extern bool& EntryLineOpen;     // read by the window procedure's entry line
 extern std::string& InputLine;  // read by the main loop, which shows it while the line is open
 extern bool& DragActive;        // read by the window procedure's drag

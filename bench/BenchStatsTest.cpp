@@ -22,12 +22,9 @@ TEST(BenchStats, PercentileByNearestRank)
         double p;
         double expected;
     } cases[] = {
-        {twenty, 95, 19},   // rank ceil(19) = 19
-        {twenty, 100, 20},
-        {twenty, 50, 10},
-        {twenty, 1, 1},
-        {{7}, 95, 7},
-        {{3, 1, 2}, 95, 3},  // rank ceil(2.85) = 3
+        {twenty, 95, 19},  // rank ceil(19) = 19
+        {twenty, 100, 20}, {twenty, 50, 10},   {twenty, 1, 1},
+        {{7}, 95, 7},      {{3, 1, 2}, 95, 3},  // rank ceil(2.85) = 3
         {{}, 95, 0},
     };
     for (const Case& c : cases)

@@ -15,22 +15,22 @@ struct Size {
 
 // The workloads by the names the table, the JSON and the plot use.
 namespace workload {
-constexpr const char* Ours = "ours";               // the scene's own SceneRender
-constexpr const char* Fins = "fins";               // ours with the fins (--fins)
-constexpr const char* Gravity = "gravity";         // ours bent by gravity 1 (--gravity 1)
-constexpr const char* Wind = "wind";               // ours swayed by wind 2 (--wind 2)
-constexpr const char* Peer = "peer";               // instanced GLSL, innermost shell first
-constexpr const char* Outer = "outer";             // GLSL, outermost first, a draw per shell
-constexpr const char* OuterSingle = "outer1";      // GLSL, outermost first, one instanced draw
-constexpr const char* WindowFill = "window_fill";  // as many textured full-window layers
-constexpr const char* TriangleFloor = "triangles"; // ours' lists and lift, cheapest state
-constexpr const char* RectFill = "rect_fill";      // ours' fragment count as screen rectangles
-constexpr const char* OursQ = "ours_q";            // ours with Q held (highest anisotropy)
-constexpr const char* Floor = "floor";             // clear, the overlay, the swap
-constexpr const char* Swap = "swap";               // clear and the swap alone
-constexpr const char* Glyphs = "glyphs";           // the overlay's GL calls alone, and the swap
-constexpr const char* Msaa = "msaa4";              // ours on a 4-sample frame, as with --msaa 4
-constexpr const char* Best = "best";               // ours with --look best: all of the above
+constexpr const char* Ours = "ours";                // the scene's own SceneRender
+constexpr const char* Fins = "fins";                // ours with the fins (--fins)
+constexpr const char* Gravity = "gravity";          // ours bent by gravity 1 (--gravity 1)
+constexpr const char* Wind = "wind";                // ours swayed by wind 2 (--wind 2)
+constexpr const char* Peer = "peer";                // instanced GLSL, innermost shell first
+constexpr const char* Outer = "outer";              // GLSL, outermost first, a draw per shell
+constexpr const char* OuterSingle = "outer1";       // GLSL, outermost first, one instanced draw
+constexpr const char* WindowFill = "window_fill";   // as many textured full-window layers
+constexpr const char* TriangleFloor = "triangles";  // ours' lists and lift, cheapest state
+constexpr const char* RectFill = "rect_fill";       // ours' fragment count as screen rectangles
+constexpr const char* OursQ = "ours_q";             // ours with Q held (highest anisotropy)
+constexpr const char* Floor = "floor";              // clear, the overlay, the swap
+constexpr const char* Swap = "swap";                // clear and the swap alone
+constexpr const char* Glyphs = "glyphs";            // the overlay's GL calls alone, and the swap
+constexpr const char* Msaa = "msaa4";               // ours on a 4-sample frame, as with --msaa 4
+constexpr const char* Best = "best";                // ours with --look best: all of the above
 }  // namespace workload
 
 // Samples of one workload at one size, model and shell count, each frame by the wall clock

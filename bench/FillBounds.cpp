@@ -161,7 +161,7 @@ void DrawRectFill(const std::vector<unsigned long>& fragments, int width, int he
 }
 
 unsigned long CountRectFillFragments(const std::vector<unsigned long>& fragments, int width,
-                                  int height)
+                                     int height)
 {
     GLuint query = 0;
     benchGl.GenQueries(1, &query);

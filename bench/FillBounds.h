@@ -38,4 +38,4 @@ void DrawRectFill(const std::vector<unsigned long>& fragments, int width, int he
 
 // The fragments DrawRectFill rasterises, counted with one occlusion query.
 unsigned long CountRectFillFragments(const std::vector<unsigned long>& fragments, int width,
-                                  int height);
+                                     int height);

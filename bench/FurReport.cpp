@@ -69,8 +69,9 @@ int main(int argc, char** argv)
                 return Fail(std::string("cannot read ") + argv[i]);
             blocks += one;
         }
-        return WriteFile(argv[2], SpliceBlocks(text, blocks)) ? 0
-                                                              : Fail(std::string("cannot write ") + argv[2]);
+        return WriteFile(argv[2], SpliceBlocks(text, blocks))
+                   ? 0
+                   : Fail(std::string("cannot write ") + argv[2]);
     }
     std::fprintf(stderr,
                  "usage: furreport micro COMMIT FURMICRO.json OUT.md\n"

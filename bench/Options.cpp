@@ -51,11 +51,11 @@ void Usage()
         "  --dump DIR               write the pictures compared for coverage as PPM files\n");
 }
 
-const char* const KnownWorkloads[] = {workload::Ours,        workload::Peer,       workload::Outer,
-                                      workload::OuterSingle, workload::WindowFill, workload::TriangleFloor,
-                                      workload::RectFill,    workload::Floor,      workload::Fins,
-                                      workload::Gravity,     workload::Wind,       workload::Msaa,
-                                      workload::Best,        workload::OursQ};
+const char* const KnownWorkloads[] = {
+    workload::Ours,       workload::Peer,          workload::Outer,    workload::OuterSingle,
+    workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor,
+    workload::Fins,       workload::Gravity,       workload::Wind,     workload::Msaa,
+    workload::Best,       workload::OursQ};
 
 }  // namespace
 

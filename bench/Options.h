@@ -12,9 +12,9 @@ struct Options {
     std::vector<unsigned> shells = {1, 2, 4, 8, 16, 30, 64, 128, 256};
     std::vector<int> models = {1, 0};
     std::vector<std::string> workloads = {
-        workload::Ours,       workload::Peer,  workload::Outer, workload::OuterSingle,
+        workload::Ours,       workload::Peer,          workload::Outer,    workload::OuterSingle,
         workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor,
-        workload::Fins,       workload::Gravity,       workload::Wind, workload::Msaa,
+        workload::Fins,       workload::Gravity,       workload::Wind,     workload::Msaa,
         workload::Best,       workload::OursQ};
     unsigned headlineShells = 30;  // the shell count of the Markdown tables; the demo's default
     int frames = 20;

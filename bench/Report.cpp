@@ -20,10 +20,9 @@ namespace {
 constexpr double DifferingTolerancePct = 0.1;
 constexpr double BeyondTolerancePct = 100.0 * 20.0 / 230400.0;
 
-const char* const ShellWorkloads[] = {workload::Ours,          workload::Peer,
-                                      workload::Outer,         workload::OuterSingle,
-                                      workload::TriangleFloor, workload::RectFill,
-                                      workload::WindowFill};
+const char* const ShellWorkloads[] = {
+    workload::Ours,          workload::Peer,     workload::Outer,     workload::OuterSingle,
+    workload::TriangleFloor, workload::RectFill, workload::WindowFill};
 const char* const PeerWorkloads[] = {workload::Peer, workload::Outer, workload::OuterSingle};
 // The scene's own frame with an option on, timed against the frame without it.
 const char* const LookWorkloads[] = {workload::Fins, workload::Gravity, workload::Wind,
@@ -41,7 +40,8 @@ std::string Label(const std::string& name)
     if (name == workload::OuterSingle)
         return "strong peer: GLSL, outermost first, one instanced draw";
     if (name == workload::TriangleFloor)
-        return "same-triangle floor: ours' lists, a lift-only program, no texture, alpha or depth test";
+        return "same-triangle floor: ours' lists, a lift-only program, no texture, alpha or depth "
+               "test";
     if (name == workload::RectFill)
         return "rectangle fill: ours' fragment count as flat screen rectangles";
     if (name == workload::WindowFill)
@@ -313,8 +313,8 @@ std::string OverlayBlock(const Options& o, const RunData& d)
             return Fixed(Median(wall), 2) + " (" + Fixed(Median(cpu), 2) + ")";
         };
         out << "| " << SizeText(size) << " | " << both(f->demo, f->demoCpu) << " | "
-            << both(f->overlay, f->overlayCpu) << " | " << both(g->overlay, g->overlayCpu)
-            << " | " << both(s->overlay, s->overlayCpu) << " | ";
+            << both(f->overlay, f->overlayCpu) << " | " << both(g->overlay, g->overlayCpu) << " | "
+            << both(s->overlay, s->overlayCpu) << " | ";
         if (ours && beside)
             out << both(ours->overlay, ours->overlayCpu) << " | "
                 << both(beside->overlay, beside->overlayCpu) << " | "
@@ -383,9 +383,8 @@ std::string CoverageBlock(const Options& o, const RunData& d)
         if (!worst)
             continue;
         out << "| " << Label(peer) << " | " << Fixed(worst->differingPct, 3) << " % | "
-            << Fixed(beyond, 4) << " % | " << Fixed(mismatch, 3) << " % | "
-            << SizeText(worst->size) << ", " << worst->model << ", " << worst->shells
-            << " shells | "
+            << Fixed(beyond, 4) << " % | " << Fixed(mismatch, 3) << " % | " << SizeText(worst->size)
+            << ", " << worst->model << ", " << worst->shells << " shells | "
             << (same ? "same picture"
                      : "**different picture**: its lighting or lift rounds otherwise than "
                        "the ARB programs'")
@@ -475,9 +474,9 @@ std::string FullTable(const Options& o, const RunData& d)
                     << Fixed(Median(ours->drawCpu), 2) << " | " << Fixed(Median(ours->draw), 2)
                     << " | " << Fixed(Median(ours->demo), 2) << " | "
                     << Fixed(Median(ours->overlay), 2);
-                for (const char* w : {workload::Peer, workload::Outer, workload::OuterSingle,
-                                      workload::TriangleFloor, workload::RectFill,
-                                      workload::WindowFill}) {
+                for (const char* w :
+                     {workload::Peer, workload::Outer, workload::OuterSingle,
+                      workload::TriangleFloor, workload::RectFill, workload::WindowFill}) {
                     const Result* r = Find(d.results, size, name, w, n);
                     out << " | " << Fixed(Ratio(ours, r, Clocks::Cpu), 2) << " ("
                         << Fixed(Ratio(ours, r, Clocks::Wall), 2) << ")";
@@ -527,9 +526,9 @@ std::string AnisotropyBlock(const Options& o, const RunData& d)
             const Result* on = Find(d.results, size, name, workload::OursQ, n);
             if (!off || !on)
                 continue;
-            out << "| " << SizeText(size) << " | " << name << " | " << Fixed(Median(off->drawCpu), 1)
-                << " (" << Fixed(Median(off->draw), 1) << ") | " << Fixed(Median(on->drawCpu), 1)
-                << " (" << Fixed(Median(on->draw), 1) << ") | **"
+            out << "| " << SizeText(size) << " | " << name << " | "
+                << Fixed(Median(off->drawCpu), 1) << " (" << Fixed(Median(off->draw), 1) << ") | "
+                << Fixed(Median(on->drawCpu), 1) << " (" << Fixed(Median(on->draw), 1) << ") | **"
                 << Fixed(Ratio(on, off, Clocks::Cpu), 2) << "** ("
                 << Fixed(Ratio(on, off, Clocks::Wall), 2) << ") |\n";
         }
@@ -740,10 +739,7 @@ bool IsBlockStart(const std::string& line)
            line.compare(line.size() - 4, 4, " -->") == 0;
 }
 
-bool IsBlockEnd(const std::string& line)
-{
-    return line.compare(0, 18, "<!-- end furbench:") == 0;
-}
+bool IsBlockEnd(const std::string& line) { return line.compare(0, 18, "<!-- end furbench:") == 0; }
 
 }  // namespace
 
@@ -755,9 +751,9 @@ std::string MicroBlock(const nlohmann::json& micro, const std::string& commit)
     if (micro.contains("benchmarks"))
         for (const nlohmann::json& b : micro["benchmarks"]) {
             const std::string unit = b.value("time_unit", "ns");
-            out << "| `" << b.value("name", "") << "` | "
-                << Significant(b.value("real_time", NAN)) << " " << unit << " | "
-                << Significant(b.value("cpu_time", NAN)) << " " << unit << " |\n";
+            out << "| `" << b.value("name", "") << "` | " << Significant(b.value("real_time", NAN))
+                << " " << unit << " | " << Significant(b.value("cpu_time", NAN)) << " " << unit
+                << " |\n";
         }
     out << "<!-- end furbench:micro:table -->\n";
     return out.str();

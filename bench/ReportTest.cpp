@@ -35,29 +35,37 @@ TEST(DemoFramesBlock, MedianOverTheRoundsAndTheRatio)
 
 TEST(MicroBlock, OneRowPerBenchmarkInItsUnit)
 {
-    const nlohmann::json micro = {
-        {"benchmarks",
-         {{{"name", "BM_FractalNoise"}, {"real_time", 293.4}, {"cpu_time", 292.6}, {"time_unit", "ns"}},
-          {{"name", "BM_TerrainMesh/30"}, {"real_time", 35.94}, {"cpu_time", 3.591}, {"time_unit", "us"}}}}};
+    const nlohmann::json micro = {{"benchmarks",
+                                   {{{"name", "BM_FractalNoise"},
+                                     {"real_time", 293.4},
+                                     {"cpu_time", 292.6},
+                                     {"time_unit", "ns"}},
+                                    {{"name", "BM_TerrainMesh/30"},
+                                     {"real_time", 35.94},
+                                     {"cpu_time", 3.591},
+                                     {"time_unit", "us"}}}}};
     const std::string block = MicroBlock(micro, "abc1234");
     EXPECT_NE(block.find("| `BM_FractalNoise` | 293 ns | 293 ns |"), std::string::npos) << block;
-    EXPECT_NE(block.find("| `BM_TerrainMesh/30` | 35.9 us | 3.59 us |"), std::string::npos) << block;
+    EXPECT_NE(block.find("| `BM_TerrainMesh/30` | 35.9 us | 3.59 us |"), std::string::npos)
+        << block;
     EXPECT_NE(block.find("commit `abc1234`"), std::string::npos) << block;
 }
 
 TEST(SpliceBlocks, ReplacesTheBlocksOfTheSameNameOnly)
 {
-    const std::string target = "# Title\n"
-                               "<!-- furbench:main:headline -->\nold headline\n"
-                               "<!-- end furbench:main:headline -->\n"
-                               "between\n"
-                               "<!-- furbench:main:overlay -->\nold overlay\n"
-                               "<!-- end furbench:main:overlay -->\n"
-                               "after\n";
-    const std::string blocks = "<!-- furbench:main:headline -->\nnew headline\nsecond line\n"
-                               "<!-- end furbench:main:headline -->\n\n"
-                               "<!-- furbench:main:fits -->\nnot in the target\n"
-                               "<!-- end furbench:main:fits -->\n";
+    const std::string target =
+        "# Title\n"
+        "<!-- furbench:main:headline -->\nold headline\n"
+        "<!-- end furbench:main:headline -->\n"
+        "between\n"
+        "<!-- furbench:main:overlay -->\nold overlay\n"
+        "<!-- end furbench:main:overlay -->\n"
+        "after\n";
+    const std::string blocks =
+        "<!-- furbench:main:headline -->\nnew headline\nsecond line\n"
+        "<!-- end furbench:main:headline -->\n\n"
+        "<!-- furbench:main:fits -->\nnot in the target\n"
+        "<!-- end furbench:main:fits -->\n";
     EXPECT_EQ(SpliceBlocks(target, blocks),
               "# Title\n"
               "<!-- furbench:main:headline -->\nnew headline\nsecond line\n"

@@ -16,12 +16,12 @@
 #include <functional>
 
 #include "app/CommandLine.h"
+#include "bench/FillBounds.h"
+#include "bench/ModernPeer.h"
 #include "context/FrameClock.h"
 #include "context/MultisampleFrame.h"
 #include "context/RenderContext.h"
 #include "context/Window.h"
-#include "bench/FillBounds.h"
-#include "bench/ModernPeer.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "math/Matrix4.h"
@@ -338,10 +338,9 @@ Result NewResult(const Size& size, const std::string& model, const char* name, u
 int WorkloadCount(const Options& o)
 {
     int perModel = 0;
-    for (const char* name :
-         {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
-          workload::TriangleFloor, workload::RectFill, workload::Fins, workload::Gravity,
-          workload::Wind, workload::Msaa, workload::Best})
+    for (const char* name : {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
+                             workload::TriangleFloor, workload::RectFill, workload::Fins,
+                             workload::Gravity, workload::Wind, workload::Msaa, workload::Best})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
     const bool headline =
@@ -507,12 +506,13 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                                 }});
             if (o.Wants(workload::RectFill)) {
                 const std::vector<unsigned long> perShell = data.fragments.back().perShell;
-                jobs.push_back({NewResult(size, name, workload::RectFill, n), [model, perShell, w, h] {
-                                    QueueSceneLines(FurModels[model]);
-                                    ClearBuffers();
-                                    DrawRectFill(perShell, w, h);
-                                    FinishFrame();
-                                }});
+                jobs.push_back(
+                    {NewResult(size, name, workload::RectFill, n), [model, perShell, w, h] {
+                         QueueSceneLines(FurModels[model]);
+                         ClearBuffers();
+                         DrawRectFill(perShell, w, h);
+                         FinishFrame();
+                     }});
             }
         }
         // The overlay's floor in the same rounds as the scene's frames at the headline count,

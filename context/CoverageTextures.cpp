@@ -36,8 +36,9 @@ std::vector<std::uint8_t> Halve(const std::vector<std::uint8_t>& level, int widt
             double weighted[3] = {0, 0, 0}, plain[3] = {0, 0, 0}, alpha = 0;
             for (int dy = 0; dy < sy; ++dy)
                 for (int dx = 0; dx < sx; ++dx) {
-                    const std::uint8_t* t =
-                        &level[(std::size_t(y * sy + dy) * std::size_t(width) + std::size_t(x * sx + dx)) * 4];
+                    const std::uint8_t* t = &level[(std::size_t(y * sy + dy) * std::size_t(width) +
+                                                    std::size_t(x * sx + dx)) *
+                                                   4];
                     const double a = t[3] / 255.0;
                     for (int c = 0; c < 3; ++c) {
                         weighted[c] += t[c] * a;

@@ -10,8 +10,9 @@ constexpr int FrameHistorySize = 20;
 // The previous frame's duration, and the last durations (oldest first, FrameTimeCount of them
 // valid, a count that only grows to FrameHistorySize).
 extern float& FrameSeconds;  // written by RenderFrame; read by the camera keys and the scene
-extern float (&FrameTimeHistory)[FrameHistorySize];  // written by RecordFrameTime; read by FinishFrame
-extern int& FrameTimeCount;                          // written by RecordFrameTime; read by FinishFrame
+extern float (
+    &FrameTimeHistory)[FrameHistorySize];  // written by RecordFrameTime; read by FinishFrame
+extern int& FrameTimeCount;                // written by RecordFrameTime; read by FinishFrame
 // Puts the three above back to their start values, as a fresh process has them.
 void ResetFrameClock();
 

@@ -74,23 +74,24 @@ bool MultisampleFrameInit(int samples)
         return false;
     }
     FramebufferEntries& gl = frame.gl;
-    const bool fetched = Fetch(&gl.genFramebuffers, "glGenFramebuffers") &&
-                         Fetch(&gl.deleteFramebuffers, "glDeleteFramebuffers") &&
-                         Fetch(&gl.bindFramebuffer, "glBindFramebuffer") &&
-                         Fetch(&gl.genRenderbuffers, "glGenRenderbuffers") &&
-                         Fetch(&gl.deleteRenderbuffers, "glDeleteRenderbuffers") &&
-                         Fetch(&gl.bindRenderbuffer, "glBindRenderbuffer") &&
-                         Fetch(&gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
-                         Fetch(&gl.framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-                         Fetch(&gl.checkFramebufferStatus, "glCheckFramebufferStatus") &&
-                         Fetch(&gl.blitFramebuffer, "glBlitFramebuffer") &&
-                         Fetch(&gl.getRenderbufferParameteriv, "glGetRenderbufferParameteriv");
+    const bool fetched =
+        Fetch(&gl.genFramebuffers, "glGenFramebuffers") &&
+        Fetch(&gl.deleteFramebuffers, "glDeleteFramebuffers") &&
+        Fetch(&gl.bindFramebuffer, "glBindFramebuffer") &&
+        Fetch(&gl.genRenderbuffers, "glGenRenderbuffers") &&
+        Fetch(&gl.deleteRenderbuffers, "glDeleteRenderbuffers") &&
+        Fetch(&gl.bindRenderbuffer, "glBindRenderbuffer") &&
+        Fetch(&gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
+        Fetch(&gl.framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+        Fetch(&gl.checkFramebufferStatus, "glCheckFramebufferStatus") &&
+        Fetch(&gl.blitFramebuffer, "glBlitFramebuffer") &&
+        Fetch(&gl.getRenderbufferParameteriv, "glGetRenderbufferParameteriv");
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     if (!fetched || samples > maxSamples) {
-        problem = fetched ? "the driver draws at most " + std::to_string(maxSamples) +
-                                " samples a pixel"
-                          : std::string("the driver gives no framebuffer entry points");
+        problem =
+            fetched ? "the driver draws at most " + std::to_string(maxSamples) + " samples a pixel"
+                    : std::string("the driver gives no framebuffer entry points");
         frame = {};
         return false;
     }
@@ -101,8 +102,8 @@ bool MultisampleFrameInit(int samples)
     // A first storage proves that the driver takes this sample count at all.
     if (!MultisampleFrameBegin(16, 16)) {
         MultisampleFrameRelease();
-        problem = "the driver refuses a multisampled frame of " + std::to_string(samples) +
-                  " samples";
+        problem =
+            "the driver refuses a multisampled frame of " + std::to_string(samples) + " samples";
         return false;
     }
     // The driver may give more samples than asked for (the software one gives 4 for 2).
@@ -147,8 +148,7 @@ bool MultisampleFrameBegin(int width, int height)
                                    frame.colour);
         gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                    frame.depth);
-        frame.storageOk =
-            gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        frame.storageOk = gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         frame.width = width;
         frame.height = height;
     }

@@ -7,10 +7,10 @@
 #include "platform/Platform.h"
 
 // Each written by InitRenderContext and cleared by ReleaseRenderContext, nothing else.
-extern HDC WindowDC;             // read by the overlay's swap and the first paint's loading text
-extern HGLRC RenderContext;      // read only here
-extern unsigned FontListBase;    // read by the overlay's text
-extern TEXTMETRIC FontMetrics;   // read by the overlay's layout (tmHeight, tmAveCharWidth)
+extern HDC WindowDC;            // read by the overlay's swap and the first paint's loading text
+extern HGLRC RenderContext;     // read only here
+extern unsigned FontListBase;   // read by the overlay's text
+extern TEXTMETRIC FontMetrics;  // read by the overlay's layout (tmHeight, tmAveCharWidth)
 
 bool InitRenderContext();
 void ReleaseRenderContext();

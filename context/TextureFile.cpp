@@ -24,8 +24,8 @@ struct TargaHeader {
     unsigned width;
     unsigned height;
     unsigned pixelBits;
-    std::uint64_t dataStart;   // offset of the first pixel byte
-    unsigned bytesPerPixel;    // of the stored pixels (an index byte for colour-mapped types)
+    std::uint64_t dataStart;  // offset of the first pixel byte
+    unsigned bytesPerPixel;   // of the stored pixels (an index byte for colour-mapped types)
 };
 
 unsigned Word(const unsigned char* p) { return unsigned(p[0]) | (unsigned(p[1]) << 8); }
@@ -52,7 +52,8 @@ const char* HeaderProblem(const unsigned char* bytes, std::size_t size, TargaHea
         return "unknown colour-map type";
     const bool hasMap = h.colorMapType == 1;
     switch (h.imageType) {
-    case 1: case 9:
+    case 1:
+    case 9:
         // The library expands 8-bit indices only; wider ones give no texture at all.
         if (!hasMap || h.mapLength == 0)
             return "colour-mapped image without a colour map";
@@ -63,7 +64,8 @@ const char* HeaderProblem(const unsigned char* bytes, std::size_t size, TargaHea
         if (h.mapEntryBits == 15 || h.mapEntryBits == 16)
             return "colour map of 15- or 16-bit entries, which the image library decodes wrongly";
         break;
-    case 2: case 10:
+    case 2:
+    case 10:
         if (h.pixelBits != 15 && h.pixelBits != 16 && h.pixelBits != 24 && h.pixelBits != 32)
             return "true-colour pixel depth other than 15, 16, 24 or 32 bits";
         // The library's true-colour and grey readers do not skip a colour map: they would
@@ -71,7 +73,8 @@ const char* HeaderProblem(const unsigned char* bytes, std::size_t size, TargaHea
         if (hasMap)
             return "true-colour image with a colour map, which the image library reads as pixels";
         break;
-    case 3: case 11:
+    case 3:
+    case 11:
         if (h.pixelBits == 16)
             return "16-bit grey, which the image library decodes wrongly";
         if (h.pixelBits != 8)
@@ -79,8 +82,7 @@ const char* HeaderProblem(const unsigned char* bytes, std::size_t size, TargaHea
         if (hasMap)
             return "grey image with a colour map, which the image library reads as pixels";
         break;
-    default:
-        return "image type the reader does not handle";
+    default: return "image type the reader does not handle";
     }
     if (hasMap && h.mapEntryBits != 24 && h.mapEntryBits != 32)
         return "colour-map entry depth other than 15, 16, 24 or 32 bits";  // 15 and 16 above

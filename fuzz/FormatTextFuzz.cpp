@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int pos = 0;
     for (std::size_t i = 0; i < size && i < 4; ++i)
         pos = int(unsigned(pos) << 8 | data[i]);
-    const std::string compiled = FormatString("compilation result: %s, pos: %d, (%s)", text, pos, text);
+    const std::string compiled =
+        FormatString("compilation result: %s, pos: %d, (%s)", text, pos, text);
     char middle[32];
     std::snprintf(middle, sizeof middle, ", pos: %d, (", pos);
     Require(compiled == "compilation result: " + argument + middle + argument + ")");

@@ -73,12 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ProgramResources counted = CountProgramResources(text);
     Require(counted.parameters >= 0 && counted.instructions >= 0);
     const long long small = size > 4 ? data[4] % 16 : 4;
-    for (const ProgramLimits limits : {ProgramLimits{small, 1LL << 40}, ProgramLimits{1LL << 40, small},
-                                       ProgramLimits{ProgramParameterCap, ProgramInstructionCap}}) {
+    for (const ProgramLimits limits :
+         {ProgramLimits{small, 1LL << 40}, ProgramLimits{1LL << 40, small},
+          ProgramLimits{ProgramParameterCap, ProgramInstructionCap}}) {
         int position = -2;
         const std::string refusal = ProgramTextRefusal(text, limits, position);
-        const bool passes = counted.parameters > limits.parameters ||
-                            counted.instructions > limits.instructions;
+        const bool passes =
+            counted.parameters > limits.parameters || counted.instructions > limits.instructions;
         Require(refusal.empty() != passes);
         Require(refusal.empty() ? position == -1
                                 : position >= 0 && std::size_t(position) < text.size());

@@ -33,10 +33,7 @@ void SplitCoordinate(float v, int& index, float& fraction)
 
 }  // namespace
 
-void SeedRandom(std::uint32_t seed)
-{
-    RandomState = seed;
-}
+void SeedRandom(std::uint32_t seed) { RandomState = seed; }
 
 int NextRandom()
 {

@@ -9,8 +9,8 @@
 extern float NoiseLattice[256][256];
 
 void SeedRandom(std::uint32_t seed);
-int NextRandom();          // 0 .. 32767
-float LatticeRandom();     // -1 .. 1
+int NextRandom();       // 0 .. 32767
+float LatticeRandom();  // -1 .. 1
 void FillNoiseLattice();
 double CosineInterpolate(float a, float b, float t);
 double LatticeNoise(float x, float y);

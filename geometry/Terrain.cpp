@@ -25,10 +25,7 @@ void SetTerrainGrid(int countX, int countZ)
     TerrainGridZ = countZ;
 }
 
-unsigned BuildTerrain()
-{
-    return BuildTerrainList(6.0f, 0.124f);
-}
+unsigned BuildTerrain() { return BuildTerrainList(6.0f, 0.124f); }
 
 unsigned BuildTerrainList(float heightScale, float noiseScale)
 {

@@ -27,8 +27,8 @@ using PFNWGLFREEMEMORYNVPROC = void (*)(void* pointer);
 
 using PFNWGLCREATEBUFFERREGIONARBPROC = WindowHandle (*)(HDC dc, int layerPlane, unsigned type);
 using PFNWGLDELETEBUFFERREGIONARBPROC = void (*)(WindowHandle region);
-using PFNWGLSAVEBUFFERREGIONARBPROC = WindowBool (*)(WindowHandle region, int x, int y,
-                                                     int width, int height);
+using PFNWGLSAVEBUFFERREGIONARBPROC = WindowBool (*)(WindowHandle region, int x, int y, int width,
+                                                     int height);
 using PFNWGLRESTOREBUFFERREGIONARBPROC = WindowBool (*)(WindowHandle region, int x, int y,
                                                         int width, int height, int xSource,
                                                         int ySource);
@@ -36,19 +36,19 @@ using PFNWGLRESTOREBUFFERREGIONARBPROC = WindowBool (*)(WindowHandle region, int
 using PFNWGLMAKECONTEXTCURRENTARBPROC = WindowBool (*)(HDC drawDc, HDC readDc, HGLRC context);
 using PFNWGLGETCURRENTREADDCARBPROC = HDC (*)();
 
-using PFNWGLCREATEPBUFFERARBPROC = HPBUFFERARB (*)(HDC dc, int pixelFormat, int width,
-                                                   int height, const int* attributes);
+using PFNWGLCREATEPBUFFERARBPROC = HPBUFFERARB (*)(HDC dc, int pixelFormat, int width, int height,
+                                                   const int* attributes);
 using PFNWGLGETPBUFFERDCARBPROC = HDC (*)(HPBUFFERARB pbuffer);
 using PFNWGLRELEASEPBUFFERDCARBPROC = int (*)(HPBUFFERARB pbuffer, HDC dc);
 using PFNWGLDESTROYPBUFFERARBPROC = WindowBool (*)(HPBUFFERARB pbuffer);
 using PFNWGLQUERYPBUFFERARBPROC = WindowBool (*)(HPBUFFERARB pbuffer, int attribute, int* value);
 
-using PFNWGLGETPIXELFORMATATTRIBIVARBPROC = WindowBool (*)(HDC dc, int pixelFormat,
-                                                           int layerPlane, unsigned count,
-                                                           const int* attributes, int* values);
-using PFNWGLGETPIXELFORMATATTRIBFVARBPROC = WindowBool (*)(HDC dc, int pixelFormat,
-                                                           int layerPlane, unsigned count,
-                                                           const int* attributes, float* values);
+using PFNWGLGETPIXELFORMATATTRIBIVARBPROC = WindowBool (*)(HDC dc, int pixelFormat, int layerPlane,
+                                                           unsigned count, const int* attributes,
+                                                           int* values);
+using PFNWGLGETPIXELFORMATATTRIBFVARBPROC = WindowBool (*)(HDC dc, int pixelFormat, int layerPlane,
+                                                           unsigned count, const int* attributes,
+                                                           float* values);
 using PFNWGLCHOOSEPIXELFORMATARBPROC = WindowBool (*)(HDC dc, const int* intAttributes,
                                                       const float* floatAttributes,
                                                       unsigned maxFormats, int* formats,

@@ -13,10 +13,7 @@ namespace {
 
 // The elementary transform goes on the right of the array product, so it acts after the
 // current view, in eye coordinates: every move and turn is relative to the camera.
-void ComposeView(const Matrix4& e)
-{
-    ViewMatrix = ViewMatrix * e;
-}
+void ComposeView(const Matrix4& e) { ViewMatrix = ViewMatrix * e; }
 
 }  // namespace
 
@@ -48,20 +45,11 @@ void CameraRotateZ(float angle)
     ComposeView(e);
 }
 
-Matrix4 GetCameraPose()
-{
-    return ViewMatrix.Inverse();
-}
+Matrix4 GetCameraPose() { return ViewMatrix.Inverse(); }
 
-void SetCameraPose(const Matrix4& pose)
-{
-    ViewMatrix = pose.Inverse();
-}
+void SetCameraPose(const Matrix4& pose) { ViewMatrix = pose.Inverse(); }
 
-void ApplyView()
-{
-    glLoadMatrixf(ViewMatrix.m);
-}
+void ApplyView() { glLoadMatrixf(ViewMatrix.m); }
 
 // Expects the projection matrix current and already reset by the caller. Pi is the
 // single-precision constant; each intermediate is kept as a float, the tangent in double.

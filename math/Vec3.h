@@ -10,10 +10,27 @@ struct Vec3 {
     Vec3() = default;  // components unset, as for any plain float triple
     Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-    void Set(float x_, float y_, float z_) { x = x_; y = y_; z = z_; }
-    Vec3& SetX(float v) { x = v; return *this; }
-    Vec3& SetY(float v) { y = v; return *this; }
-    Vec3& SetZ(float v) { z = v; return *this; }
+    void Set(float x_, float y_, float z_)
+    {
+        x = x_;
+        y = y_;
+        z = z_;
+    }
+    Vec3& SetX(float v)
+    {
+        x = v;
+        return *this;
+    }
+    Vec3& SetY(float v)
+    {
+        y = v;
+        return *this;
+    }
+    Vec3& SetZ(float v)
+    {
+        z = v;
+        return *this;
+    }
     float X() const { return x; }
     float Y() const { return y; }
     float Z() const { return z; }
@@ -23,13 +40,16 @@ struct Vec3 {
     float operator[](int i) const { return (&x)[i]; }
 
     Vec3 operator-(const Vec3& b) const { return Vec3(x - b.x, y - b.y, z - b.z); }
-    Vec3& operator+=(const Vec3& b) { x += b.x; y += b.y; z += b.z; return *this; }
+    Vec3& operator+=(const Vec3& b)
+    {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
 
     // Sums and products run in double; each result is stored once as a float.
-    float LengthSquared() const
-    {
-        return float(double(x) * x + double(y) * y + double(z) * z);
-    }
+    float LengthSquared() const { return float(double(x) * x + double(y) * y + double(z) * z); }
     float Length() const { return float(std::sqrt(double(LengthSquared()))); }
 
     // Scales to unit length with one reciprocal, rounded to a float. A zero vector gives

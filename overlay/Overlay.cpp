@@ -159,8 +159,8 @@ std::string FrameRateText(const float* history, int count)
         average = sum / float(count);
     }
     // 1 / 0 is the infinite rate; it is spelled out so no division by zero happens.
-    const double rate = average != 0.0f ? 1.0 / double(average)
-                                        : std::numeric_limits<double>::infinity();
+    const double rate =
+        average != 0.0f ? 1.0 / double(average) : std::numeric_limits<double>::infinity();
     return FormatString("FPS: %f", rate);
 }
 
@@ -192,12 +192,8 @@ void DrawOverlayStep(const OverlayStep& step)
     case OverlayStep::Color:
         glColor4f(step.color[0], step.color[1], step.color[2], step.color[3]);
         break;
-    case OverlayStep::RasterPos:
-        glRasterPos2f(step.x, step.y);
-        break;
-    case OverlayStep::Glyph:
-        glCallList(FontListBase + step.ch);
-        break;
+    case OverlayStep::RasterPos: glRasterPos2f(step.x, step.y); break;
+    case OverlayStep::Glyph: glCallList(FontListBase + step.ch); break;
     }
 }
 

@@ -69,9 +69,9 @@ std::string FormatWithAttempts(const FormatStep& step);
 // raster position in the top-left pixel projection, or the display list of one glyph.
 struct OverlayStep {
     enum Kind { Color, RasterPos, Glyph } kind;
-    float color[4];     // Color
-    float x, y;         // RasterPos
-    unsigned char ch;   // Glyph: list FontListBase + ch
+    float color[4];    // Color
+    float x, y;        // RasterPos
+    unsigned char ch;  // Glyph: list FontListBase + ch
 };
 
 // Where every byte of the lines goes: each line starts on a new screen line (the first

@@ -194,7 +194,7 @@ using SwapHookFn = void (*)(HDC dc);
 void PlatformSetSwapHook(SwapHookFn hook);
 
 struct TEXTMETRIC {
-    int tmHeight;        // cell height in pixels
+    int tmHeight;  // cell height in pixels
     int tmAscent;
     int tmDescent;
     int tmAveCharWidth;  // average advance in pixels

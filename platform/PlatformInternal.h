@@ -62,8 +62,8 @@ struct ReportedPointer {
 struct PlatformState {
     bool sdlReady = false;
     std::string lastError;
-    std::string className;            // the registered window class
-    WindowProcFn classProc = nullptr;  // its window procedure
+    std::string className;                  // the registered window class
+    WindowProcFn classProc = nullptr;       // its window procedure
     PlatformWindow* eventWindow = nullptr;  // the window SDL's events are translated for
     std::deque<MSG> messages;               // translated messages not yet handed out
     ReportedPointer reportedPointer;        // of the X event whose SDL events come next

@@ -27,7 +27,8 @@ bool PlatformInit()
     // Without a display SDL falls back to drivers that show nothing; that is no display.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        SetPlatformError(std::string("no display: only SDL's ") + driver + " video driver is available");
+        SetPlatformError(std::string("no display: only SDL's ") + driver +
+                         " video driver is available");
         SDL_Quit();
         return false;
     }

@@ -10,7 +10,7 @@ struct KeyMapping {
 };
 
 constexpr KeyMapping namedKeys[] = {
-    {VK_BACK, SDLK_BACKSPACE}, {VK_TAB, SDLK_TAB},     {VK_RETURN, SDLK_RETURN},
+    {VK_BACK, SDLK_BACKSPACE}, {VK_TAB, SDLK_TAB},      {VK_RETURN, SDLK_RETURN},
     {VK_ESCAPE, SDLK_ESCAPE},  {VK_PRIOR, SDLK_PAGEUP}, {VK_NEXT, SDLK_PAGEDOWN},
     {VK_LEFT, SDLK_LEFT},      {VK_UP, SDLK_UP},        {VK_RIGHT, SDLK_RIGHT},
     {VK_DOWN, SDLK_DOWN},      {0x20, SDLK_SPACE},

@@ -38,9 +38,12 @@ bool InsideClient(int x, int y, int width, int height)
 WPARAM MouseButtonFlags(Uint32 state)
 {
     WPARAM flags = 0;
-    if (state & SDL_BUTTON_LMASK) flags |= 0x0001;  // MK_LBUTTON
-    if (state & SDL_BUTTON_RMASK) flags |= 0x0002;  // MK_RBUTTON
-    if (state & SDL_BUTTON_MMASK) flags |= 0x0010;  // MK_MBUTTON
+    if (state & SDL_BUTTON_LMASK)
+        flags |= 0x0001;  // MK_LBUTTON
+    if (state & SDL_BUTTON_RMASK)
+        flags |= 0x0002;  // MK_RBUTTON
+    if (state & SDL_BUTTON_MMASK)
+        flags |= 0x0010;  // MK_MBUTTON
     return flags;
 }
 
@@ -125,14 +128,9 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
         case SDL_WINDOWEVENT_MINIMIZED:
             emit(WM_SIZE, 1, MakeLParam(0, 0));  // wParam 1: SIZE_MINIMIZED
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            emit(WM_PAINT, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            emit(WM_CLOSE, 0, 0);
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_EXPOSED: emit(WM_PAINT, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: emit(WM_CLOSE, 0, 0); break;
+        default: break;
         }
         break;
     case SDL_TEXTINPUT: {
@@ -175,8 +173,7 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
                  MakeLParam(event.button.x, event.button.y));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -219,7 +216,8 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
+    SDL_Window* sdl =
+        SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
     // A window, like one on the desktop, does not depend on OpenGL: where SDL refuses an
     // OpenGL window (a display without GLX), the window is made without, and the rendering
     // context is what fails.
@@ -262,7 +260,8 @@ namespace {
 // of the given kind with the size reached and one paint after everything else: a resize
 // translated early in the wait carries a size already left behind, and without a window
 // manager the mapping's expose is queued as a paint before any resize.
-void QueueShowMessages(HWND window, std::size_t queuedBeforeShow, WPARAM sizeKind, int width, int height)
+void QueueShowMessages(HWND window, std::size_t queuedBeforeShow, WPARAM sizeKind, int width,
+                       int height)
 {
     std::deque<MSG>& messages = platformState.messages;
     const auto fromShow = messages.begin() + std::ptrdiff_t(queuedBeforeShow);
@@ -326,8 +325,10 @@ void GetClientSize(HWND window, int* width, int* height)
     int w = 0, h = 0;
     if (window && window->sdl && !(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED))
         SDL_GL_GetDrawableSize(window->sdl, &w, &h);
-    if (width) *width = w;
-    if (height) *height = h;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
 }
 
 bool PeekMessage(MSG* msg)

@@ -16,15 +16,11 @@ ReportedPointer ReportedPointerOf(const SDL_Event& event)
         return ReportedPointer{};
     const XEvent& x = event.syswm.msg->msg.x11.event;
     switch (x.type) {
-    case MotionNotify:
-        return ReportedPointer{true, x.xmotion.x, x.xmotion.y};
+    case MotionNotify: return ReportedPointer{true, x.xmotion.x, x.xmotion.y};
     case ButtonPress:
-    case ButtonRelease:
-        return ReportedPointer{true, x.xbutton.x, x.xbutton.y};
+    case ButtonRelease: return ReportedPointer{true, x.xbutton.x, x.xbutton.y};
     case EnterNotify:
-    case LeaveNotify:
-        return ReportedPointer{true, x.xcrossing.x, x.xcrossing.y};
-    default:
-        return ReportedPointer{};
+    case LeaveNotify: return ReportedPointer{true, x.xcrossing.x, x.xcrossing.y};
+    default: return ReportedPointer{};
     }
 }

@@ -22,10 +22,7 @@ LookState lookState;
 FurLook& SceneLook = lookState.look;
 float& WindPhase = lookState.windPhase;
 
-void ResetLookState()
-{
-    lookState = {};
-}
+void ResetLookState() { lookState = {}; }
 
 void SetBendParameters(const FurModel& m)
 {

@@ -197,21 +197,30 @@ void SceneRender()
         MultisampleFrameBegin(ClientWidth, ClientHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, KeyDown('W') ? GL_LINE : GL_FILL);
-    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB,
+                            CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
 
     const float dt = GetFrameSeconds();
     HudPrint("A/Y change fur size, currently %f", double(m.furSize));
-    if (KeyDown('A')) m.furSize += 0.5f * dt;
-    if (KeyDown('Y')) m.furSize -= 0.5f * dt;
+    if (KeyDown('A'))
+        m.furSize += 0.5f * dt;
+    if (KeyDown('Y'))
+        m.furSize -= 0.5f * dt;
     HudPrint("S/X change fur height, currently %f", double(m.furHeight));
-    if (KeyDown('S')) m.furHeight += 0.5f * dt;
-    if (KeyDown('X')) m.furHeight -= 0.5f * dt;
+    if (KeyDown('S'))
+        m.furHeight += 0.5f * dt;
+    if (KeyDown('X'))
+        m.furHeight -= 0.5f * dt;
     HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
-    if (KeyDown('D')) LayerAccumulator += 20.0f * dt;
-    if (KeyDown('C')) LayerAccumulator -= 20.0f * dt;
+    if (KeyDown('D'))
+        LayerAccumulator += 20.0f * dt;
+    if (KeyDown('C'))
+        LayerAccumulator -= 20.0f * dt;
     HudPrint("F/V en-/disable blending");
-    if (KeyDown('F')) BlendLayers = true;
-    if (KeyDown('V')) BlendLayers = false;
+    if (KeyDown('F'))
+        BlendLayers = true;
+    if (KeyDown('V'))
+        BlendLayers = false;
 
     // At most one layer more or less per frame; the excess over one is dropped.
     if (LayerAccumulator > 1.0f) {

@@ -14,7 +14,10 @@ bool IsIdentifierStart(char c)
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || IsDigit(c); }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // A scan of the program text statement by statement (statements end at ';', comments run
 // from '#' to the end of the line), counting from above what each statement can add to the
@@ -22,8 +25,8 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 // reads nothing, or as soon as a count passes its limit.
 class ResourceScan {
 public:
-    ResourceScan(const std::string& text, const ProgramLimits& limits)
-        : text(text), limits(limits) {}
+    ResourceScan(const std::string& text, const ProgramLimits& limits) : text(text), limits(limits)
+    {}
 
     // False when a count passed its limit; `passed` then names it and `at` is the offset of
     // the statement that passed it.
@@ -243,8 +246,8 @@ ProgramResources CountProgramResources(const std::string& text)
     return scan.counts;
 }
 
-std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits,
-                               int& position, std::string& problem)
+std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits, int& position,
+                               std::string& problem)
 {
     position = -1;
     ResourceScan scan(text, limits);
@@ -264,16 +267,15 @@ std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& lim
                    ? std::numeric_limits<int>::max()
                    : int(scan.at);
     const bool parameters = scan.passed == ResourceScan::Limit::Parameters;
-    problem = FormatString(
-        "refused before compiling: more than %lld %s, the limit accepted for %s",
-        parameters ? limits.parameters : limits.instructions,
-        parameters ? "parameter slots" : "instructions",
-        parameters ? "GL_MAX_PROGRAM_PARAMETERS_ARB" : "GL_MAX_PROGRAM_INSTRUCTIONS_ARB");
+    problem = FormatString("refused before compiling: more than %lld %s, the limit accepted for %s",
+                           parameters ? limits.parameters : limits.instructions,
+                           parameters ? "parameter slots" : "instructions",
+                           parameters ? "GL_MAX_PROGRAM_PARAMETERS_ARB"
+                                      : "GL_MAX_PROGRAM_INSTRUCTIONS_ARB");
     return FormatString("line %lld, char %lld: error: %s", line, column, problem.c_str());
 }
 
-std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits,
-                               int& position)
+std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits, int& position)
 {
     std::string problem;
     return ProgramTextRefusal(text, limits, position, problem);

@@ -29,9 +29,8 @@ constexpr long long ProgramInstructionCap = 16384;
 // Empty when the text keeps within the limits; otherwise the refusal in the driver's own
 // form, "line L, char C: error: ...", naming the limit passed, with `position` set to the byte
 // offset of the statement that passes it.
-std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits,
-                               int& position);
+std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits, int& position);
 // The same, with `problem` set to the refusal's short form (without the line and character)
 // when there is one, and left as it is otherwise.
-std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits,
-                               int& position, std::string& problem);
+std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits, int& position,
+                               std::string& problem);

@@ -75,8 +75,7 @@ unsigned Compile(const std::string& text, std::string& problem, ProgramCompilati
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, name);
 
     int refusedAt = -1;
-    const std::string refusal =
-        ProgramTextRefusal(text, VertexProgramLimits(), refusedAt, problem);
+    const std::string refusal = ProgramTextRefusal(text, VertexProgramLimits(), refusedAt, problem);
     if (!refusal.empty()) {
         // Logged as a driver error is; the object stays without a program.
         const std::string excerpt = ProgramErrorExcerpt(text, refusedAt);

@@ -66,7 +66,8 @@ int main(int argc, char** argv)
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
         const std::string option = argv[first];
-        if (option == "--screen" && first + 1 < argc && ParseScreenSize(argv[first + 1], &width, &height))
+        if (option == "--screen" && first + 1 < argc &&
+            ParseScreenSize(argv[first + 1], &width, &height))
             ++first;
         else if (option == "--no-window-manager")
             windowManager = false;

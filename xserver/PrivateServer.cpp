@@ -23,7 +23,10 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 void StopChild(pid_t pid)
 {
@@ -89,7 +92,8 @@ PrivateServer::PrivateServer(int width, int height, bool windowManager,
                              const std::vector<std::string>& serverArguments)
     : withWindowManager(windowManager)
 {
-    if (!StartServer(width, height, serverArguments) || (withWindowManager && !StartWindowManager()))
+    if (!StartServer(width, height, serverArguments) ||
+        (withWindowManager && !StartWindowManager()))
         Stop();
 }
 
@@ -108,7 +112,8 @@ void PrivateServer::Stop()
     serverPid = -1;
 }
 
-bool PrivateServer::StartServer(int width, int height, const std::vector<std::string>& serverArguments)
+bool PrivateServer::StartServer(int width, int height,
+                                const std::vector<std::string>& serverArguments)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -116,8 +121,9 @@ bool PrivateServer::StartServer(int width, int height, const std::vector<std::st
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> command{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                     "-screen",   "0",          screen,
+                                     "-nolisten", "tcp",        "-noreset"};
     command.insert(command.end(), serverArguments.begin(), serverArguments.end());
     serverPid = SpawnQuiet(command, "", fds[1]);
     close(fds[1]);

@@ -48,8 +48,10 @@ TEST(CameraKeyOrder, HeldKeysActInTheOrderOfTheKeyTable)
         std::function<void()> firstStep, secondStep;
     } cases[] = {
         {"Up, then J", VK_UP, 'J', [=] { CameraTranslate(0, 0, s); }, [=] { CameraRotateY(-a); }},
-        {"Left, then L", VK_LEFT, 'L', [=] { CameraTranslate(s, 0, 0); }, [=] { CameraRotateY(a); }},
-        {"Page Down, then O", VK_NEXT, 'O', [=] { CameraTranslate(0, s, 0); }, [=] { CameraRotateZ(a); }},
+        {"Left, then L", VK_LEFT, 'L', [=] { CameraTranslate(s, 0, 0); },
+         [=] { CameraRotateY(a); }},
+        {"Page Down, then O", VK_NEXT, 'O', [=] { CameraTranslate(0, s, 0); },
+         [=] { CameraRotateZ(a); }},
         {"L, then I", 'L', 'I', [=] { CameraRotateY(a); }, [=] { CameraRotateX(-a); }},
     };
     for (const Case& c : cases) {
@@ -78,9 +80,12 @@ TEST(DragOrder, DiagonalDragTurnsAboutTheVerticalAxisFirst)
     // 100 pixels right in a client 400 wide and 75 down in one 300 high: a quarter turn each.
     const float yaw = float(double(2.0f * float(Pi)) * 100 / 400);
     const float pitch = float(double(2.0f * float(Pi)) * 75 / 300);
-    const Matrix4 yawFirst = FromIdentity({[=] { CameraRotateY(yaw); }, [=] { CameraRotateX(pitch); }});
-    const Matrix4 pitchFirst = FromIdentity({[=] { CameraRotateX(pitch); }, [=] { CameraRotateY(yaw); }});
-    ASSERT_GT(LargestDifference(yawFirst, pitchFirst), 0.5) << "quarter turns about two axes do not commute";
+    const Matrix4 yawFirst =
+        FromIdentity({[=] { CameraRotateY(yaw); }, [=] { CameraRotateX(pitch); }});
+    const Matrix4 pitchFirst =
+        FromIdentity({[=] { CameraRotateX(pitch); }, [=] { CameraRotateY(yaw); }});
+    ASSERT_GT(LargestDifference(yawFirst, pitchFirst), 0.5)
+        << "quarter turns about two axes do not commute";
 
     ViewMatrix.SetIdentity();
     DragActive = false;

@@ -52,11 +52,30 @@ TEST(CommandLine, NoArgumentsChangeNothing)
 
 TEST(CommandLine, EveryOptionWithItsValue)
 {
-    const CommandLineResult r = Parse({"--size", "640x360", "--model", "torus", "--shells", "12",
-                                       "--fur-height", "0.25", "--fur-size", "-1.5e1", "--frames",
-                                       "3", "--screenshot", "out dir/shot.png", "--watch",
-                                       "--data", "my data", "--msaa", "8", "--fins", "--gravity",
-                                       "0.5", "--wind", "2"});
+    const CommandLineResult r = Parse({"--size",
+                                       "640x360",
+                                       "--model",
+                                       "torus",
+                                       "--shells",
+                                       "12",
+                                       "--fur-height",
+                                       "0.25",
+                                       "--fur-size",
+                                       "-1.5e1",
+                                       "--frames",
+                                       "3",
+                                       "--screenshot",
+                                       "out dir/shot.png",
+                                       "--watch",
+                                       "--data",
+                                       "my data",
+                                       "--msaa",
+                                       "8",
+                                       "--fins",
+                                       "--gravity",
+                                       "0.5",
+                                       "--wind",
+                                       "2"});
     ASSERT_TRUE(r.ok) << r.error;
     const CommandLineOptions& o = r.options;
     ASSERT_TRUE(o.size);
@@ -78,10 +97,9 @@ TEST(CommandLine, EveryOptionWithItsValue)
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
 {
-    const CommandLineResult r =
-        Parse({"--size=1x8192", "--model=terrain", "--shells=1000", "--frames=1000000",
-               "--fur-height=-10", "--fur-size=100", "--screenshot=a=b.PNG", "--gravity=10",
-               "--wind=0"});
+    const CommandLineResult r = Parse({"--size=1x8192", "--model=terrain", "--shells=1000",
+                                       "--frames=1000000", "--fur-height=-10", "--fur-size=100",
+                                       "--screenshot=a=b.PNG", "--gravity=10", "--wind=0"});
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_TRUE(r.options.size);
     EXPECT_EQ(r.options.size->width, 1);
@@ -373,8 +391,10 @@ TEST(CommandLine, HelpAndVersionThatCannotBeWrittenFailWithOneLine)
          "furdemo: cannot write the usage text to standard output: No space left on device\n"},
         {"--version", false,
          "furdemo: cannot write the version to standard output: No space left on device\n"},
-        {"--help", true, "furdemo: cannot write the usage text to standard output: Bad file descriptor\n"},
-        {"--version", true, "furdemo: cannot write the version to standard output: Bad file descriptor\n"},
+        {"--help", true,
+         "furdemo: cannot write the usage text to standard output: Bad file descriptor\n"},
+        {"--version", true,
+         "furdemo: cannot write the version to standard output: Bad file descriptor\n"},
     };
     TempDir dir;
     for (const Case& c : cases) {

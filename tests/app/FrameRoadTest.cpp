@@ -35,7 +35,8 @@ bool DrawnCharacters(void (*draw)(), std::string* text)
 {
     InstallRecordingFont();
     const FeedbackCapture capture = CaptureFeedback(draw);
-    if (capture.overflow || capture.otherTokens != int(capture.markers.size() + capture.glyphs.size()))
+    if (capture.overflow ||
+        capture.otherTokens != int(capture.markers.size() + capture.glyphs.size()))
         return false;
     *text += MarkedText(capture);
     return true;

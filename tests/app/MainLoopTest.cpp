@@ -54,15 +54,11 @@ TEST(CameraKeys, StepsScaleWithThePreviousFrame)
     struct Case {
         int key;
         bool shift;
-        int element;     // ViewMatrix element that the move changes from the identity
+        int element;  // ViewMatrix element that the move changes from the identity
         double expected;
     } cases[] = {
-        {VK_UP, false, 14, 0.032},
-        {VK_UP, true, 14, 0.32},
-        {VK_DOWN, false, 14, -0.032},
-        {VK_LEFT, false, 12, 0.032},
-        {VK_RIGHT, true, 12, -0.32},
-        {VK_PRIOR, false, 13, -0.032},
+        {VK_UP, false, 14, 0.032},   {VK_UP, true, 14, 0.32},     {VK_DOWN, false, 14, -0.032},
+        {VK_LEFT, false, 12, 0.032}, {VK_RIGHT, true, 12, -0.32}, {VK_PRIOR, false, 13, -0.032},
         {VK_NEXT, false, 13, 0.032},
     };
     for (const Case& c : cases) {
@@ -72,7 +68,8 @@ TEST(CameraKeys, StepsScaleWithThePreviousFrame)
         PlatformHoldKey(c.key, true);
         PlatformHoldKey(VK_SHIFT, c.shift);
         ApplyCameraKeys();
-        EXPECT_NEAR(ViewMatrix.m[c.element], c.expected, 1e-6) << "key " << c.key << " shift " << c.shift;
+        EXPECT_NEAR(ViewMatrix.m[c.element], c.expected, 1e-6)
+            << "key " << c.key << " shift " << c.shift;
     }
     PlatformReleaseAllKeys();
 }
@@ -150,7 +147,8 @@ TEST_F(TimedFrames, FirstFrameMovesNothingAndEachFrameIsMeasured)
     RenderFrame();
     EXPECT_EQ(FrameTimeCount, 3);
     EXPECT_FLOAT_EQ(FrameTimeHistory[2], 0.016f);
-    EXPECT_NEAR(ViewMatrix.m[14] - start.m[14], 2 * 0.032, 1e-5) << "two frames of Up after the first";
+    EXPECT_NEAR(ViewMatrix.m[14] - start.m[14], 2 * 0.032, 1e-5)
+        << "two frames of Up after the first";
 }
 
 TEST_F(TimedFrames, OpenEntryLineSuspendsTheCameraKeysButNotTheScene)

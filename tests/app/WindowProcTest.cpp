@@ -99,7 +99,9 @@ TEST(EntryLine, MessageSequences)
         {"Escape closes and empties", {13, 'x', 27}, false, ""},
         {"Backspace on an empty open line", {13, 8, 8}, true, ""},
         {"characters while closed are dropped", {'q', 13, 'w'}, true, "w"},
-        {"percent signs and control bytes are kept", {13, '%', 's', '%', 'n', '%', 'x', 9, 0xE4}, true,
+        {"percent signs and control bytes are kept",
+         {13, '%', 's', '%', 'n', '%', 'x', 9, 0xE4},
+         true,
          "%s%n%x\t\xE4"},
         {"only the low byte is appended", {13, 0x1234}, true, "\x34"},
     };
@@ -126,7 +128,6 @@ TEST(EntryLine, TypedTextIsShownAsTyped)
     HudLines.clear();
     ResetShellState();
 }
-
 
 TEST(DragTurn, AngleIsAFullCircleAcrossTheClientArea)
 {

@@ -41,8 +41,7 @@ TEST(CoverageLevels, EachLevelHoldsTheShareOfPassingTexels)
         {0, 255, 255, 255},   // threshold 0 passes everything
         {50, 191, 255, 223},  // 3 of 4 on the left, all on the right
         {51, 191, 0, 96},     // the right block just fails
-        {200, 128, 0, 64},
-        {255, 64, 0, 32},
+        {200, 128, 0, 64},   {255, 64, 0, 32},
     };
     for (const Case& c : cases) {
         const auto levels = CoverageLevels(Fixture(), 4, 2, c.leastAlpha);
@@ -106,10 +105,14 @@ TEST_F(CoverageTextures, AreCompleteAndMadeOnceForEachThreshold)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBegin(GL_QUADS);  // 16 texels on 4 pixels: minified
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
     glEnd();
     std::uint8_t pixel[4] = {0, 0, 0, 0};
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);

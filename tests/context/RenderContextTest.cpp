@@ -30,10 +30,10 @@ std::string MakeTga(int width, int height, std::uint8_t alphaBase)
     bytes[17] = 8;  // 8 alpha bits
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            bytes.push_back(char(x * 10));        // blue
-            bytes.push_back(char(y * 20));        // green
-            bytes.push_back(char(200));           // red
-            bytes.push_back(char(alphaBase + x)); // alpha
+            bytes.push_back(char(x * 10));         // blue
+            bytes.push_back(char(y * 20));         // green
+            bytes.push_back(char(200));            // red
+            bytes.push_back(char(alphaBase + x));  // alpha
         }
     return bytes;
 }
@@ -119,7 +119,8 @@ TEST_F(RenderContextSetUp, MetricsDescribeTheFontOfTheLists)
     // A monospace face: every printable code advances by the average width.
     // Codes without a glyph (control codes) advance too, and compiling them raised no error.
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    for (int code : std::initializer_list<int>{' ', '0', 'M', 'i', 'W', '~', 0xE4, 0, 1, 10, 27, 127, 0x85}) {
+    for (int code :
+         std::initializer_list<int>{' ', '0', 'M', 'i', 'W', '~', 0xE4, 0, 1, 10, 27, 127, 0x85}) {
         glRasterPos2i(0, 0);
         GLfloat before[4], after[4];
         glGetFloatv(GL_CURRENT_RASTER_POSITION, before);

@@ -115,9 +115,11 @@ TEST_F(FurTextureTest, GeneratorWritesTheSameBytesInAnyEnvironment)
         {"the test's own environment", ""},
         {"an empty environment with 3 kB of padding",
          "env -i " + SanitizerSettings() + "PADDING=" + std::string(3000, 'x') + " "},
-        {"an empty environment, heap filled with 0x5a", "env -i " + SanitizerSettings() + "MALLOC_PERTURB_=165 "},
+        {"an empty environment, heap filled with 0x5a",
+         "env -i " + SanitizerSettings() + "MALLOC_PERTURB_=165 "},
         {"an empty environment with 17 bytes of padding, heap filled with 0xc3",
-         "env -i " + SanitizerSettings() + "PADDING=" + std::string(17, 'y') + " MALLOC_PERTURB_=60 "},
+         "env -i " + SanitizerSettings() + "PADDING=" + std::string(17, 'y') +
+             " MALLOC_PERTURB_=60 "},
     };
     // The fur texture's generator and the fin texture's, each with the file it made at build
     // time and its least size in pixel bytes.
@@ -136,7 +138,8 @@ TEST_F(FurTextureTest, GeneratorWritesTheSameBytesInAnyEnvironment)
             const std::string command =
                 run.environment + "'" + texture.generator + "' '" + output + "' 2>/dev/null";
             const int status = std::system(command.c_str());
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.name << ": " << command;
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << run.name << ": " << command;
             const std::string written = ReadWholeFile(output);
             ASSERT_EQ(written.size(), shipped.size()) << texture.file << ", " << run.name;
             for (std::size_t i = 0; i < written.size(); ++i)
@@ -166,12 +169,13 @@ TEST_F(FurTextureTest, AFailedWriteLeavesTheEarlierFileWhole)
     TempDir dir;
     const std::string target = dir.File("out.tga");
     dir.Write("out.tga", "the earlier texture");
-    const std::string command = "ulimit -f 8; trap '' XFSZ; exec '" + Generator() + "' '" +
-                                target + "' 2>/dev/null";
+    const std::string command =
+        "ulimit -f 8; trap '' XFSZ; exec '" + Generator() + "' '" + target + "' 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the failed write is an error";
     EXPECT_TRUE(ReadWholeFile(target) == "the earlier texture") << "the earlier file is untouched";
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.tga"}) << "no temporary file is left";
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.tga"})
+        << "no temporary file is left";
 }
 
 // Mean absolute alpha difference between column a and column b (or rows, when rows is set).
@@ -354,10 +358,14 @@ TEST_F(ShellThresholds, AreTheBytesTheScenesAlphaTestPasses)
         glClear(GL_COLOR_BUFFER_BIT);
         glAlphaFunc(GL_GEQUAL, ShellFraction(unsigned(shell), unsigned(ShellCount)));
         glBegin(GL_QUADS);
-        glTexCoord2f(0, 0); glVertex2f(-1, -1);
-        glTexCoord2f(1, 0); glVertex2f(1, -1);
-        glTexCoord2f(1, 1); glVertex2f(1, 1);
-        glTexCoord2f(0, 1); glVertex2f(-1, 1);
+        glTexCoord2f(0, 0);
+        glVertex2f(-1, -1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, -1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(-1, 1);
         glEnd();
         unsigned char row[256 * 4];
         glReadPixels(0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
@@ -366,8 +374,8 @@ TEST_F(ShellThresholds, AreTheBytesTheScenesAlphaTestPasses)
             firstPassing = a;
         EXPECT_EQ(firstPassing, MinimumAlphaOfShell(shell)) << "shell " << shell;
         for (int a = 0; a < firstPassing; ++a)
-            ASSERT_EQ(row[a * 4], 0) << "shell " << shell << ": byte " << a << " passes below "
-                                     << firstPassing;
+            ASSERT_EQ(row[a * 4], 0)
+                << "shell " << shell << ": byte " << a << " passes below " << firstPassing;
     }
     glDeleteTextures(1, &texture);
 }

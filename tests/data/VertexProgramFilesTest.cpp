@@ -25,8 +25,8 @@ namespace {
 constexpr int ViewSize = 64;
 
 struct Spot {
-    int count = 0;      // pixels that differ from the black background
-    double x = 0, y = 0;  // their centroid in window pixels
+    int count = 0;            // pixels that differ from the black background
+    double x = 0, y = 0;      // their centroid in window pixels
     int r = 0, g = 0, b = 0;  // colour of the brightest of them
 };
 
@@ -77,7 +77,8 @@ protected:
                    const float texCoord[2] = nullptr)
     {
         glClear(GL_COLOR_BUFFER_BIT);
-        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, height, height, height, height);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, height, height, height,
+                                            height);
         glEnable(GL_VERTEX_PROGRAM_ARB);
         glBegin(GL_POINTS);
         glColor4f(grey, grey, grey, 1.0f);
@@ -134,7 +135,8 @@ protected:
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -160,13 +162,15 @@ TEST_F(ProgramFileTest, BothProgramsCompileWithinNativeLimits)
         if (HasFatalFailure())
             return;
         GLint native = 0;
-        glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_UNDER_NATIVE_LIMITS_ARB, &native);
+        glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_UNDER_NATIVE_LIMITS_ARB,
+                                 &native);
         EXPECT_EQ(native, 1) << file;
         ASSERT_EQ(LogLines.size(), 1u) << file;
         EXPECT_EQ(LogLines[0].text, "compilation result: , pos: -1, ()") << file;
         const std::string source = ReadWholeFile(sourceDir + "/data/" + file);
         EXPECT_FALSE(source.empty()) << "no " << file << " under " << sourceDir << "/data";
-        EXPECT_EQ(ReadWholeFile(runDir + "/" + file), source) << file << " in the run folder is not the current source";
+        EXPECT_EQ(ReadWholeFile(runDir + "/" + file), source)
+            << file << " in the run folder is not the current source";
         glext::glDeleteProgramsARB(1, &program);
         program = 0;
     }
@@ -232,12 +236,16 @@ TEST_F(ProgramFileTest, ColourIsTheShellGreyLitWithAnAmbientFloorAndAlphaKept)
         ASSERT_GT(shadowSide.count, 0) << file << ": the point failed the alpha test at 1";
         EXPECT_EQ(sunSide.r, sunSide.g) << file << ": the light is white, the colour stays grey";
         EXPECT_EQ(sunSide.g, sunSide.b) << file;
-        EXPECT_LE(sunSide.r, int(grey * 255 + 1)) << file << ": light never brightens beyond the shell's grey";
-        EXPECT_GT(sunSide.r, shadowSide.r + 40) << file << ": a normal towards the light is clearly brighter";
-        EXPECT_GT(shadowSide.r, int(0.2f * grey * 255)) << file << ": the side away from the light keeps an ambient floor";
+        EXPECT_LE(sunSide.r, int(grey * 255 + 1))
+            << file << ": light never brightens beyond the shell's grey";
+        EXPECT_GT(sunSide.r, shadowSide.r + 40)
+            << file << ": a normal towards the light is clearly brighter";
+        EXPECT_GT(shadowSide.r, int(0.2f * grey * 255))
+            << file << ": the side away from the light keeps an ambient floor";
 
         Spot darkerShell = DrawPoint(origin, up, 0.0f, 0.3f);
-        EXPECT_LT(darkerShell.r, sunSide.r) << file << ": the grey level of the shell carries through";
+        EXPECT_LT(darkerShell.r, sunSide.r)
+            << file << ": the grey level of the shell carries through";
 
         glext::glDeleteProgramsARB(1, &program);
         program = 0;
@@ -424,7 +432,7 @@ TEST_F(ProgramFileTest, BentStrandsKeepTheirLength)
         float gravity, wind, phase, height;
         const float* normal;
     } cases[] = {
-        {1.0f, 0.0f, 0.0f, 0.3f, side},   {10.0f, 0.0f, 0.0f, 0.5f, side},
+        {1.0f, 0.0f, 0.0f, 0.3f, side},    {10.0f, 0.0f, 0.0f, 0.5f, side},
         {3.0f, 0.0f, 0.0f, 0.5f, slanted}, {0.0f, 2.0f, 0.25f, 0.3f, up},
         {0.0f, 10.0f, 0.7f, 0.5f, up},     {0.0f, 5.0f, 0.1f, 2.0f, slanted},
         {2.0f, 3.0f, 0.9f, 0.3f, side},    {10.0f, 10.0f, 0.5f, 1.0f, slanted},

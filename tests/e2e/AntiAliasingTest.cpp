@@ -49,14 +49,18 @@ Picture Reduce(const Picture& large, int factor)
                 for (int dy = 0; dy < factor; ++dy)
                     for (int dx = 0; dx < factor; ++dx)
                         sum += large.rgb[(std::size_t(y * factor + dy) * std::size_t(large.width) +
-                                          std::size_t(x * factor + dx)) * 3 + std::size_t(c)];
-                out.rgb[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 3 + std::size_t(c)] =
+                                          std::size_t(x * factor + dx)) *
+                                             3 +
+                                         std::size_t(c)];
+                out.rgb[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 3 +
+                        std::size_t(c)] =
                     std::uint8_t((sum + factor * factor / 2) / (factor * factor));
             }
     return out;
 }
 
-double MeanDifferenceToReference(const Picture& picture, const Picture& large, const OverlayFont& font)
+double MeanDifferenceToReference(const Picture& picture, const Picture& large,
+                                 const OverlayFont& font)
 {
     double sum = 0;
     long count = 0;
@@ -97,7 +101,7 @@ protected:
     {
         const std::string shot = temp->File(model + "-" + size + "-" + samples + ".png");
         DemoOptions options;
-        options.args = {"--size", size, "--model", model, "--frames", std::to_string(Frames),
+        options.args = {"--size",       size, "--model", model, "--frames", std::to_string(Frames),
                         "--screenshot", shot};
         if (!samples.empty())
             options.args.insert(options.args.end(), {"--msaa", samples});
@@ -133,9 +137,10 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
         const Picture huge = Render(row.model, "2560x1440", "");
         ASSERT_EQ(huge.width, 4 * Width);
         const double sixteenFigure = MeanDifferenceToReference(Reduce(huge, 4), large, font);
-        std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it); "
-                    "16 samples a pixel %.3f\n",
-                    row.model, singleFigure, multiFigure, multiFigure / singleFigure, sixteenFigure);
+        std::printf(
+            "anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it); "
+            "16 samples a pixel %.3f\n",
+            row.model, singleFigure, multiFigure, multiFigure / singleFigure, sixteenFigure);
         RecordProperty(std::string(row.model) + "SingleSampled", std::to_string(singleFigure));
         RecordProperty(std::string(row.model) + "Multisampled", std::to_string(multiFigure));
         EXPECT_GT(singleFigure, 0.1) << row.model << ": the frames should differ at all";

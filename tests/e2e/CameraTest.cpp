@@ -76,7 +76,8 @@ protected:
                 break;
             frame = std::move(next);
             const FurShape now = MeasureFur(frame, frame.Whole());
-            const bool moved = std::abs(Value(now, measure) - Value(before, measure)) > 2 * threshold;
+            const bool moved =
+                std::abs(Value(now, measure) - Value(before, measure)) > 2 * threshold;
             if ((moved && frames >= 2) ||
                 std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
                 break;
@@ -115,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         CameraKeyCase{"k", Measure::CentreY, -1, "camera pitches down: the torus rises"},
         CameraKeyCase{"u", Measure::Angle, +1, "the picture turns clockwise"},
         CameraKeyCase{"o", Measure::Angle, -1, "the picture turns counter-clockwise"}),
-    [](const ::testing::TestParamInfo<CameraKeyCase>& info) { return std::string(info.param.key); });
+    [](const ::testing::TestParamInfo<CameraKeyCase>& info) {
+        return std::string(info.param.key);
+    });
 
 // The torus's width in the picture is inversely proportional to its distance, so two widths
 // give the distance moved as a fraction of the distance before.
@@ -131,7 +134,7 @@ TEST_F(Camera, ShiftMakesTheMovesTenTimesFaster)
     const double w2 = MeasureFur(shifted, shifted.Whole()).width;
     ASSERT_GT(w2, 0) << "the torus is still in view";
     // Distances d1 = d0 * w0 / w1 and d2 = d1 * w1 / w2: moved d1 - d0 and d2 - d1.
-    const double movedPlain = w0 / w1 - 1.0;             // in units of d0
+    const double movedPlain = w0 / w1 - 1.0;                // in units of d0
     const double movedShifted = (w1 / w2 - 1.0) * w0 / w1;  // in units of d0
     ASSERT_GT(movedPlain, 0.0) << "Down alone moves the camera back";
     EXPECT_GT(movedShifted / movedPlain, 4.0)
@@ -220,7 +223,8 @@ TEST_F(DragOutside, AReleaseOutsideIsNotSeenAndTheNextMoveInsideTurnsTheWholeDis
     // the view has turned by w / 16 in all, as far as a drag inside from cx to there.
     x->MovePointer(window, cx + side * w / 16, cy, 4);
     const Picture back = Steady();
-    const double shift = MeasureFur(back, back.Whole()).centreX - MeasureFur(start, start.Whole()).centreX;
+    const double shift =
+        MeasureFur(back, back.Whole()).centreX - MeasureFur(start, start.Whole()).centreX;
     EXPECT_LT(shift * side, -4) << "the scene swung against the drag";
     // Pressing there and dragging back to the middle must undo the whole turn.
     x->Drag(window, cx + side * w / 16, cy, cx, cy, 4);

@@ -62,7 +62,8 @@ void DemoTest::StartDemo(const DemoOptions& options)
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
     ASSERT_GT(demo->Pid(), 0) << "fork failed";
     window = x->WaitForClientByClass("glclass", demo->Pid(), 30);
-    ASSERT_NE(window, 0u) << "no window of class glclass appeared; stderr: " << demo->StandardError();
+    ASSERT_NE(window, 0u) << "no window of class glclass appeared; stderr: "
+                          << demo->StandardError();
     const auto start = Clock::now();
     while (!x->IsShown(window) && SecondsSince(start) < 10)
         SleepMs(10);
@@ -77,7 +78,8 @@ Picture DemoTest::WaitForFirstFrame()
     Picture picture;
     while (SecondsSince(start) < 60) {
         picture = Capture();
-        if (!picture.Empty() && ClassFraction(picture, picture.Whole(), PixelClass::Background) > 0.05)
+        if (!picture.Empty() &&
+            ClassFraction(picture, picture.Whole(), PixelClass::Background) > 0.05)
             return picture;
         if (!demo->Running())
             break;
@@ -119,7 +121,8 @@ Picture DemoTest::Steady()
     Picture previous = NextFrame(NextFrame(Capture()));
     while (SecondsSince(start) < 60) {
         Picture current = NextFrame(previous);
-        if (!previous.Empty() && current.width == previous.width && current.height == previous.height) {
+        if (!previous.Empty() && current.width == previous.width &&
+            current.height == previous.height) {
             const Area all{0, 0, current.width, std::max(0, current.height - 2 * Font().height)};
             if (SimilarFraction(previous, all, current, all, 0) > 0.9995)
                 return current;
@@ -193,18 +196,19 @@ void DemoTest::KeepPicture(const Picture& picture, const std::string& name)
     const char* dir = std::getenv("FUR_E2E_PICTURES");
     if (!dir || !*dir)
         return;
-    EXPECT_TRUE(picture.WritePpm(std::string(dir) + "/" + name + ".ppm")) << "cannot write " << name;
+    EXPECT_TRUE(picture.WritePpm(std::string(dir) + "/" + name + ".ppm"))
+        << "cannot write " << name;
 }
 
 ::testing::AssertionResult LookAlike(const Picture& a, const Picture& b, Area region,
                                      double fraction, int tolerance)
 {
     if (a.width != b.width || a.height != b.height)
-        return ::testing::AssertionFailure()
-               << "sizes differ: " << a.width << "x" << a.height << " and " << b.width << "x" << b.height;
+        return ::testing::AssertionFailure() << "sizes differ: " << a.width << "x" << a.height
+                                             << " and " << b.width << "x" << b.height;
     const double same = SimilarFraction(a, region, b, region, tolerance);
     if (same >= fraction)
         return ::testing::AssertionSuccess() << same * 100 << "% of the scene alike";
-    return ::testing::AssertionFailure() << "only " << same * 100 << "% of the scene alike (wanted "
-                                         << fraction * 100 << "%)";
+    return ::testing::AssertionFailure()
+           << "only " << same * 100 << "% of the scene alike (wanted " << fraction * 100 << "%)";
 }

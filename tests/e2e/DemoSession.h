@@ -13,9 +13,9 @@
 
 #include "tests/e2e/OverlayText.h"
 #include "tests/support/DemoProcess.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Picture.h"
 #include "tests/support/PrivateDisplay.h"
-#include "tests/support/GlTestContext.h"
 
 // Fills `folder` as a run folder: the demo binary linked in, the data files copied except the
 // named ones.

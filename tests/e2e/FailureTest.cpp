@@ -100,7 +100,8 @@ TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
     StartDemo(options);
     const Window box = x->WaitForClientByTitle("ARGH!!!", 30);
     ASSERT_NE(box, 0u) << "a box captioned ARGH!!! appears; stderr: " << demo->StandardError();
-    EXPECT_NE(demo->StandardError().find("ARGH!!!: Es ist leider was schiefgelaufen"), std::string::npos)
+    EXPECT_NE(demo->StandardError().find("ARGH!!!: Es ist leider was schiefgelaufen"),
+              std::string::npos)
         << "the box's text also goes to standard error: " << demo->StandardError();
 
     // While the box waits for OK, the demo's window shows no frame.
@@ -116,15 +117,16 @@ TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
     KeepPicture(boxPicture, "argh");
     // The box draws its text with the X server's fixed core font (what its font set resolves
     // to for Latin-1); the same line drawn with that font is looked for in the box.
-    const Picture text = x->DrawCoreFontText("-misc-fixed-medium-r-normal--13-120-*-*-c-*-iso8859-1",
-                                             "Es ist leider was schiefgelaufen");
+    const Picture text =
+        x->DrawCoreFontText("-misc-fixed-medium-r-normal--13-120-*-*-c-*-iso8859-1",
+                            "Es ist leider was schiefgelaufen");
     ASSERT_FALSE(text.Empty()) << "the X server has the fixed font (xfonts-base)";
     long ink = 0;
     const long mismatch = BestTextMismatch(boxPicture, text, &ink);
     EXPECT_LE(mismatch, ink / 20) << "the box shows \"Es ist leider was schiefgelaufen\" ("
                                   << mismatch << " of " << ink << " ink pixels differ)";
-    const Picture other = x->DrawCoreFontText("-misc-fixed-medium-r-normal--13-120-*-*-c-*-iso8859-1",
-                                              "Es ist leider was gutgegangen!!");
+    const Picture other = x->DrawCoreFontText(
+        "-misc-fixed-medium-r-normal--13-120-*-*-c-*-iso8859-1", "Es ist leider was gutgegangen!!");
     EXPECT_GT(BestTextMismatch(boxPicture, other, &ink), ink / 5) << "another text would not match";
 
     ASSERT_TRUE(x->Focus(box)) << "the box takes the focus";
@@ -202,8 +204,7 @@ TEST_P(BoxSignal, ASignalEndsTheBoxAndNothingOutlivesTheDemo)
     }
     // The box lives in a process of its own; once that is gone, so is its window.
     const auto start = Clock::now();
-    while (x->IsManaged(box) &&
-           std::chrono::duration<double>(Clock::now() - start).count() < 20)
+    while (x->IsManaged(box) && std::chrono::duration<double>(Clock::now() - start).count() < 20)
         usleep(100 * 1000);
     EXPECT_FALSE(x->IsManaged(box)) << "the box does not outlive the demo";
 }
@@ -287,7 +288,8 @@ TEST_P(MissingFiles, DemoStillRunsWithoutThem)
     int compiled = 0;
     while (compiled < 4 && lines[size_t(compiled)] == "compilation result: , pos: -1, ()")
         ++compiled;
-    EXPECT_EQ(compiled, c.compilationLines) << "a missing program file is not compiled and not reported";
+    EXPECT_EQ(compiled, c.compilationLines)
+        << "a missing program file is not compiled and not reported";
     EXPECT_EQ(lines[size_t(compiled)].compare(0, 17, "Q for anisotropy "), 0)
         << "the scene's lines follow: " << lines[size_t(compiled)];
 
@@ -295,9 +297,7 @@ TEST_P(MissingFiles, DemoStillRunsWithoutThem)
     const double fur = ClassFraction(picture, scene, PixelClass::Fur);
     const double background = ClassFraction(picture, scene, PixelClass::Background);
     switch (c.terrain) {
-    case Terrain::Furry:
-        EXPECT_GT(fur, 0.5) << "the terrain is furry";
-        break;
+    case Terrain::Furry: EXPECT_GT(fur, 0.5) << "the terrain is furry"; break;
     case Terrain::Checkered:
         EXPECT_LT(fur, 0.05) << "without the fur texture there is no green fur";
         EXPECT_GT(YellowOrBlackFraction(picture, scene), 0.5)
@@ -321,9 +321,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingFilesCase{"NoTorusProgram", {"p1.vsh"}, 1, Terrain::Furry},
                       MissingFilesCase{"NoTerrainProgram", {"p2.vsh"}, 1, Terrain::NotDrawn},
                       MissingFilesCase{"NoTexture", {"grass2.tga"}, 2, Terrain::Checkered},
-                      MissingFilesCase{"NothingButTheBinary", {"p1.vsh", "p2.vsh", "grass2.tga"}, 0,
+                      MissingFilesCase{"NothingButTheBinary",
+                                       {"p1.vsh", "p2.vsh", "grass2.tga"},
+                                       0,
                                        Terrain::NotDrawn}),
-    [](const ::testing::TestParamInfo<MissingFilesCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MissingFilesCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // A program text that the driver rejects part-way through one long line, so that the excerpt
 // around the error position stays on one screen line.
@@ -332,8 +336,9 @@ TEST_F(BrokenProgram, CompilerVerdictWithPositionAndExcerptIsShownInTheOverlay)
     const std::string folder = temp->File("run");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ASSERT_TRUE(MakeRunFolder(folder, {"p2.vsh"}));
-    const std::string text = "!!ARBvp1.0 TEMP t; MOV t, vertex.position; MOV result.position, t.wxyz; "
-                             "MUL t, vertex.nonsense, t; END";
+    const std::string text =
+        "!!ARBvp1.0 TEMP t; MOV t, vertex.position; MOV result.position, t.wxyz; "
+        "MUL t, vertex.nonsense, t; END";
     {
         std::ofstream file(folder + "/p2.vsh", std::ios::binary);
         file << text << "\n";
@@ -366,15 +371,19 @@ TEST_F(BrokenProgram, CompilerVerdictWithPositionAndExcerptIsShownInTheOverlay)
     const std::string compiled = text + "\n\n";
     const int first = std::max(0, pos - 10);
     const int last = std::min(int(compiled.size()) - 1, pos + 8);
-    std::string excerpt = first <= last ? compiled.substr(size_t(first), size_t(last - first + 1)) : "";
+    std::string excerpt =
+        first <= last ? compiled.substr(size_t(first), size_t(last - first + 1)) : "";
     ASSERT_EQ(excerpt.find('\n'), std::string::npos)
         << "this text keeps the excerpt on one line (error at " << pos << ")";
     std::ostringstream tail;
     tail << ", pos: " << pos << ", (" << excerpt << ")";
-    EXPECT_EQ(verdict.substr(posAt), tail.str()) << "the excerpt around the error position is shown";
-    EXPECT_EQ(message.compare(0, 8, "line 1, "), 0) << "the driver names the line of the error: " << message;
+    EXPECT_EQ(verdict.substr(posAt), tail.str())
+        << "the excerpt around the error position is shown";
+    EXPECT_EQ(message.compare(0, 8, "line 1, "), 0)
+        << "the driver names the line of the error: " << message;
     ASSERT_LT(next, lines.size());
-    EXPECT_EQ(lines[next].compare(0, 17, "Q for anisotropy "), 0) << "the scene still runs: " << lines[next];
+    EXPECT_EQ(lines[next].compare(0, 17, "Q for anisotropy "), 0)
+        << "the scene still runs: " << lines[next];
 }
 
 struct NoDisplayCase {
@@ -404,7 +413,8 @@ TEST_P(NoDisplay, DemoEndsWithStatus255AndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, NoDisplay,
-                         ::testing::Values(NoDisplayCase{"Unset", true}, NoDisplayCase{"Unserved", false}),
+                         ::testing::Values(NoDisplayCase{"Unset", true},
+                                           NoDisplayCase{"Unserved", false}),
                          [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -12,8 +12,8 @@
 #include "app/WindowProc.h"
 #include "context/RenderContext.h"
 #include "scene/FurScene.h"
-#include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramState.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct FirstPaintSeen {
     bool resizedBefore = false;  // a WM_SIZE had reached the window procedure
     int clientWidth = 0;         // ClientWidth and ClientHeight as the paint found them
     int clientHeight = 0;
-    int realWidth = 0;           // the drawable's size at that moment
+    int realWidth = 0;  // the drawable's size at that moment
     int realHeight = 0;
     GLint viewport[4] = {};
     GLfloat projection[16] = {};  // the projection the first frame was drawn with
@@ -86,10 +86,14 @@ TEST_P(FirstPaintSize, ResizeComesFirstAndTheFirstFrameHasTheRealClientSize)
     EXPECT_TRUE(SceneReady) << "the first paint set the scene up";
     EXPECT_TRUE(firstPaint.resizedBefore) << "the resize reaches the window before the first paint";
     EXPECT_GT(firstPaint.realWidth, 0);
-    EXPECT_EQ(firstPaint.clientWidth, firstPaint.realWidth) << "the first paint knows the real width";
-    EXPECT_EQ(firstPaint.clientHeight, firstPaint.realHeight) << "the first paint knows the real height";
-    EXPECT_EQ(firstPaint.viewport[2], firstPaint.realWidth) << "the viewport covers the client area";
-    EXPECT_EQ(firstPaint.viewport[3], firstPaint.realHeight) << "the viewport covers the client area";
+    EXPECT_EQ(firstPaint.clientWidth, firstPaint.realWidth)
+        << "the first paint knows the real width";
+    EXPECT_EQ(firstPaint.clientHeight, firstPaint.realHeight)
+        << "the first paint knows the real height";
+    EXPECT_EQ(firstPaint.viewport[2], firstPaint.realWidth)
+        << "the viewport covers the client area";
+    EXPECT_EQ(firstPaint.viewport[3], firstPaint.realHeight)
+        << "the viewport covers the client area";
     // Wider than high: a vertical field of 45 degrees and the client's aspect.
     const double aspect = double(firstPaint.realWidth) / firstPaint.realHeight;
     ASSERT_GT(aspect, 1.0);
@@ -98,7 +102,8 @@ TEST_P(FirstPaintSize, ResizeComesFirstAndTheFirstFrameHasTheRealClientSize)
     EXPECT_NEAR(firstPaint.projection[5] / firstPaint.projection[0], aspect, 1e-4)
         << "the first frame's projection has the real client's aspect";
     if (!windowManager) {
-        EXPECT_EQ(firstPaint.realWidth, CreatedWidth) << "nothing maximises without a window manager";
+        EXPECT_EQ(firstPaint.realWidth, CreatedWidth)
+            << "nothing maximises without a window manager";
         EXPECT_EQ(firstPaint.realHeight, CreatedHeight);
     }
 

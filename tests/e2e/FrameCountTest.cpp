@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int MarkSide = 8;      // the marked square in the client's bottom-right corner
+constexpr int MarkSide = 8;        // the marked square in the client's bottom-right corner
 constexpr int RunawayFrames = 50;  // frames past the count after which the test closes the window
 
 int framesAskedFor = 0;

@@ -97,9 +97,9 @@ std::string RendererOn(const std::string& displayName)
 std::vector<std::string> GoldenArguments(const std::string& model, const std::string& screenshot,
                                          int frames)
 {
-    return {"--size",   std::to_string(GoldenWidth) + "x" + std::to_string(GoldenHeight),
-            "--model",  model,
-            "--frames", std::to_string(frames),
+    return {"--size",       std::to_string(GoldenWidth) + "x" + std::to_string(GoldenHeight),
+            "--model",      model,
+            "--frames",     std::to_string(frames),
             "--screenshot", screenshot};
 }
 

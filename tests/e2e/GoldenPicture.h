@@ -31,7 +31,7 @@ std::vector<std::string> GoldenArguments(const std::string& model, const std::st
                                          int frames = GoldenFrames);
 
 // Checks `rendered` against the reference `model`.png (terrain, torus, torus-fins, ...)
-// with GoogleTest expectations; the renderer is asked on `displayName`. With FUR_GOLDEN_UPDATE=1 and
-// `mayUpdate` the picture becomes the new reference instead.
+// with GoogleTest expectations; the renderer is asked on `displayName`. With FUR_GOLDEN_UPDATE=1
+// and `mayUpdate` the picture becomes the new reference instead.
 void ExpectGoldenPicture(const std::string& model, const Picture& rendered,
                          const std::string& displayName, bool mayUpdate);

@@ -82,7 +82,7 @@ TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
     const std::string manual = ReadWholeFile(prefix + "/share/man/man6/furdemo.6");
     EXPECT_TRUE(Contains(manual, ".TH FURDEMO 6")) << manual;
     EXPECT_TRUE(Contains(manual, "\\fB\\-\\-data\\fR \\fIDIR\\fR")) << "options from --help:\n"
-                                                                  << manual;
+                                                                    << manual;
     const std::string entry = ReadWholeFile(prefix + "/share/applications/furdemo.desktop");
     EXPECT_TRUE(Contains(entry, "[Desktop Entry]\n")) << entry;
     EXPECT_TRUE(Contains(entry, "\nExec=furdemo\n")) << entry;

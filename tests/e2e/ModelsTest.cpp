@@ -26,7 +26,8 @@ TEST_F(Models, OneThenTwoRestoresTheTerrainPictureWhenTheCameraHasNotMoved)
               ClassFraction(terrain, scene, PixelClass::Background) + 0.3)
         << "the terrain covers much more of the picture than the torus";
     const FurShape ring = MeasureFur(torus, torus.Whole());
-    EXPECT_NEAR(ring.centreX, torus.width / 2.0, torus.width / 20.0) << "the torus sits in the middle";
+    EXPECT_NEAR(ring.centreX, torus.width / 2.0, torus.width / 20.0)
+        << "the torus sits in the middle";
 
     Hold({"2"}, 400);
     const Picture back = Steady();
@@ -44,7 +45,8 @@ TEST_F(Models, TorusViewIsRestoredAsItWasLeft)
     const Picture torus = Steady();
     Hold({"Up"}, 400);
     const Picture closer = Steady();
-    EXPECT_GT(MeasureFur(closer, closer.Whole()).width, MeasureFur(torus, torus.Whole()).width * 1.02)
+    EXPECT_GT(MeasureFur(closer, closer.Whole()).width,
+              MeasureFur(torus, torus.Whole()).width * 1.02)
         << "moving forward brings the torus closer";
 
     Hold({"2"}, 400);

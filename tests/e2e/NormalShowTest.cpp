@@ -9,8 +9,8 @@
 
 #include "context/RenderContext.h"
 #include "context/Window.h"
-#include "tests/support/PrivateDisplay.h"
 #include "tests/support/GlTestContext.h"
+#include "tests/support/PrivateDisplay.h"
 
 namespace {
 

@@ -239,8 +239,8 @@ TEST_F(Options, FinsWithoutTheirTextureRunWithoutThem)
         const std::string shot = temp->File("shot" + std::to_string(fins) + ".png");
         DemoOptions options;
         options.runDir = run;
-        options.args = {"--size", "320x200", "--model", "torus", "--frames", "2", "--screenshot",
-                        shot};
+        options.args = {"--size",   "320x200", "--model",      "torus",
+                        "--frames", "2",       "--screenshot", shot};
         if (fins)
             options.args.push_back("--fins");
         demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
@@ -270,7 +270,8 @@ TEST_F(Options, AScreenshotThatCannotBeWrittenFailsTheRunWithOneLine)
         {temp->File("fifo.png"), "refused: not a regular file but a FIFO"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", c.shot}, true, 30), 1)
+        EXPECT_EQ(
+            RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", c.shot}, true, 30), 1)
             << c.shot << ": the run ends, and fails";
         EXPECT_EQ(demo->StandardError(),
                   "furdemo: " + c.shot + ": cannot write the screenshot: " + c.reason + "\n");

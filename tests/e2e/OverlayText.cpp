@@ -49,8 +49,8 @@ int RenderTemplates(int fd)
         return 3;
     const int header[4] = {metrics.tmHeight, metrics.tmAscent, metrics.tmDescent,
                            metrics.tmAveCharWidth};
-    if (metrics.tmHeight <= 0 || metrics.tmHeight > PenBaseline ||
-        metrics.tmAveCharWidth <= 0 || PenX + metrics.tmAveCharWidth > CanvasWidth)
+    if (metrics.tmHeight <= 0 || metrics.tmHeight > PenBaseline || metrics.tmAveCharWidth <= 0 ||
+        PenX + metrics.tmAveCharWidth > CanvasWidth)
         return 4;
     if (!WriteAll(fd, header, sizeof header))
         return 5;
@@ -132,7 +132,8 @@ char ReadCell(const Picture& picture, const OverlayFont& font, int x, int top, I
     return bestChar;
 }
 
-ReadText ReadLineFrom(const Picture& picture, const OverlayFont& font, int x0, int baseline, Ink ink)
+ReadText ReadLineFrom(const Picture& picture, const OverlayFont& font, int x0, int baseline,
+                      Ink ink)
 {
     ReadText result;
     result.x = x0;
@@ -224,7 +225,8 @@ ReadText ReadLineAt(const Picture& picture, const OverlayFont& font, int x0, int
             // The right place explains the ink with the fewest mismatching pixels; among
             // equally good places the one that reads more glyphs wins.
             if (!any || candidate.mismatches < best.mismatches ||
-                (candidate.mismatches == best.mismatches && candidate.text.size() > best.text.size())) {
+                (candidate.mismatches == best.mismatches &&
+                 candidate.text.size() > best.text.size())) {
                 best = candidate;
                 any = true;
             }

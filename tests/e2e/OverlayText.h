@@ -11,7 +11,7 @@
 #include "tests/support/Picture.h"
 
 struct OverlayFont {
-    int height = 0;   // tmHeight: the overlay's line spacing
+    int height = 0;  // tmHeight: the overlay's line spacing
     int ascent = 0;
     int descent = 0;
     int advance = 0;  // tmAveCharWidth: every glyph's advance

@@ -44,7 +44,8 @@ TEST_F(SceneKeys, WShowsWireFrameWhileHeld)
     EXPECT_GT(ClassFraction(wire, scene, PixelClass::Background),
               ClassFraction(filled, scene, PixelClass::Background) + 0.15)
         << "in wire-frame the dark red background shows between the shells' edges";
-    EXPECT_GT(ClassFraction(wire, scene, PixelClass::Fur), 0.05) << "the edges are still drawn with fur";
+    EXPECT_GT(ClassFraction(wire, scene, PixelClass::Fur), 0.05)
+        << "the edges are still drawn with fur";
     EXPECT_TRUE(LookAlike(filled, Steady(), scene, 0.99, 8))
         << "released, the terrain is drawn filled again";
 }
@@ -80,8 +81,10 @@ TEST_F(SceneKeys, ValueKeysChangeTheValuesShownInTheirLines)
         const Picture after = Steady();
         const std::string now = OverlayValue(after, c.prefix);
         ASSERT_FALSE(now.empty()) << "the line \"" << c.prefix << "...\" is still shown";
-        const double change = std::strtod(now.c_str(), nullptr) - std::strtod(before.c_str(), nullptr);
-        EXPECT_GT(change * c.sign, 0.0) << "holding " << c.key << " moved " << before << " to " << now;
+        const double change =
+            std::strtod(now.c_str(), nullptr) - std::strtod(before.c_str(), nullptr);
+        EXPECT_GT(change * c.sign, 0.0)
+            << "holding " << c.key << " moved " << before << " to " << now;
         EXPECT_FALSE(LookAlike(picture, after, Scene(after), 0.99, 8)) << "the fur looks different";
         picture = after;
     }
@@ -103,7 +106,8 @@ TEST_F(SceneKeys, QLineShowsTheDriversHighestAnisotropy)
         << "this driver offers anisotropic filtering: " << line;
     EXPECT_GT(std::strtod(line.c_str() + 20, nullptr), 1.0) << line;
     const Picture held = WhileHeld("q");
-    EXPECT_GT(ClassFraction(held, Scene(held), PixelClass::Fur), 0.5) << "the terrain is drawn while Q is held";
+    EXPECT_GT(ClassFraction(held, Scene(held), PixelClass::Fur), 0.5)
+        << "the terrain is drawn while Q is held";
     EXPECT_EQ(Overlay(held, 3)[2], line) << "the line stays while Q is held";
 }
 

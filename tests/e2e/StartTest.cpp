@@ -92,10 +92,12 @@ TEST_F(Start, WindowAppearsMaximisedWithFurOnTheTerrainAndTheHelpLines)
     const double highest = std::strtod(lines[2].c_str() + anisotropy.size(), &end);
     EXPECT_GE(highest, 1.0) << lines[2];
     EXPECT_EQ(std::string(end), "") << "the anisotropy is printed with two decimals: " << lines[2];
-    EXPECT_EQ(lines[2].size(), anisotropy.size() + std::to_string(int(highest)).size() + 3) << lines[2];
+    EXPECT_EQ(lines[2].size(), anisotropy.size() + std::to_string(int(highest)).size() + 3)
+        << lines[2];
 
     const std::string fps = ReadFrameRateLine(picture, Font());
-    ASSERT_EQ(fps.compare(0, 5, "FPS: "), 0) << "the frame-rate line sits at the bottom-left: " << fps;
+    ASSERT_EQ(fps.compare(0, 5, "FPS: "), 0)
+        << "the frame-rate line sits at the bottom-left: " << fps;
     const double rate = std::strtod(fps.c_str() + 5, &end);
     EXPECT_GT(rate, 0.0) << fps;
     EXPECT_EQ(std::string(end), "") << fps;
@@ -134,7 +136,8 @@ TEST_F(Start, LoadingTextGivesWayToTheFirstFrame)
             }
         }
     }
-    ASSERT_FALSE(loading.Empty()) << "no white paint with black text was seen before the first frame";
+    ASSERT_FALSE(loading.Empty())
+        << "no white paint with black text was seen before the first frame";
     ASSERT_FALSE(frame.Empty()) << "the first frame did not follow the loading text";
 
     // The text, read with the demo's own font, black on the white paint.
@@ -145,8 +148,8 @@ TEST_F(Start, LoadingTextGivesWayToTheFirstFrame)
             if (IsBlack(loading.At(x0, y)))
                 ink.Add(x0, y);
     const OverlayFont& font = Font();
-    const ReadText text =
-        ReadLineAt(loading, font, ink.left, ink.bottom - font.descent, font.advance / 2, font.height / 2, Ink::Black);
+    const ReadText text = ReadLineAt(loading, font, ink.left, ink.bottom - font.descent,
+                                     font.advance / 2, font.height / 2, Ink::Black);
     EXPECT_EQ(text.text, "Loading...");
     // Centred, in one line, in the area the paint made white (the client rectangle the program
     // knew when it painted).
@@ -162,8 +165,7 @@ TEST_F(Start, LoadingTextGivesWayToTheFirstFrame)
     EXPECT_EQ(white.bottom, loading.height - 1) << "the paint covers the maximised client area";
 
     // The first frame replaces it: the text is gone and the scene is drawn in its place.
-    const ReadText after =
-        ReadLineAt(frame, font, text.x, text.baseline, 0, 0, Ink::Black);
+    const ReadText after = ReadLineAt(frame, font, text.x, text.baseline, 0, 0, Ink::Black);
     EXPECT_NE(after.text, "Loading...") << "the first frame covers the loading text";
     EXPECT_LT(Bounds(frame, IsWhite).count, long(frame.width) * frame.height / 20)
         << "no white paint is left once the frame is drawn (only the overlay text is white)";

@@ -13,7 +13,8 @@ TEST_F(TextEntry, TypedTextIsShownAsTypedAndTheCameraWaits)
     StartDemo();
     WaitForFirstFrame();
     const Picture start = Steady();
-    const std::string help = Overlay(start, 3)[2];  // the scene's first line, below the two compilation lines
+    const std::string help =
+        Overlay(start, 3)[2];  // the scene's first line, below the two compilation lines
     ASSERT_FALSE(help.empty());
 
     x->TapKey("Return");
@@ -41,11 +42,13 @@ TEST_F(TextEntry, TypedTextIsShownAsTypedAndTheCameraWaits)
     EXPECT_GT(std::strtod(OverlayValue(typed, prefix).c_str(), nullptr), sizeBefore)
         << "A changes the fur size also while the line is open";
     lines = Overlay(typed, 3);
-    EXPECT_EQ(lines[2].compare(0, 10, "%s %n %dja"), 0) << "and the a lands in the line: " << lines[2];
+    EXPECT_EQ(lines[2].compare(0, 10, "%s %n %dja"), 0)
+        << "and the a lands in the line: " << lines[2];
 
     x->TapKey("BackSpace");
     const std::string afterBackspace = Overlay(Steady(), 3)[2];
-    EXPECT_EQ(afterBackspace, lines[2].substr(0, lines[2].size() - 1)) << "Backspace takes the last character back";
+    EXPECT_EQ(afterBackspace, lines[2].substr(0, lines[2].size() - 1))
+        << "Backspace takes the last character back";
 
     x->TapKey("Escape");
     EXPECT_EQ(Overlay(Steady(), 3)[2], help) << "Escape closes the line";

@@ -16,7 +16,9 @@ bool WaitForViewableClass(const std::string& displayName, const char* windowClas
         return false;
     bool found = false;
     const auto start = std::chrono::steady_clock::now();
-    while (!found && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+    while (!found &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+               seconds) {
         Window root = 0, parent = 0;
         Window* children = nullptr;
         unsigned count = 0;
@@ -41,4 +43,3 @@ bool WaitForViewableClass(const std::string& displayName, const char* windowClas
     XCloseDisplay(display);
     return found;
 }
-

@@ -21,7 +21,8 @@ protected:
     {
         x->Resize(window, width, height);
         int w = 0, h = 0;
-        for (int i = 0; i < 200 && !(x->ClientSize(window, &w, &h) && w == width && h == height); ++i)
+        for (int i = 0; i < 200 && !(x->ClientSize(window, &w, &h) && w == width && h == height);
+             ++i)
             SleepMs(20);
         EXPECT_EQ(w, width) << "the window manager resized the window";
         EXPECT_EQ(h, height) << "the window manager resized the window";
@@ -67,7 +68,8 @@ TEST_F(WindowManager, ClosingTheWindowEndsTheDemoWithExitCodeZero)
     StartDemo();
     WaitForFirstFrame();
     x->RequestClose(window);
-    EXPECT_EQ(demo->WaitForExit(30), 0) << "closed through the window manager, the demo exits with 0";
+    EXPECT_EQ(demo->WaitForExit(30), 0)
+        << "closed through the window manager, the demo exits with 0";
 }
 
 TEST_F(WindowManager, SigtermGoesThroughTheClosePath)

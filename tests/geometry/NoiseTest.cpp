@@ -139,8 +139,8 @@ TEST(CosineInterpolateTest, MatchesThePlainComputation)
 
 TEST_F(NoiseTest, OnLatticePointsTheNoiseIsTheTableEntry)
 {
-    const int points[][2] = {{0, 0}, {1, 0}, {0, 1}, {3, 7}, {255, 255}, {256, 1},
-                             {-1, -1}, {-255, 100}, {100, 100}, {1000, -200}};
+    const int points[][2] = {{0, 0},   {1, 0},   {0, 1},      {3, 7},     {255, 255},
+                             {256, 1}, {-1, -1}, {-255, 100}, {100, 100}, {1000, -200}};
     for (const auto& p : points) {
         const double expected = NoiseLattice[p[1] & 255][p[0] & 255];
         EXPECT_EQ(LatticeNoise(float(p[0]), float(p[1])), expected)
@@ -166,8 +166,8 @@ TEST_F(NoiseTest, TableWrapsAfterColumnAndRow255)
 
 TEST_F(NoiseTest, LatticeNoiseMatchesThePlainComputation)
 {
-    const float points[][2] = {{0.3f, 0.7f},      {12.345f, 67.89f},   {-100.5f, -3.25f},
-                               {255.9f, 255.9f},  {99.38f, 100.62f},   {206000.5f, 3200.25f},
+    const float points[][2] = {{0.3f, 0.7f},        {12.345f, 67.89f}, {-100.5f, -3.25f},
+                               {255.9f, 255.9f},    {99.38f, 100.62f}, {206000.5f, 3200.25f},
                                {12400.77f, 800.1f}, {-255.5f, 0.001f}};
     for (const auto& p : points)
         EXPECT_EQ(LatticeNoise(p[0], p[1]), reference::Octave(ReferenceTable, p[0], p[1]))
@@ -195,8 +195,8 @@ TEST_F(NoiseTest, FractalNoiseAtOneHundredSamplesOnlyLatticePoints)
 
 TEST_F(NoiseTest, FractalNoiseMatchesThePlainComputation)
 {
-    const float points[][2] = {{99.38f, 99.38f}, {100.62f, 100.62f}, {100.0f, 99.9f},
-                               {99.5123f, 100.4321f}, {0.5f, 0.25f}, {-37.1f, 12.9f}};
+    const float points[][2] = {{99.38f, 99.38f},      {100.62f, 100.62f}, {100.0f, 99.9f},
+                               {99.5123f, 100.4321f}, {0.5f, 0.25f},      {-37.1f, 12.9f}};
     for (const auto& p : points)
         EXPECT_EQ(FractalNoise(p[0], p[1]), reference::Fractal(ReferenceTable, p[0], p[1]))
             << "(" << p[0] << ", " << p[1] << ")";

@@ -35,15 +35,9 @@ Vec3 RecordingScreenPlane(float u, float v)
 }
 
 // A bumpy open sheet whose faces are all tilted differently.
-Vec3 Bumps(float u, float v)
-{
-    return Vec3(u, float(0.3 * std::sin(3.0 * u) + 0.2 * u * v), v);
-}
+Vec3 Bumps(float u, float v) { return Vec3(u, float(0.3 * std::sin(3.0 * u) + 0.2 * u * v), v); }
 
-Vec3 Constant(float, float)
-{
-    return Vec3(1.0f, 2.0f, 3.0f);
-}
+Vec3 Constant(float, float) { return Vec3(1.0f, 2.0f, 3.0f); }
 
 int CountedCalls = 0;
 Vec3 CountingPlane(float u, float v)
@@ -69,7 +63,10 @@ std::vector<float> RunningParameters(float start, float end, int n)
 struct D3 {
     double x, y, z;
 };
-D3 Sub(const Vec3& a, const Vec3& b) { return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z}; }
+D3 Sub(const Vec3& a, const Vec3& b)
+{
+    return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+}
 D3 CrossD(const D3& a, const D3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -134,7 +131,9 @@ TEST(SampleSurfaceTest, OpenSurfaceCornerAndBorderNormals)
     const int nu = 5, nv = 4;
     std::vector<MeshVertex> grid;
     ASSERT_TRUE(SampleSurface(0.0f, 1.0f, nu, 0.0f, 1.0f, nv, Bumps, false, grid));
-    auto p = [&](int i, int j) { return grid[std::size_t(i) * (nu + 1) + std::size_t(j)].position; };
+    auto p = [&](int i, int j) {
+        return grid[std::size_t(i) * (nu + 1) + std::size_t(j)].position;
+    };
     auto n = [&](int i, int j) { return grid[std::size_t(i) * (nu + 1) + std::size_t(j)].normal; };
 
     // Corner (0, 0): only Vf x Uf exists.
@@ -155,11 +154,12 @@ TEST(SampleSurfaceTest, OpenSurfaceCornerAndBorderNormals)
 
     // Interior (2, 3): all four faces.
     const Vec3 c = p(2, 3);
-    const D3 iub = Sub(p(2, 2), c), iuf = Sub(p(2, 4), c), ivb = Sub(p(1, 3), c), ivf = Sub(p(3, 3), c);
+    const D3 iub = Sub(p(2, 2), c), iuf = Sub(p(2, 4), c), ivb = Sub(p(1, 3), c),
+             ivf = Sub(p(3, 3), c);
     const D3 f1 = Unit(CrossD(ivb, iub)), f2 = Unit(CrossD(iuf, ivb)), f3 = Unit(CrossD(ivf, iuf)),
              f4 = Unit(CrossD(iub, ivf));
-    const D3 interior = Unit({f1.x + f2.x + f3.x + f4.x, f1.y + f2.y + f3.y + f4.y,
-                              f1.z + f2.z + f3.z + f4.z});
+    const D3 interior =
+        Unit({f1.x + f2.x + f3.x + f4.x, f1.y + f2.y + f3.y + f4.y, f1.z + f2.z + f3.z + f4.z});
     ExpectNormalNear(n(2, 3), interior, 2e-6, "interior vertex");
 }
 
@@ -169,7 +169,9 @@ TEST(SampleSurfaceTest, TorusSamplesAndSeamNormals)
     std::vector<MeshVertex> grid;
     ASSERT_TRUE(SampleSurface(0.0f, TwoPi, n, 0.0f, TwoPi, n, TorusPoint, true, grid));
     ASSERT_EQ(grid.size(), 961u);
-    auto at = [&](int i, int j) -> const MeshVertex& { return grid[std::size_t(i) * (n + 1) + std::size_t(j)]; };
+    auto at = [&](int i, int j) -> const MeshVertex& {
+        return grid[std::size_t(i) * (n + 1) + std::size_t(j)];
+    };
 
     EXPECT_NEAR(at(0, 0).position.x, 3.0f, 1e-6f) << "(0, 0) is on the outer equator";
     EXPECT_NEAR(at(0, 0).position.y, 0.0f, 1e-6f);
@@ -197,8 +199,8 @@ TEST(SampleSurfaceTest, TorusSamplesAndSeamNormals)
     // Every normal is unit and points away from the tube's centre circle.
     for (const MeshVertex& m : grid) {
         EXPECT_NEAR(m.normal.Length(), 1.0f, 1e-6f);
-        const double radial = std::sqrt(double(m.position.x) * m.position.x +
-                                        double(m.position.z) * m.position.z);
+        const double radial =
+            std::sqrt(double(m.position.x) * m.position.x + double(m.position.z) * m.position.z);
         const D3 out = {m.position.x - 2.5 * m.position.x / radial, m.position.y,
                         m.position.z - 2.5 * m.position.z / radial};
         const D3 outUnit = Unit(out);
@@ -209,8 +211,8 @@ TEST(SampleSurfaceTest, TorusSamplesAndSeamNormals)
 
 TEST(TorusPointTest, MatchesTheFormula)
 {
-    const float params[][2] = {{0.0f, 0.0f}, {1.5707964f, 0.0f}, {3.1415927f, 1.5707964f},
-                               {0.4f, 2.2f}, {5.9f, -1.0f}};
+    const float params[][2] = {
+        {0.0f, 0.0f}, {1.5707964f, 0.0f}, {3.1415927f, 1.5707964f}, {0.4f, 2.2f}, {5.9f, -1.0f}};
     for (const auto& p : params) {
         const Vec3 t = TorusPoint(p[0], p[1]);
         const double ring = 2.5 + 0.5 * std::cos(double(p[0]));
@@ -231,7 +233,8 @@ TEST(SampleSurfaceTest, SmallestGridAndRefusedGrids)
     EXPECT_EQ(grid.size(), 4u);
 
     CountedCalls = 0;
-    EXPECT_FALSE(SampleSurface(0.0f, 1.0f, INT_MAX, 0.0f, 1.0f, INT_MAX, CountingPlane, false, grid))
+    EXPECT_FALSE(
+        SampleSurface(0.0f, 1.0f, INT_MAX, 0.0f, 1.0f, INT_MAX, CountingPlane, false, grid))
         << "a grid that cannot be allocated is refused";
     EXPECT_FALSE(SampleSurface(0.0f, 1.0f, 0, 0.0f, 1.0f, 3, CountingPlane, false, grid));
     EXPECT_EQ(CountedCalls, 0) << "a refused grid samples nothing";

@@ -15,9 +15,9 @@
 
 #include "geometry/Noise.h"
 #include "geometry/Terrain.h"
+#include "tests/geometry/NoiseReference.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GlObjects.h"
-#include "tests/geometry/NoiseReference.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -49,10 +49,7 @@ protected:
 };
 
 // A tilted plane y = 0.3 x - 0.2 z, whose normals are known in closed form.
-float Plane(float x, float z)
-{
-    return float(0.3 * x - 0.2 * z);
-}
+float Plane(float x, float z) { return float(0.3 * x - 0.2 * z); }
 
 }  // namespace
 
@@ -121,8 +118,10 @@ TEST_F(TerrainTest, EveryHeightMatchesThePlainNoiseComputation)
     for (int i = 0; i < 30; ++i)
         for (int j = 0; j < 30; ++j) {
             const Vec3& p = At(i, j).position;
-            EXPECT_EQ(p.x, float((double(j) / 29.0 - 0.5) * 10.0)) << "x of (" << i << ", " << j << ")";
-            EXPECT_EQ(p.z, float((double(i) / 29.0 - 0.5) * 10.0)) << "z of (" << i << ", " << j << ")";
+            EXPECT_EQ(p.x, float((double(j) / 29.0 - 0.5) * 10.0))
+                << "x of (" << i << ", " << j << ")";
+            EXPECT_EQ(p.z, float((double(i) / 29.0 - 0.5) * 10.0))
+                << "z of (" << i << ", " << j << ")";
             EXPECT_EQ(p.y, reference::SceneHeight(ReferenceTable, p.x, p.z))
                 << "height of (" << i << ", " << j << ")";
         }
@@ -130,8 +129,8 @@ TEST_F(TerrainTest, EveryHeightMatchesThePlainNoiseComputation)
 
 TEST_F(TerrainTest, TerrainHeightMatchesThePlainComputationOffTheGrid)
 {
-    const float points[][2] = {{0.0f, 0.0f}, {1.234f, -3.21f}, {-4.99f, 4.99f}, {2.5f, 2.5f},
-                               {-0.017f, 3.3f}};
+    const float points[][2] = {
+        {0.0f, 0.0f}, {1.234f, -3.21f}, {-4.99f, 4.99f}, {2.5f, 2.5f}, {-0.017f, 3.3f}};
     for (const auto& p : points)
         EXPECT_EQ(TerrainHeight(p[0], p[1]), reference::SceneHeight(ReferenceTable, p[0], p[1]))
             << "(" << p[0] << ", " << p[1] << ")";

@@ -16,8 +16,8 @@ extern "C" void* wglAllocateMemoryNV(GLsizei size, GLfloat readFrequency, GLfloa
                                      GLfloat priority);
 extern "C" void wglFreeMemoryNV(void* pointer);
 
-#define GL_ENTRY(flag, name, type)                                            \
-    static_assert(std::is_same_v<decltype(glext::name), decltype(&::name)>, \
+#define GL_ENTRY(flag, name, type)                                                                 \
+    static_assert(std::is_same_v<decltype(glext::name), decltype(&::name)>,                        \
                   #name " is not typed as the function it names");
 #include "glext/ExtensionList.inc"
 

@@ -139,7 +139,8 @@ TEST_F(ExtensionLoaderTest, VersionStepsFollowTheDriversVersion)
     EXPECT_EQ(ExtensionFlags.GL_VERSION_1_2, steps.version1_2) << version;
     EXPECT_EQ(ExtensionFlags.GL_VERSION_1_3, steps.version1_3) << version;
     EXPECT_EQ(ExtensionFlags.GL_VERSION_1_4, steps.version1_4) << version;
-    EXPECT_EQ(ExtensionFlags.GL_VERSION_1_4, 1) << "a compatibility context of today's Mesa is far past 1.4: " << version;
+    EXPECT_EQ(ExtensionFlags.GL_VERSION_1_4, 1)
+        << "a compatibility context of today's Mesa is far past 1.4: " << version;
     EXPECT_NE(glext::glTexImage3D, nullptr);
     EXPECT_NE(glext::glSampleCoverage, nullptr);
     EXPECT_NE(glext::glBlendColor, nullptr);
@@ -148,8 +149,10 @@ TEST_F(ExtensionLoaderTest, VersionStepsFollowTheDriversVersion)
 TEST_F(ExtensionLoaderTest, EveryPointerIsSetExactlyWhenOneOfItsGroupsIsFlagged)
 {
     // The null half of this check needs groups the driver lacks; Mesa has neither of these.
-    ASSERT_EQ(ExtensionFlags.GL_ATI_vertex_streams, 0) << "expected Mesa to lack GL_ATI_vertex_streams";
-    ASSERT_EQ(ExtensionFlags.GL_NV_register_combiners, 0) << "expected Mesa to lack GL_NV_register_combiners";
+    ASSERT_EQ(ExtensionFlags.GL_ATI_vertex_streams, 0)
+        << "expected Mesa to lack GL_ATI_vertex_streams";
+    ASSERT_EQ(ExtensionFlags.GL_NV_register_combiners, 0)
+        << "expected Mesa to lack GL_NV_register_combiners";
 
     const std::map<std::string, PointerState> states = PointerStates();
     ASSERT_EQ(states.size(), 536u);
@@ -157,10 +160,12 @@ TEST_F(ExtensionLoaderTest, EveryPointerIsSetExactlyWhenOneOfItsGroupsIsFlagged)
     for (const auto& [name, state] : states) {
         // Mesa hands out an entry point for every name asked for, so a flagged group's
         // pointers are all non-null here.
-        EXPECT_EQ(state.set, state.anyFlag) << name << (state.anyFlag ? " should be fetched" : " should stay null");
+        EXPECT_EQ(state.set, state.anyFlag)
+            << name << (state.anyFlag ? " should be fetched" : " should stay null");
         clear += state.anyFlag ? 0 : 1;
     }
-    EXPECT_GE(clear, 37 + 13) << "at least the ATI vertex-stream and NV register-combiner pointers stay null";
+    EXPECT_GE(clear, 37 + 13)
+        << "at least the ATI vertex-stream and NV register-combiner pointers stay null";
     EXPECT_EQ(glext::glClientActiveVertexStreamATI, nullptr);
     EXPECT_EQ(glext::glCombinerParameterfvNV, nullptr);
 }
@@ -192,8 +197,10 @@ TEST_F(ExtensionLoaderTest, WindowSystemFlagsAndStringEntryPointsStayClear)
 TEST_F(ExtensionLoaderTest, TokenTestReadsTheCurrentContextsString)
 {
     EXPECT_EQ(IsGlExtensionSupported("GL_ARB_vertex_program"), 1);
-    EXPECT_EQ(IsGlExtensionSupported("GL_ARB_vertex_progra"), 0) << "a prefix of a token is no token";
-    EXPECT_EQ(IsGlExtensionSupported("GL_ARB_vertex_program "), 0) << "a name with a space is never found";
+    EXPECT_EQ(IsGlExtensionSupported("GL_ARB_vertex_progra"), 0)
+        << "a prefix of a token is no token";
+    EXPECT_EQ(IsGlExtensionSupported("GL_ARB_vertex_program "), 0)
+        << "a name with a space is never found";
     EXPECT_EQ(IsGlExtensionSupported(""), 0);
     EXPECT_EQ(IsGlExtensionSupported("GL_ATI_vertex_streams"), 0);
 }
@@ -205,7 +212,8 @@ TEST_F(ExtensionLoaderTest, LoadedVertexProgramEntryPointsReachTheDriver)
     glext::glGenProgramsARB(1, &program);
     ASSERT_NE(program, 0u);
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
-    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(text)), text);
+    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                              GLsizei(std::strlen(text)), text);
     glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, 0.5f, 0.5f, 0.5f, 0.5f);
     GLfloat local[4] = {};
     glext::glGetProgramLocalParameterfvARB(GL_VERTEX_PROGRAM_ARB, 0, local);
@@ -264,14 +272,17 @@ TEST(ExtensionOverride, SwitchedOffExtensionHasClearFlagAndNullPointers)
         ASSERT_GE(child, 0);
         if (child == 0) {
             setenv("MESA_EXTENSION_OVERRIDE", kOverride, 1);
-            execl(self, self, "--gtest_filter=ExtensionOverride.SwitchedOffExtensionHasClearFlagAndNullPointers",
-                  static_cast<char*>(nullptr));
+            execl(
+                self, self,
+                "--gtest_filter=ExtensionOverride.SwitchedOffExtensionHasClearFlagAndNullPointers",
+                static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << "the child process did not exit normally";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks in the child process failed (its output is above)";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "the checks in the child process failed (its output is above)";
         return;
     }
 
@@ -280,7 +291,8 @@ TEST(ExtensionOverride, SwitchedOffExtensionHasClearFlagAndNullPointers)
     ExtensionLoaderInit();
     EXPECT_EQ(ExtensionFlags.GL_ARB_vertex_program, 0);
     EXPECT_EQ(IsGlExtensionSupported("GL_ARB_vertex_program"), 0);
-    EXPECT_EQ(ExtensionFlags.GL_EXT_texture_filter_anisotropic, 1) << "only the one extension is switched off";
+    EXPECT_EQ(ExtensionFlags.GL_EXT_texture_filter_anisotropic, 1)
+        << "only the one extension is switched off";
 
     int groupPointers = 0;
     for (const auto& [name, state] : PointerStates()) {

@@ -66,8 +66,14 @@ std::vector<Load> AllLoads()
 }
 
 std::vector<std::string> GlNames() { return {std::begin(kGlNames), std::end(kGlNames)}; }
-std::vector<std::string> WindowNames() { return {std::begin(kWindowNames), std::end(kWindowNames)}; }
-std::vector<std::string> VersionNames() { return {std::begin(kVersionNames), std::end(kVersionNames)}; }
+std::vector<std::string> WindowNames()
+{
+    return {std::begin(kWindowNames), std::end(kWindowNames)};
+}
+std::vector<std::string> VersionNames()
+{
+    return {std::begin(kVersionNames), std::end(kVersionNames)};
+}
 
 std::map<std::string, int> LoadsPerGroup()
 {
@@ -84,7 +90,8 @@ TEST(ExtensionTable, NameListsHaveTheirLengthsAndNoRepeats)
     EXPECT_EQ(gl.size(), 75u);
     EXPECT_EQ(window.size(), 9u);
     EXPECT_EQ(VersionNames().size(), 3u);
-    EXPECT_EQ(std::set<std::string>(gl.begin(), gl.end()).size(), gl.size()) << "an OpenGL name is listed twice";
+    EXPECT_EQ(std::set<std::string>(gl.begin(), gl.end()).size(), gl.size())
+        << "an OpenGL name is listed twice";
     EXPECT_EQ(std::set<std::string>(window.begin(), window.end()).size(), window.size());
     ASSERT_FALSE(gl.empty());
     EXPECT_EQ(gl.front(), "GL_ARB_depth_texture") << "test order starts with the ARB names";
@@ -137,7 +144,8 @@ TEST(ExtensionTable, OnlyTheBlendPairIsSharedAndItHasOnePointerEach)
     EXPECT_EQ(shared, (std::set<std::string>{"glBlendColor", "glBlendEquation"}));
 
     // One pointer variable per distinct name: count the distinct addresses.
-    const std::set<const void*> pointers(std::begin(kPointerAddresses), std::end(kPointerAddresses));
+    const std::set<const void*> pointers(std::begin(kPointerAddresses),
+                                         std::end(kPointerAddresses));
     EXPECT_EQ(pointers.size(), 536u);
 }
 
@@ -164,21 +172,48 @@ TEST(ExtensionTable, EveryGroupIsGuardedByAKnownFlagOfItsKind)
 TEST(ExtensionTable, EachGroupLoadsAsManyEntryPointsAsItsExtensionDefines)
 {
     const std::map<std::string, int> expected = {
-        {"GL_VERSION_1_2", 4}, {"GL_VERSION_1_3", 46}, {"GL_VERSION_1_4", 45}, {"GL_ARB_imaging", 34},
-        {"GL_ARB_matrix_palette", 5}, {"GL_ARB_multisample", 1}, {"GL_ARB_multitexture", 34},
-        {"GL_ARB_point_parameters", 2}, {"GL_ARB_texture_compression", 7},
-        {"GL_ARB_transpose_matrix", 4}, {"GL_ARB_vertex_blend", 10}, {"GL_ARB_vertex_program", 62},
-        {"GL_ARB_window_pos", 16}, {"GL_EXT_blend_function_separate", 1},
-        {"GL_EXT_compiled_vertex_array", 2}, {"GL_EXT_cull_vertex", 2},
-        {"GL_EXT_draw_range_elements", 1}, {"GL_EXT_fog_coord", 5}, {"GL_EXT_multi_draw_arrays", 2},
-        {"GL_EXT_point_parameters", 2}, {"GL_EXT_secondary_color", 17}, {"GL_EXT_stencil_two_side", 1},
-        {"GL_EXT_vertex_shader", 42}, {"GL_EXT_vertex_weighting", 3}, {"GL_ATI_element_array", 3},
-        {"GL_ATI_envmap_bumpmap", 4}, {"GL_ATI_fragment_shader", 14}, {"GL_ATI_pn_triangles", 2},
-        {"GL_ATI_vertex_array_object", 12}, {"GL_ATI_vertex_streams", 37}, {"GL_NV_fence", 7},
-        {"GL_NV_occlusion_query", 7}, {"GL_NV_point_sprite", 2}, {"GL_NV_register_combiners", 13},
-        {"GL_NV_register_combiners2", 2}, {"GL_NV_vertex_array_range", 4},
-        {"GL_NV_vertex_program", 64}, {"WGL_ARB_buffer_region", 4}, {"WGL_ARB_make_current_read", 2},
-        {"WGL_ARB_pbuffer", 5}, {"WGL_ARB_pixel_format", 3}, {"WGL_ARB_render_texture", 3},
+        {"GL_VERSION_1_2", 4},
+        {"GL_VERSION_1_3", 46},
+        {"GL_VERSION_1_4", 45},
+        {"GL_ARB_imaging", 34},
+        {"GL_ARB_matrix_palette", 5},
+        {"GL_ARB_multisample", 1},
+        {"GL_ARB_multitexture", 34},
+        {"GL_ARB_point_parameters", 2},
+        {"GL_ARB_texture_compression", 7},
+        {"GL_ARB_transpose_matrix", 4},
+        {"GL_ARB_vertex_blend", 10},
+        {"GL_ARB_vertex_program", 62},
+        {"GL_ARB_window_pos", 16},
+        {"GL_EXT_blend_function_separate", 1},
+        {"GL_EXT_compiled_vertex_array", 2},
+        {"GL_EXT_cull_vertex", 2},
+        {"GL_EXT_draw_range_elements", 1},
+        {"GL_EXT_fog_coord", 5},
+        {"GL_EXT_multi_draw_arrays", 2},
+        {"GL_EXT_point_parameters", 2},
+        {"GL_EXT_secondary_color", 17},
+        {"GL_EXT_stencil_two_side", 1},
+        {"GL_EXT_vertex_shader", 42},
+        {"GL_EXT_vertex_weighting", 3},
+        {"GL_ATI_element_array", 3},
+        {"GL_ATI_envmap_bumpmap", 4},
+        {"GL_ATI_fragment_shader", 14},
+        {"GL_ATI_pn_triangles", 2},
+        {"GL_ATI_vertex_array_object", 12},
+        {"GL_ATI_vertex_streams", 37},
+        {"GL_NV_fence", 7},
+        {"GL_NV_occlusion_query", 7},
+        {"GL_NV_point_sprite", 2},
+        {"GL_NV_register_combiners", 13},
+        {"GL_NV_register_combiners2", 2},
+        {"GL_NV_vertex_array_range", 4},
+        {"GL_NV_vertex_program", 64},
+        {"WGL_ARB_buffer_region", 4},
+        {"WGL_ARB_make_current_read", 2},
+        {"WGL_ARB_pbuffer", 5},
+        {"WGL_ARB_pixel_format", 3},
+        {"WGL_ARB_render_texture", 3},
         {"WGL_EXT_swap_control", 2},
     };
     EXPECT_EQ(LoadsPerGroup(), expected);

@@ -28,21 +28,26 @@ struct TokenCase {
 };
 
 const TokenCase kTokenCases[] = {
-    {"first token", "GL_ARB_vertex_program GL_EXT_abgr GL_EXT_texture3D", "GL_ARB_vertex_program", 1},
+    {"first token", "GL_ARB_vertex_program GL_EXT_abgr GL_EXT_texture3D", "GL_ARB_vertex_program",
+     1},
     {"middle token", "GL_ARB_vertex_program GL_EXT_abgr GL_EXT_texture3D", "GL_EXT_abgr", 1},
     {"last token", "GL_ARB_vertex_program GL_EXT_abgr GL_EXT_texture3D", "GL_EXT_texture3D", 1},
     {"only token", "GL_ARB_vertex_program", "GL_ARB_vertex_program", 1},
     {"before a trailing space", "GL_EXT_abgr GL_ARB_vertex_program ", "GL_ARB_vertex_program", 1},
     {"after two spaces", "GL_EXT_abgr  GL_ARB_vertex_program", "GL_ARB_vertex_program", 1},
-    {"longer token with the same prefix", "GL_EXT_abgr GL_ARB_vertex_program2", "GL_ARB_vertex_program", 0},
+    {"longer token with the same prefix", "GL_EXT_abgr GL_ARB_vertex_program2",
+     "GL_ARB_vertex_program", 0},
     {"prefix of a middle token", "GL_EXT_texture3D GL_EXT_abgr", "GL_EXT_texture", 0},
     {"suffix of a token", "GL_EXT_abgr XGL_ARB_vertex_program", "GL_ARB_vertex_program", 0},
-    {"substring hits before the real token", "XGL_EXT_abgr GL_EXT_abgrX GL_EXT_abgr", "GL_EXT_abgr", 1},
-    {"substring hits and no real token", "GL_EXT_abgrX XGL_EXT_abgr XGL_EXT_abgrX", "GL_EXT_abgr", 0},
+    {"substring hits before the real token", "XGL_EXT_abgr GL_EXT_abgrX GL_EXT_abgr", "GL_EXT_abgr",
+     1},
+    {"substring hits and no real token", "GL_EXT_abgrX XGL_EXT_abgr XGL_EXT_abgrX", "GL_EXT_abgr",
+     0},
     {"overlapping hits, token at the end", "aaa aa", "aa", 1},
     {"empty name", "GL_EXT_abgr GL_EXT_bgra", "", 0},
     {"empty name, empty string", "", "", 0},
-    {"name with a space that is a substring", "GL_EXT_abgr GL_EXT_bgra", "GL_EXT_abgr GL_EXT_bgra", 0},
+    {"name with a space that is a substring", "GL_EXT_abgr GL_EXT_bgra", "GL_EXT_abgr GL_EXT_bgra",
+     0},
     {"name that is a single space", "GL_EXT_abgr GL_EXT_bgra", " ", 0},
     {"empty string", "", "GL_EXT_abgr", 0},
     {"null string", nullptr, "GL_EXT_abgr", 0},
@@ -83,12 +88,12 @@ const VersionCase kVersionCases[] = {
     {"10.0", 1, 1, 1},
     {"123456789012345678901234567890.0", 1, 1, 1},  // must not overflow into "major 1"
     {"0.9 Mesa 1.4", 0, 0, 0},
-    {"Mesa 1.4", 0, 0, 0},      // no leading number, though "1.4" is in it
-    {" 1.4.0", 0, 0, 0},        // does not begin with a number
+    {"Mesa 1.4", 0, 0, 0},  // no leading number, though "1.4" is in it
+    {" 1.4.0", 0, 0, 0},    // does not begin with a number
     {"OpenGL ES 3.2", 0, 0, 0},
     {"1.", 0, 0, 0},
     {"1", 0, 0, 0},
-    {"1.x", 0, 0, 0},           // the minor version must be a digit
+    {"1.x", 0, 0, 0},  // the minor version must be a digit
     {"", 0, 0, 0},
     {nullptr, 0, 0, 0},
 };
@@ -135,7 +140,8 @@ TEST_F(WindowStringTest, EntryPointStringIsSearchedForWholeTokens)
 {
     glext::wglGetExtensionsStringEXT = FakeStringExt;
     EXPECT_EQ(IsWglExtensionSupported("WGL_ARB_pixel_format"), 1);
-    EXPECT_EQ(IsWglExtensionSupported("WGL_ARB_pbuffer"), 0) << "only WGL_ARB_pbuffer_float is there";
+    EXPECT_EQ(IsWglExtensionSupported("WGL_ARB_pbuffer"), 0)
+        << "only WGL_ARB_pbuffer_float is there";
     EXPECT_EQ(IsWglExtensionSupported(""), 0);
     EXPECT_EQ(IsWglExtensionSupported("WGL_ARB_pixel_format WGL_ARB_pbuffer_float"), 0);
 }

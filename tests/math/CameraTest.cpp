@@ -118,20 +118,21 @@ TEST_F(CameraTest, DirectionsOfMovesAndTurns)
     struct DirectionCase {
         const char* name;
         void (*apply)();
-        double world[3];    // a world point in front of the eye
-        int axis;           // eye axis to look at
-        double sign;        // expected sign of its eye coordinate
+        double world[3];  // a world point in front of the eye
+        int axis;         // eye axis to look at
+        double sign;      // expected sign of its eye coordinate
     };
     const DirectionCase cases[] = {
-        {"positive dz brings the scene nearer", [] { CameraTranslate(0, 0, 2); }, {0, 0, -5}, 2,
+        {"positive dz brings the scene nearer",
+         [] { CameraTranslate(0, 0, 2); },
+         {0, 0, -5},
+         2,
          -1},
         {"positive dx moves the scene right", [] { CameraTranslate(1, 0, 0); }, {0, 0, -5}, 0, 1},
         {"negative dy moves the scene down", [] { CameraTranslate(0, -1, 0); }, {0, 0, -5}, 1, -1},
-        {"negative y turn swings the scene right", [] { CameraRotateY(-0.2f); }, {0, 0, -5}, 0,
-         1},
+        {"negative y turn swings the scene right", [] { CameraRotateY(-0.2f); }, {0, 0, -5}, 0, 1},
         {"negative x turn drops the scene", [] { CameraRotateX(-0.2f); }, {0, 0, -5}, 1, -1},
-        {"negative z turn is clockwise on screen", [] { CameraRotateZ(-0.2f); }, {0, 1, -5}, 0,
-         1},
+        {"negative z turn is clockwise on screen", [] { CameraRotateZ(-0.2f); }, {0, 1, -5}, 0, 1},
     };
     for (const DirectionCase& c : cases) {
         ViewMatrix.SetIdentity();
@@ -223,8 +224,9 @@ TEST_F(CameraGlTest, SetPerspectiveMultipliesAFrustum)
 
         // glFrustum(-r, r, -t, t, n, f): symmetric, so only these elements are non-zero.
         const double n = c.zNear, f = c.zFar;
-        const double expected[16] = {n / c.right, 0, 0, 0, 0, n / c.top, 0, 0,
-                                     0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+        const double expected[16] = {
+            n / c.right,          0, 0, 0, 0, n / c.top, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0,
+            -2 * f * n / (f - n), 0};
         for (int k = 0; k < 16; ++k)
             EXPECT_NEAR(p[k], expected[k], 1e-5 * (1.0 + std::fabs(expected[k])))
                 << "fovy " << c.fovy << " aspect " << c.aspect << ", element " << k;

@@ -288,8 +288,8 @@ TEST(Matrix4Test, SingularMatricesGiveTheZeroMatrix)
         {"zero array column", Matrix4(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 5, 0, 3, 1)},
         {"two equal rows", Matrix4(1, 2, 3, 4, 1, 2, 3, 4, 0, 1, 0, 0, 0, 0, 1, 0)},
         {"rank two", Matrix4(1, 2, 0, 0, 2, 4, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1)},
-        {"all NaN", Matrix4(nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan,
-                            nan, nan)},
+        {"all NaN",
+         Matrix4(nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan)},
     };
     for (const SingularCase& c : cases) {
         EXPECT_TRUE(AllZero(c.m.Inverse())) << c.name;

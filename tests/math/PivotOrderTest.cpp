@@ -13,10 +13,7 @@ TEST(PivotOrder, SingularMatrixWithTiedPivotsIsLeftAsTheScanOrderReducesIt)
     // A search row by row would take a[0][3] first, and a rule that lets later ties win a[3][3];
     // each leaves a different array behind.
     float m[16] = {
-        0, 0, 0, -1,
-        0, 0, 0, 0,
-        -1, 0, 0, 0,
-        1, 0, 0, 1,
+        0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 1,
     };
     // Step 0, pivot a[2][0]: rows 0 and 2 swap, row 0 becomes (-1, 0, 0, 0) (the pivot place
     // holds 1 / -1), and row 3 loses its column 0: (0 + 1, 0, 0, 1) = (1, 0, 0, 1).
@@ -26,12 +23,10 @@ TEST(PivotOrder, SingularMatrixWithTiedPivotsIsLeftAsTheScanOrderReducesIt)
     // has its column 3 set to 0 and then loses row 3 once: (1, 0, 0, 1).
     // Step 2, columns 1 and 2 over rows 1 and 2: all zero, so the matrix is singular.
     const float expected[16] = {
-        -1, 0, 0, 0,
-        0, 0, 0, 0,
-        1, 0, 0, 1,
-        0, 0, 0, -1,
+        -1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, -1,
     };
     EXPECT_FALSE(InvertInPlace(m)) << "two pivots, then nothing but zeros";
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(m[i], expected[i]) << "a[" << i / 4 << "][" << i % 4 << "] of the partly reduced array";
+        EXPECT_EQ(m[i], expected[i])
+            << "a[" << i / 4 << "][" << i % 4 << "] of the partly reduced array";
 }

@@ -70,7 +70,8 @@ protected:
         std::vector<DrawnGlyph> glyphs;
         for (const FeedbackGlyph& drawn : capture.glyphs) {
             DrawnGlyph glyph;
-            glyph.x = (drawn.at.x - float(viewport[0])) / float(viewport[2]) * float(ClientWidth - 1);
+            glyph.x =
+                (drawn.at.x - float(viewport[0])) / float(viewport[2]) * float(ClientWidth - 1);
             glyph.y = (1.0f - (drawn.at.y - float(viewport[1])) / float(viewport[3])) *
                       float(ClientHeight - 1);
             for (int k = 0; k < 4; ++k)
@@ -164,12 +165,21 @@ TEST_F(FinishFrameTest, ScreenLinesAsDrawn)
     };
     const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
     const Case cases[] = {
-        {"one line feed: two screen lines, then the third", {"ab\ncd", "x"}, 320, 8,
+        {"one line feed: two screen lines, then the third",
+         {"ab\ncd", "x"},
+         320,
+         8,
          {{1, "ab"}, {2, "cd"}, {3, "x"}}},
         {"an empty line leaves a blank screen line", {"", "x"}, 320, 8, {{2, "x"}}},
-        {"12/13/5 at width 100 and 8 px", {thirty}, 100, 8,
+        {"12/13/5 at width 100 and 8 px",
+         {thirty},
+         100,
+         8,
          {{1, thirty.substr(0, 12)}, {2, thirty.substr(12, 13)}, {3, thirty.substr(25)}}},
-        {"a glyph that ends exactly at the width still fits", {std::string(13, 'w')}, 96, 8,
+        {"a glyph that ends exactly at the width still fits",
+         {std::string(13, 'w')},
+         96,
+         8,
          {{1, std::string(12, 'w')}, {2, "w"}}},
         {"carriage return and tab are glyphs", {"a\rb\tc"}, 320, 8, {{1, "a\rb\tc"}}},
         {"typed conversions shown as typed", {"%s%n%x"}, 320, 8, {{1, "%s%n%x"}}},
@@ -307,8 +317,8 @@ void ExpectSameState(const GlState& before, const GlState& after, const std::str
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(after.color[k], before.color[k]) << what << ": current colour " << k;
     for (size_t i = 0; i < before.enabled.size(); ++i)
-        EXPECT_EQ(after.enabled[i], before.enabled[i]) << what << ": capability 0x" << std::hex
-                                                       << TrackedCaps[i];
+        EXPECT_EQ(after.enabled[i], before.enabled[i])
+            << what << ": capability 0x" << std::hex << TrackedCaps[i];
 }
 
 TEST_F(FinishFrameTest, MatricesModeColourAndCapabilitiesAreRestored)
@@ -390,7 +400,8 @@ protected:
         int lit = 0;
         for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
             for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
-                const unsigned char* p = &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3];
+                const unsigned char* p =
+                    &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3];
                 lit += (p[0] > 128 && p[1] > 128 && p[2] > 128) ? 1 : 0;
             }
         return lit;

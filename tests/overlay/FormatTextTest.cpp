@@ -61,14 +61,14 @@ TEST(FormatWithAttemptsTest, BufferSizesFollowTheTextLength)
     };
     const Case cases[] = {
         {0, {160}},
-        {159, {160}},                    // fits the stack buffer with its zero
-        {160, {160, 321}},               // one too many: the first heap attempt
-        {320, {160, 321}},               // exactly the first heap limit
+        {159, {160}},       // fits the stack buffer with its zero
+        {160, {160, 321}},  // one too many: the first heap attempt
+        {320, {160, 321}},  // exactly the first heap limit
         {321, {160, 321, 641}},
         {655360, SizesUpTo(655360)},
         {655361, SizesUpTo(1310720)},
         {1310720, SizesUpTo(1310720)},
-        {2000000, SizesUpTo(1310720)},   // the loop stops at the first limit past 1,000,000
+        {2000000, SizesUpTo(1310720)},  // the loop stops at the first limit past 1,000,000
     };
     for (const Case& c : cases) {
         RecordingStep step{c.length, {}};
@@ -109,7 +109,8 @@ TEST(FormatTextTest, TextPastTheLastLimitIsCut)
 
 TEST(FormatTextTest, ConversionsAreApplied)
 {
-    EXPECT_EQ(FormatString("%d shells, height %.2f, %s", 30, 0.5, "torus"), "30 shells, height 0.50, torus");
+    EXPECT_EQ(FormatString("%d shells, height %.2f, %s", 30, 0.5, "torus"),
+              "30 shells, height 0.50, torus");
     EXPECT_EQ(FormatString("%5.1f|%-3d|%c", 2.25, 7, 'x'), "  2.2|7  |x");
     // A long text made by the conversions themselves, not by one long argument.
     const std::string piece = Pattern(100);

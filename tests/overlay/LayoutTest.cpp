@@ -25,7 +25,8 @@ std::vector<std::string> ScreenLines(const std::vector<OverlayStep>& steps, int 
         if (step.kind == OverlayStep::RasterPos) {
             EXPECT_EQ(step.x, 0.0f) << "every screen line starts at the left edge";
             current = int(step.y) / lineHeight;
-            EXPECT_EQ(float(current * lineHeight), step.y) << "raster positions sit on line multiples";
+            EXPECT_EQ(float(current * lineHeight), step.y)
+                << "raster positions sit on line multiples";
             if (int(lines.size()) <= current)
                 lines.resize(std::size_t(current) + 1);
         } else if (step.kind == OverlayStep::Glyph) {
@@ -51,20 +52,41 @@ TEST(LayoutTextTest, ScreenLinesFollowLineFeedsWrapsAndLines)
     const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
     const Case cases[] = {
         {"a line feed makes two screen lines, the next line starts on the third",
-         {Line("ab\ncd"), Line("x")}, 320, 8, {"", "ab", "cd", "x"}},
+         {Line("ab\ncd"), Line("x")},
+         320,
+         8,
+         {"", "ab", "cd", "x"}},
         {"an empty line leaves a blank screen line", {Line(""), Line("x")}, 320, 8, {"", "", "x"}},
-        {"30 characters at width 100 and 8 px split 12/13/5", {Line(thirty)}, 100, 8,
+        {"30 characters at width 100 and 8 px split 12/13/5",
+         {Line(thirty)},
+         100,
+         8,
          {"", thirty.substr(0, 12), thirty.substr(12, 13), thirty.substr(25, 5)}},
-        {"a character that reaches the width exactly still fits", {Line(std::string(13, 'w'))}, 96, 8,
+        {"a character that reaches the width exactly still fits",
+         {Line(std::string(13, 'w'))},
+         96,
+         8,
          {"", std::string(12, 'w'), "w"}},
-        {"line feeds at both ends and twice in a row", {Line("\nab\n\nc\n"), Line("d")}, 320, 8,
+        {"line feeds at both ends and twice in a row",
+         {Line("\nab\n\nc\n"), Line("d")},
+         320,
+         8,
          {"", "", "ab", "", "c", "", "d"}},
         {"carriage return and tab are drawn as glyphs", {Line("a\rb\tc")}, 320, 8, {"", "a\rb\tc"}},
-        {"the counter restarts after a line feed", {Line("abcdefghijk\nabcdefghijklm")}, 96, 8,
+        {"the counter restarts after a line feed",
+         {Line("abcdefghijk\nabcdefghijklm")},
+         96,
+         8,
          {"", "abcdefghijk", "abcdefghijkl", "m"}},
-        {"zero width: every character wraps, so each sits on its own line", {Line("abc")}, 0, 8,
+        {"zero width: every character wraps, so each sits on its own line",
+         {Line("abc")},
+         0,
+         8,
          {"", "", "a", "b", "c"}},
-        {"zero character width never wraps", {Line(std::string(500, 'z'))}, 10, 0,
+        {"zero character width never wraps",
+         {Line(std::string(500, 'z'))},
+         10,
+         0,
          {"", std::string(500, 'z')}},
         {"no lines, nothing drawn", {}, 320, 8, {}},
     };
@@ -79,10 +101,11 @@ TEST(LayoutTextTest, EachLineSetsItsColourThenItsFirstRasterPosition)
     const std::vector<TextLine> lines = {Line("a\nb", 0.25f), Line("", 0.5f), Line("c", 0.75f)};
     const std::vector<OverlayStep> steps = LayoutText(lines, 320, 15, 8);
     // colour, line 1, a, line feed -> line 2, b | colour, line 3 | colour, line 4, c
-    const OverlayStep::Kind kinds[] = {
-        OverlayStep::Color, OverlayStep::RasterPos, OverlayStep::Glyph, OverlayStep::RasterPos,
-        OverlayStep::Glyph, OverlayStep::Color, OverlayStep::RasterPos, OverlayStep::Color,
-        OverlayStep::RasterPos, OverlayStep::Glyph};
+    const OverlayStep::Kind kinds[] = {OverlayStep::Color,     OverlayStep::RasterPos,
+                                       OverlayStep::Glyph,     OverlayStep::RasterPos,
+                                       OverlayStep::Glyph,     OverlayStep::Color,
+                                       OverlayStep::RasterPos, OverlayStep::Color,
+                                       OverlayStep::RasterPos, OverlayStep::Glyph};
     ASSERT_EQ(steps.size(), sizeof kinds / sizeof kinds[0]);
     for (std::size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].kind, kinds[i]) << "step " << i;
@@ -103,7 +126,8 @@ TEST(LayoutTextTest, BytesAboveTheAsciiRangeKeepTheirCode)
     for (const OverlayStep& step : steps)
         if (step.kind == OverlayStep::Glyph)
             codes.push_back(step.ch);
-    EXPECT_EQ(codes, (std::vector<unsigned>{0xe4, 0xff, 0x01})) << "bytes are unsigned list offsets";
+    EXPECT_EQ(codes, (std::vector<unsigned>{0xe4, 0xff, 0x01}))
+        << "bytes are unsigned list offsets";
 }
 
 TEST(FrameRateTextTest, AverageOfTheValidEntries)

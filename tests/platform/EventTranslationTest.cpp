@@ -63,8 +63,8 @@ TEST(EventTranslation, TextBecomesOneCharacterMessagePerCodePoint)
     } cases[] = {
         {"a", {'a'}},
         {"%s%n", {'%', 's', '%', 'n'}},
-        {"\xC3\xA4", {0xE4}},            // a-umlaut is Latin-1
-        {"\xE2\x82\xAC", {'?'}},         // the euro sign is not
+        {"\xC3\xA4", {0xE4}},               // a-umlaut is Latin-1
+        {"\xE2\x82\xAC", {'?'}},            // the euro sign is not
         {"\xF0\x9F\x98\x80x", {'?', 'x'}},  // nor is anything outside the BMP
     };
     for (const Case& c : cases) {
@@ -82,14 +82,19 @@ TEST(EventTranslation, EditingKeysBecomeTheirControlCharacters)
     const struct {
         SDL_Keycode key;
         WPARAM code;
-    } cases[] = {{SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9}};
+    } cases[] = {{SDLK_RETURN, 13},
+                 {SDLK_KP_ENTER, 13},
+                 {SDLK_ESCAPE, 27},
+                 {SDLK_BACKSPACE, 8},
+                 {SDLK_TAB, 9}};
     for (const auto& c : cases) {
         const std::vector<MSG> out = Translate(KeyEvent(c.key));
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].message, WM_CHAR);
         EXPECT_EQ(out[0].wParam, c.code);
     }
-    EXPECT_TRUE(Translate(KeyEvent(SDLK_a)).empty()) << "letters arrive as text, not as key presses";
+    EXPECT_TRUE(Translate(KeyEvent(SDLK_a)).empty())
+        << "letters arrive as text, not as key presses";
 }
 
 TEST(EventTranslation, WindowEvents)
@@ -151,8 +156,8 @@ TEST(EventTranslation, PointerEventsOutsideTheClientAreaAreNotSeenThoughSdlClamp
 {
     struct Case {
         Uint32 sdlType;
-        int sdlX;      // SDL's position, clamped to 0 .. 479
-        int xType;     // the X event SDL made it from
+        int sdlX;       // SDL's position, clamped to 0 .. 479
+        int xType;      // the X event SDL made it from
         int reportedX;  // the position the X server reported
         bool seen;
         const char* what;
@@ -186,13 +191,16 @@ TEST(EventTranslation, PointerEventsOutsideTheClientAreaAreNotSeenThoughSdlClamp
         const ReportedPointer reported = ReportedPointerOf(fromX);
         ASSERT_TRUE(reported.known) << c.what;
 
-        SDL_Event sdl = c.sdlType == SDL_MOUSEMOTION ? SDL_Event{} : ButtonEvent(c.sdlType, SDL_BUTTON_LEFT, c.sdlX, 100);
+        SDL_Event sdl = c.sdlType == SDL_MOUSEMOTION
+                            ? SDL_Event{}
+                            : ButtonEvent(c.sdlType, SDL_BUTTON_LEFT, c.sdlX, 100);
         if (c.sdlType == SDL_MOUSEMOTION) {
             sdl.type = SDL_MOUSEMOTION;
             sdl.motion.x = c.sdlX;
             sdl.motion.y = 100;
         }
-        EXPECT_FALSE(Translate(sdl, 480, 360).empty()) << c.what << ": SDL's own position is inside";
+        EXPECT_FALSE(Translate(sdl, 480, 360).empty())
+            << c.what << ": SDL's own position is inside";
         const std::vector<MSG> out = Translate(WithReportedPointer(sdl, reported), 480, 360);
         EXPECT_EQ(out.size(), c.seen ? 1u : 0u) << c.what;
         if (c.seen && !out.empty()) {

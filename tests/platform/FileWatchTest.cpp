@@ -62,7 +62,9 @@ TEST_F(FileWatch, AFileDeletedOrMadeAgainAsAnythingIsReported)
         {"deleted", [](const std::string& path) { return unlink(path.c_str()) == 0; }},
         {"made a FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }},
         {"renamed away",
-         [](const std::string& path) { return std::rename(path.c_str(), (path + ".old").c_str()) == 0; }},
+         [](const std::string& path) {
+             return std::rename(path.c_str(), (path + ".old").c_str()) == 0;
+         }},
         {"made a link to a device",
          [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
     };
@@ -84,7 +86,8 @@ TEST_F(FileWatch, AWatchedFolderThatGoesAwayIsSaid)
     testing::internal::CaptureStderr();
     EXPECT_EQ(ChangedWatchedFiles(), std::vector<std::string>{file});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "furdemo: --watch: the folder of " + file + " is gone; its changes are no longer seen\n");
+              "furdemo: --watch: the folder of " + file +
+                  " is gone; its changes are no longer seen\n");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(ChangedWatchedFiles().empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";

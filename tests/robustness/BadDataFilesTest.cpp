@@ -31,22 +31,22 @@ enum class Kind { Program, Texture };
 
 // How the bad file is put in place.
 enum class Place {
-    Bytes,          // a regular file holding bytes()
-    Directory,      // a directory of that name
-    NoPermission,   // bytes() without read permission (the demo runs as nobody)
-    Fifo,           // a FIFO without a writer
-    LinkToDevZero,  // a symbolic link to /dev/zero
-    SparseGigabyte, // a 1 GB file of holes
-    Swapping,       // bytes() and the good file renamed in turn while it is read
-    Missing,        // a name that leads nowhere: a dangling link, so the demo's runner adds
-                    // no copy of the file in its place
+    Bytes,           // a regular file holding bytes()
+    Directory,       // a directory of that name
+    NoPermission,    // bytes() without read permission (the demo runs as nobody)
+    Fifo,            // a FIFO without a writer
+    LinkToDevZero,   // a symbolic link to /dev/zero
+    SparseGigabyte,  // a 1 GB file of holes
+    Swapping,        // bytes() and the good file renamed in turn while it is read
+    Missing,         // a name that leads nowhere: a dangling link, so the demo's runner adds
+                     // no copy of the file in its place
 };
 
 struct BadFile {
     std::string name;
-    std::string fileName;     // a data file the demo reads
+    std::string fileName;  // a data file the demo reads
     Kind kind;
-    std::string (*bytes)();   // null where the place needs none
+    std::string (*bytes)();  // null where the place needs none
     Place place;
     // What the demo's line on standard error says about the file, after "furdemo: <file>: ";
     // null when the file is read and nothing is printed, "" when either may happen.
@@ -235,8 +235,8 @@ std::vector<BadFile> BadFiles()
          "refused: image larger than the accepted maximum"},
         {"declares32768Square32Bit", "grass2.tga", Kind::Texture, Wrapping32768Texture,
          Place::Bytes, "refused: image larger than the accepted maximum"},
-        {"mapIndexPastTheMap", "grass2.tga", Kind::Texture, MapIndexPastTheMapTexture,
-         Place::Bytes, "refused: colour-map index outside the map"},
+        {"mapIndexPastTheMap", "grass2.tga", Kind::Texture, MapIndexPastTheMapTexture, Place::Bytes,
+         "refused: colour-map index outside the map"},
         {"runPastTheImage", "grass2.tga", Kind::Texture, RunPastTheImageTexture, Place::Bytes,
          "refused: run-length packet runs past the end of the image"},
         {"textureDirectory", "grass2.tga", Kind::Texture, nullptr, Place::Directory,
@@ -256,8 +256,8 @@ std::vector<BadFile> BadFiles()
          "refused: colour map of 15- or 16-bit entries, which the image library decodes wrongly"},
         {"mapOf15BitEntries", "grass2.tga", Kind::Texture, Map15BitTexture, Place::Bytes,
          "refused: colour map of 15- or 16-bit entries, which the image library decodes wrongly"},
-        {"runLengthWithUnused15BitMap", "grass2.tga", Kind::Texture,
-         RunLengthUnused15BitMapTexture, Place::Bytes,
+        {"runLengthWithUnused15BitMap", "grass2.tga", Kind::Texture, RunLengthUnused15BitMapTexture,
+         Place::Bytes,
          "refused: true-colour image with a colour map, which the image library reads as pixels"},
         {"grey16Bit", "grass2.tga", Kind::Texture, Grey16UncompressedTexture, Place::Bytes,
          "refused: 16-bit grey, which the image library decodes wrongly"},
@@ -362,7 +362,8 @@ std::string StandardErrorOf(const std::function<void()>& work)
 class Swapper {
 public:
     Swapper(const std::string& path, std::string good, std::string bad)
-        : path(path), good(std::move(good)), bad(std::move(bad)), thread([this] { Run(); }) {}
+        : path(path), good(std::move(good)), bad(std::move(bad)), thread([this] { Run(); })
+    {}
     ~Swapper()
     {
         stop = true;
@@ -397,18 +398,10 @@ std::string PlaceBadFile(const TempDir& dir, const BadFile& c)
 {
     const std::string path = dir.File(c.fileName);
     switch (c.place) {
-    case Place::Directory:
-        mkdir(path.c_str(), 0755);
-        break;
-    case Place::Fifo:
-        mkfifo(path.c_str(), 0644);
-        break;
-    case Place::LinkToDevZero:
-        symlink("/dev/zero", path.c_str());
-        break;
-    case Place::Missing:
-        symlink(dir.File("nothing-here").c_str(), path.c_str());
-        break;
+    case Place::Directory: mkdir(path.c_str(), 0755); break;
+    case Place::Fifo: mkfifo(path.c_str(), 0644); break;
+    case Place::LinkToDevZero: symlink("/dev/zero", path.c_str()); break;
+    case Place::Missing: symlink(dir.File("nothing-here").c_str(), path.c_str()); break;
     case Place::SparseGigabyte:
         dir.Write(c.fileName, "");
         if (truncate(path.c_str(), off_t(1) << 30) != 0)
@@ -447,8 +440,7 @@ std::string LoggedExcerpt(const std::string& line)
     return line.substr(open + 3, line.size() - open - 4);
 }
 
-class BadFileLoaders : public RenderContextTest,
-                       public ::testing::WithParamInterface<BadFile> {};
+class BadFileLoaders : public RenderContextTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadFileLoaders, GiveTheDocumentedOutcome)
 {
@@ -505,7 +497,8 @@ TEST_P(BadFileLoaders, GiveTheDocumentedOutcome)
             EXPECT_EQ(excerpt, ProgramErrorExcerpt(text, pos));
             EXPECT_NE(line.find(": error: refused before compiling: more than 2048 parameter "
                                 "slots, the limit accepted for GL_MAX_PROGRAM_PARAMETERS_ARB"),
-                      std::string::npos) << line;
+                      std::string::npos)
+                << line;
             GLint length = -1;
             glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &length);
             EXPECT_EQ(length, 0) << "the driver never got the text";
@@ -599,8 +592,8 @@ void ExpectACleanRun(const DemoOutcome& run)
     EXPECT_TRUE(run.framesSeen) << "and drew the scene: " << run.frameProblem << "\n" << run.errors;
     EXPECT_TRUE(run.closedByWindowManager) << "the close went through the window manager\n"
                                            << run.errors;
-    EXPECT_TRUE(run.exited) << "it ended by itself after the close, signal " << run.signal
-                            << "\n" << run.errors;
+    EXPECT_TRUE(run.exited) << "it ended by itself after the close, signal " << run.signal << "\n"
+                            << run.errors;
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("ERROR: AddressSanitizer"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("runtime error:"), std::string::npos) << run.errors;
@@ -636,12 +629,14 @@ TEST(NoFontDemo, SaysSoOnceAndRunsOn)
     TempDir dir;
     // A Fontconfig configuration that names no font folder: the demo finds no font.
     dir.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
-    const DemoOutcome run = RunDemoIn(dir.Path(), 2.0, false, {"FONTCONFIG_FILE=" + dir.File("fonts.conf")});
+    const DemoOutcome run =
+        RunDemoIn(dir.Path(), 2.0, false, {"FONTCONFIG_FILE=" + dir.File("fonts.conf")});
     ExpectACleanRun(run);
     const std::vector<std::string> lines = DemoLines(run.errors);
     ASSERT_EQ(lines.size(), 1u) << run.errors;
-    EXPECT_EQ(lines[0], "furdemo: monospace font: Fontconfig finds none; the overlay's text is "
-                        "not drawn");
+    EXPECT_EQ(lines[0],
+              "furdemo: monospace font: Fontconfig finds none; the overlay's text is "
+              "not drawn");
 }
 
 }  // namespace

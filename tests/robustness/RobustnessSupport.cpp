@@ -58,7 +58,8 @@ bool ShowsAFrame(PrivateDisplay& x, Window window, std::string& problem)
         return false;
     }
     if (width < 8 || height < 8) {
-        problem = "the window is " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+        problem =
+            "the window is " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
         return false;
     }
     const Picture picture = x.Capture(window);
@@ -109,7 +110,8 @@ std::string SmallPng()
     std::string header;
     PutBigEndian(header, 4);
     PutBigEndian(header, 4);
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+    header +=
+        std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
     PutChunk(png, "IHDR", header);
     // Four rows of filter byte 0 and 16 bytes, as one stored (uncompressed) deflate block.
     std::string raw;
@@ -189,7 +191,8 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
         if (!outcome.framesSeen) {
             outcome.frameProblem = demo.Running() ? "no frame within 60 s: " + problem
                                                   : "the demo ended before a frame: " + problem;
-            std::fprintf(stderr, "demo run in %s: %s\n", folder.c_str(), outcome.frameProblem.c_str());
+            std::fprintf(stderr, "demo run in %s: %s\n", folder.c_str(),
+                         outcome.frameProblem.c_str());
         }
     } else {
         outcome.frameProblem = "no window of class glclass appeared";

@@ -31,14 +31,14 @@ std::string SmallPng();
 
 // How a run of the demo ended.
 struct DemoOutcome {
-    bool windowSeen = false;   // its window showed up on the display
-    bool framesSeen = false;   // a frame of the scene replaced the white loading screen
-    bool exited = false;       // it ended by itself (after the close), with exitCode
+    bool windowSeen = false;  // its window showed up on the display
+    bool framesSeen = false;  // a frame of the scene replaced the white loading screen
+    bool exited = false;      // it ended by itself (after the close), with exitCode
     int exitCode = -1;
-    int signal = 0;            // the signal that ended it, if one did
+    int signal = 0;                      // the signal that ended it, if one did
     bool closedByWindowManager = false;  // the close went through the window manager
-    std::string errors;        // what it wrote to standard error
-    std::string frameProblem;  // why no frame was seen, when none was
+    std::string errors;                  // what it wrote to standard error
+    std::string frameProblem;            // why no frame was seen, when none was
 };
 // Copies furdemo's data files into `folder` unless the folder already holds a file (or
 // directory) of that name, starts the real binary there on this test process's private

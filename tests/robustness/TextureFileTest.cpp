@@ -100,42 +100,54 @@ std::vector<TargaCase> TargaCases()
 
     // Colour-mapped: a 4-entry map of 24-bit entries, then 8-bit indices.
     const std::string map(12, '\x20');
-    cases.push_back({"mappedIndicesInRange",
-                     TgaHeader(Mapped(4, 4, 4)) + map + std::string("\0\1\2\3", 4) +
-                         std::string(12, '\3'),
-                     true});
+    cases.push_back(
+        {"mappedIndicesInRange",
+         TgaHeader(Mapped(4, 4, 4)) + map + std::string("\0\1\2\3", 4) + std::string(12, '\3'),
+         true});
     cases.push_back({"mappedIndexPastTheMap",
                      TgaHeader(Mapped(4, 4, 4)) + map + std::string(15, '\1') + "\xc8", false});
     cases.push_back({"mappedIndexEqualToTheMapLength",
                      TgaHeader(Mapped(4, 4, 4)) + map + std::string(15, '\0') + "\4", false});
     cases.push_back({"mapWithoutMapType",
-                     [] { TgaFields m = Mapped(4, 4, 4); m.colorMapType = 0;
-                          return TgaHeader(m) + std::string(28, '\0'); }(),
+                     [] {
+                         TgaFields m = Mapped(4, 4, 4);
+                         m.colorMapType = 0;
+                         return TgaHeader(m) + std::string(28, '\0');
+                     }(),
                      false});
     cases.push_back({"mapPastTheEnd",
-                     [] { TgaFields m = Mapped(4, 4, 65535); m.mapEntryBits = 32;
-                          return TgaHeader(m) + std::string(20, '\0'); }(),
+                     [] {
+                         TgaFields m = Mapped(4, 4, 65535);
+                         m.mapEntryBits = 32;
+                         return TgaHeader(m) + std::string(20, '\0');
+                     }(),
                      false});
     cases.push_back({"sixteenBitIndices",
-                     [] { TgaFields m = Mapped(2, 2, 4); m.pixelBits = 16;
-                          return TgaHeader(m) + std::string(12 + 8, '\0'); }(),
+                     [] {
+                         TgaFields m = Mapped(2, 2, 4);
+                         m.pixelBits = 16;
+                         return TgaHeader(m) + std::string(12 + 8, '\0');
+                     }(),
                      false});
     cases.push_back({"mapOfOddEntryDepth",
-                     [] { TgaFields m = Mapped(2, 2, 4); m.mapEntryBits = 7;
-                          return TgaHeader(m) + std::string(4 + 4, '\0'); }(),
+                     [] {
+                         TgaFields m = Mapped(2, 2, 4);
+                         m.mapEntryBits = 7;
+                         return TgaHeader(m) + std::string(4 + 4, '\0');
+                     }(),
                      false});
 
     // Run-length true colour: packets of up to 128 pixels, runs of one stored pixel.
-    cases.push_back({"runCoversTheImage",
-                     TgaHeader(RunLength(4, 4)) + "\x8f" + std::string(4, '\x10'), true});
+    cases.push_back(
+        {"runCoversTheImage", TgaHeader(RunLength(4, 4)) + "\x8f" + std::string(4, '\x10'), true});
     cases.push_back({"rawAndRunPackets",
                      TgaHeader(RunLength(4, 4)) + "\x07" + std::string(32, '\x10') + "\x87" +
                          std::string(4, '\x10'),
                      true});
-    cases.push_back({"runPastTheImage",
-                     TgaHeader(RunLength(4, 4)) + "\xff" + std::string(4, '\x10'), false});
-    cases.push_back({"packetsEndEarly",
-                     TgaHeader(RunLength(64, 64)) + "\x83" + std::string(4, '\x10'), false});
+    cases.push_back(
+        {"runPastTheImage", TgaHeader(RunLength(4, 4)) + "\xff" + std::string(4, '\x10'), false});
+    cases.push_back(
+        {"packetsEndEarly", TgaHeader(RunLength(64, 64)) + "\x83" + std::string(4, '\x10'), false});
     cases.push_back({"rawPacketPastTheFile",
                      TgaHeader(RunLength(4, 4)) + "\x0f" + std::string(20, '\x10'), false});
     cases.push_back({"runPixelPastTheFile",
@@ -159,10 +171,10 @@ std::vector<TargaCase> TargaCases()
         f = TgaFields();
         f.imageType = type;
         f.pixelBits = 16;
-        cases.push_back({type == 3 ? "grey16Bit" : "runLengthGrey16Bit",
-                         TgaHeader(f) + (type == 3 ? std::string(32, '\x40')
-                                                   : "\x8f" + std::string(2, '\x40')),
-                         false});
+        cases.push_back(
+            {type == 3 ? "grey16Bit" : "runLengthGrey16Bit",
+             TgaHeader(f) + (type == 3 ? std::string(32, '\x40') : "\x8f" + std::string(2, '\x40')),
+             false});
     }
     f = TgaFields();
     f.imageType = 3;
@@ -183,9 +195,9 @@ std::vector<TargaCase> TargaCases()
         u.colorMapType = 1;
         u.mapLength = 3;
         u.mapEntryBits = bits;
-        const std::string withMap =
-            TgaHeader(u) + std::string(std::size_t(3 * ((bits + 7) / 8)), '\x33') + "\x8f" +
-            std::string(4, '\x10');
+        const std::string withMap = TgaHeader(u) +
+                                    std::string(std::size_t(3 * ((bits + 7) / 8)), '\x33') +
+                                    "\x8f" + std::string(4, '\x10');
         cases.push_back({"unusedMapOf" + std::to_string(bits) + "Bits", withMap, false});
         u.imageType = 2;
         cases.push_back({"uncompressedWithMapOf" + std::to_string(bits) + "Bits",
@@ -213,8 +225,8 @@ class TargaBytes : public ::testing::TestWithParam<TargaCase> {};
 TEST_P(TargaBytes, AreJudgedByHeaderSizeAndPixelData)
 {
     const TargaCase& c = GetParam();
-    const char* problem = TargaProblem(reinterpret_cast<const unsigned char*>(c.bytes.data()),
-                                       c.bytes.size());
+    const char* problem =
+        TargaProblem(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
     if (c.sound)
         EXPECT_EQ(problem, nullptr) << "rejected as: " << problem;
     else
@@ -264,8 +276,9 @@ TEST_F(TextureFileChoice, TgaByNameOrByContentIsChecked)
     for (const char* name : {"a.tga", "B.TGA", "c.Tga", "noextension", "d.xyz"}) {
         dir.Write(name, bad);
         EXPECT_FALSE(Readable(dir.File(name)))
-            << name << ": the library reads it as TGA (by name, or by content for an "
-                       "extension it does not know), so the check applies";
+            << name
+            << ": the library reads it as TGA (by name, or by content for an "
+               "extension it does not know), so the check applies";
         EXPECT_NE(problem.find("larger than the accepted maximum"), std::string::npos) << problem;
     }
     dir.Write("good.tga", SolidTga(4, 4));
@@ -318,7 +331,8 @@ TEST_F(TextureFileChoice, FilesPastTheSizeLimitAreRefusedUnread)
     ASSERT_EQ(truncate(path.c_str(), off_t(TextureFileMaxBytes + 1)), 0);
     EXPECT_FALSE(Readable(path));
     EXPECT_NE(problem.find("more than the " + std::to_string(TextureFileMaxBytes)),
-              std::string::npos) << problem;
+              std::string::npos)
+        << problem;
     ASSERT_EQ(truncate(path.c_str(), off_t(std::uint64_t(1) << 30)), 0);
     EXPECT_FALSE(Readable(path)) << "1 GB";
 }
@@ -351,8 +365,8 @@ struct Layout {
     std::string bytes;
     int width = 64;
     int height = 32;
-    bool referenceKnown = false;        // pixels below are what the texture must hold
-    std::vector<unsigned char> rgba;    // bottom row first, as OpenGL reads it back
+    bool referenceKnown = false;      // pixels below are what the texture must hold
+    std::vector<unsigned char> rgba;  // bottom row first, as OpenGL reads it back
 };
 
 // Run-length packets that cover `pixels` exactly: raw and run packets of varied lengths,
@@ -411,10 +425,10 @@ std::vector<Layout> AcceptedLayouts()
                 f.height = l.height;
                 f.pixelBits = k.bits;
                 f.descriptor = origin | (k.bits == 32 ? 8 : k.bits == 16 ? 1 : 0);
-                l.name = "type" + std::to_string(k.type) + "_" + std::to_string(k.bits) + "bits_map" +
-                         std::to_string(k.mapBits) + (k.idleMapFields ? "_idleMapFields" : "") +
-                         "_id" + std::to_string(idLength) +
-                         (origin ? "_topFirst" : "_bottomFirst");
+                l.name = "type" + std::to_string(k.type) + "_" + std::to_string(k.bits) +
+                         "bits_map" + std::to_string(k.mapBits) +
+                         (k.idleMapFields ? "_idleMapFields" : "") + "_id" +
+                         std::to_string(idLength) + (origin ? "_topFirst" : "_bottomFirst");
                 l.bytes = TgaHeader(f);
                 for (int i = 0; i < idLength; ++i)
                     l.bytes += char('a' + i);
@@ -557,9 +571,8 @@ TEST_F(TargaLayouts, EveryAcceptedLayoutDecodesIndependentlyOfTheHeap)
                 ++first;
             EXPECT_TRUE(rgba == l.rgba)
                 << "the pixels written, in their places; first difference at byte " << first
-                << " of " << rgba.size() << ": "
-                << (first < rgba.size() ? int(rgba[first]) : -1) << " where "
-                << (first < l.rgba.size() ? int(l.rgba[first]) : -1) << " was written";
+                << " of " << rgba.size() << ": " << (first < rgba.size() ? int(rgba[first]) : -1)
+                << " where " << (first < l.rgba.size() ? int(l.rgba[first]) : -1) << " was written";
         }
     }
 }

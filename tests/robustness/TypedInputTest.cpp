@@ -4,8 +4,8 @@
 // frames that show it complete; their duration is reported, not judged.
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -392,8 +392,7 @@ struct ShellCase {
 
 void PrintTo(const ShellCase& c, std::ostream* out)
 {
-    *out << "model " << c.model << ", " << c.layers << " layers"
-         << (c.blend ? ", blended" : "")
+    *out << "model " << c.model << ", " << c.layers << " layers" << (c.blend ? ", blended" : "")
          << (c.depthFormat == GL_DEPTH_COMPONENT16 ? ", 16-bit depth" : "");
 }
 
@@ -534,7 +533,8 @@ TEST_F(FurSceneTest, AlphaThresholdRisesWithTheShell)
         ASSERT_EQ(lit.size(), passing.size()) << "one surviving point per shell at or below alpha";
         for (std::size_t k = 0; k < lit.size(); ++k) {
             const unsigned i = passing[k];
-            const double x = (double(Lift(Fraction(i, n), furHeight)) * scale - 0.8 + 1.0) / 2.0 * ClientWidth;
+            const double x =
+                (double(Lift(Fraction(i, n), furHeight)) * scale - 0.8 + 1.0) / 2.0 * ClientWidth;
             EXPECT_NEAR(lit[k].x, x, 1.5) << "shell " << i;
             for (int ch = 0; ch < 3; ++ch)
                 EXPECT_NEAR(lit[k].rgb[ch], Grey(Fraction(i, n)) * 255.0, 1.5) << "shell " << i;
@@ -632,7 +632,9 @@ TEST_F(FurSceneTest, ModelViewIsTheViewLoweredByFour)
         ASSERT_EQ(CurrentModel, model);
         const Matrix4 modelView = ReadMatrix(GL_MODELVIEW_MATRIX);
         EXPECT_TRUE(Near(modelView, TranslatedDown(ViewMatrix), 1e-5f))
-            << "got\n" << Show(modelView) << "view\n" << Show(ViewMatrix);
+            << "got\n"
+            << Show(modelView) << "view\n"
+            << Show(ViewMatrix);
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         EXPECT_EQ(mode, GL_MODELVIEW);
@@ -650,7 +652,8 @@ TEST_F(FurSceneTest, TextureMappingPerModel)
     glMatrixMode(GL_MODELVIEW);
     const Matrix4 marker = ReadMatrix(GL_TEXTURE_MATRIX);
     Frame(0.2f, {'Y'});  // fur size 0.5 - 0.1
-    EXPECT_TRUE(Near(ReadMatrix(GL_TEXTURE_MATRIX), marker, 0.0f)) << "terrain frames keep the texture matrix";
+    EXPECT_TRUE(Near(ReadMatrix(GL_TEXTURE_MATRIX), marker, 0.0f))
+        << "terrain frames keep the texture matrix";
     GLfloat s[4], t[4];
     glGetTexGenfv(GL_S, GL_OBJECT_PLANE, s);
     glGetTexGenfv(GL_T, GL_OBJECT_PLANE, t);
@@ -669,7 +672,8 @@ TEST_F(FurSceneTest, TextureMappingPerModel)
     const float torusSize = FurModels[0].furSize;
     EXPECT_NEAR(torusSize, 1.05f, 1e-6);
     const Matrix4 scale(torusSize, 0, 0, 0, 0, 4.0f * torusSize, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    EXPECT_TRUE(Near(ReadMatrix(GL_TEXTURE_MATRIX), scale, 0.0f)) << Show(ReadMatrix(GL_TEXTURE_MATRIX));
+    EXPECT_TRUE(Near(ReadMatrix(GL_TEXTURE_MATRIX), scale, 0.0f))
+        << Show(ReadMatrix(GL_TEXTURE_MATRIX));
 
     for (GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
         EXPECT_FALSE(glIsEnabled(gen)) << "fixed-function texture generation stays off";
@@ -734,7 +738,8 @@ void ReadSceneBeforeOverlay()
 TEST_F(FurSceneTest, QGivesTheTextureLevelsOnlyWhileHeld)
 {
     ASSERT_TRUE(SceneInit());
-    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic || !ExtensionFlags.GL_SGIS_generate_mipmap)
+    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic ||
+        !ExtensionFlags.GL_SGIS_generate_mipmap)
         GTEST_SKIP() << "the driver has no anisotropic filtering or no level generation";
     GLint filter = 0, baseWidth = 0, levelWidth = 0;
     Frame(0.01f);
@@ -937,37 +942,280 @@ TEST_P(FurSceneKeyTest, KeysChangeTheShownModel)
 const int Key1 = '1', Key2 = '2';
 
 // Set-up values: torus size 1, height 0.3; terrain size 0.5, height 0.5; 30 layers each.
-INSTANTIATE_TEST_SUITE_P(
-    Keys, FurSceneKeyTest,
-    ::testing::Values(
-        KeyRule{"ARaisesSize", 0, false, {{0.1f, {'A'}}}, 1, {1, 0.55f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"YLowersSize", 0, false, {{0.1f, {'Y'}}}, 1, {1, 0.45f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"AWithYCancel", 0, false, {{0.1f, {'A', 'Y'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"SizeGoesBelowZero", 0, false, {{3.0f, {'Y'}}}, 1, {1, -1.0f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"SRaisesHeight", 0, false, {{0.1f, {'S'}}}, 1, {1, 0.5f}, {0.3f, 0.55f}, {30, 30}, 0, false},
-        KeyRule{"XLowersHeight", 0, false, {{0.1f, {'X'}}}, 1, {1, 0.5f}, {0.3f, 0.45f}, {30, 30}, 0, false},
-        KeyRule{"SWithXCancel", 0, false, {{0.1f, {'S', 'X'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"HeightGoesBelowZero", 0, false, {{2.0f, {'X'}}}, 1, {1, 0.5f}, {0.3f, -0.5f}, {30, 30}, 0, false},
-        KeyRule{"LongFrameAddsOneLayer", 0, false, {{5.0f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 31}, 0, false},
-        KeyRule{"ShortFrameOnlyAccumulates", 0, false, {{0.03f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0.6f, false},
-        KeyRule{"SecondShortFrameAddsLayer", 0, false, {{0.03f, {'D'}}, {0.03f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 31}, 0, false},
-        KeyRule{"ExactlyOneIsNotPast", 0, false, {{0.05f, {'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 20.0f * 0.05f, false},
-        KeyRule{"CRemovesLayer", 0, false, {{0.06f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 29}, 0, false},
-        KeyRule{"LongFrameRemovesOneLayer", 0, false, {{5.0f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 29}, 0, false},
-        KeyRule{"CAtOneLayerAccumulates", 1, false, {{0.03f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 1}, -0.6f, false},
-        KeyRule{"CAtOneLayerKeepsOneAndResets", 1, false, {{0.03f, {'C'}}, {0.03f, {'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 1}, 0, false},
-        KeyRule{"DWithCCancel", 0, false, {{1.0f, {'D', 'C'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"AccumulatorIsShared", 0, false, {{0.03f, {'D'}}, {0.03f, {'D', Key1}}}, 0, {1, 0.5f}, {0.3f, 0.5f}, {31, 30}, 0, false},
-        KeyRule{"KeysActOnTheShownModelOnly", 0, false, {{0.1f, {Key1, 'A', 'S'}}}, 0, {1.05f, 0.5f}, {0.35f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"KeysActWhileEntryLineOpen", 0, true, {{0.1f, {'A'}}}, 1, {1, 0.55f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"ZeroDurationChangesNothing", 0, false, {{0.0f, {'A', 'S', 'D'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"FTurnsBlendingOnToStay", 0, false, {{0.1f, {'F'}}, {0.1f, {}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, true},
-        KeyRule{"FWithVLeavesBlendingOff", 0, false, {{0.1f, {'F', 'V'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"VTurnsBlendingOff", 0, false, {{0.1f, {'F'}}, {0.1f, {'V'}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"OneShowsTheTorus", 0, false, {{0.1f, {Key1}}}, 0, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"OneAndTwoEndOnTerrain", 0, false, {{0.1f, {Key1, Key2}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false},
-        KeyRule{"OneAndTwoFromTorusEndOnTerrain", 0, false, {{0.1f, {Key1}}, {0.1f, {Key1, Key2}}}, 1, {1, 0.5f}, {0.3f, 0.5f}, {30, 30}, 0, false}),
-    [](const ::testing::TestParamInfo<KeyRule>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, FurSceneKeyTest,
+                         ::testing::Values(KeyRule{"ARaisesSize",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'A'}}},
+                                                   1,
+                                                   {1, 0.55f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"YLowersSize",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'Y'}}},
+                                                   1,
+                                                   {1, 0.45f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"AWithYCancel",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'A', 'Y'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"SizeGoesBelowZero",
+                                                   0,
+                                                   false,
+                                                   {{3.0f, {'Y'}}},
+                                                   1,
+                                                   {1, -1.0f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"SRaisesHeight",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'S'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.55f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"XLowersHeight",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'X'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.45f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"SWithXCancel",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'S', 'X'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"HeightGoesBelowZero",
+                                                   0,
+                                                   false,
+                                                   {{2.0f, {'X'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, -0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"LongFrameAddsOneLayer",
+                                                   0,
+                                                   false,
+                                                   {{5.0f, {'D'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 31},
+                                                   0,
+                                                   false},
+                                           KeyRule{"ShortFrameOnlyAccumulates",
+                                                   0,
+                                                   false,
+                                                   {{0.03f, {'D'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0.6f,
+                                                   false},
+                                           KeyRule{"SecondShortFrameAddsLayer",
+                                                   0,
+                                                   false,
+                                                   {{0.03f, {'D'}}, {0.03f, {'D'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 31},
+                                                   0,
+                                                   false},
+                                           KeyRule{"ExactlyOneIsNotPast",
+                                                   0,
+                                                   false,
+                                                   {{0.05f, {'D'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   20.0f * 0.05f,
+                                                   false},
+                                           KeyRule{"CRemovesLayer",
+                                                   0,
+                                                   false,
+                                                   {{0.06f, {'C'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 29},
+                                                   0,
+                                                   false},
+                                           KeyRule{"LongFrameRemovesOneLayer",
+                                                   0,
+                                                   false,
+                                                   {{5.0f, {'C'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 29},
+                                                   0,
+                                                   false},
+                                           KeyRule{"CAtOneLayerAccumulates",
+                                                   1,
+                                                   false,
+                                                   {{0.03f, {'C'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 1},
+                                                   -0.6f,
+                                                   false},
+                                           KeyRule{"CAtOneLayerKeepsOneAndResets",
+                                                   1,
+                                                   false,
+                                                   {{0.03f, {'C'}}, {0.03f, {'C'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 1},
+                                                   0,
+                                                   false},
+                                           KeyRule{"DWithCCancel",
+                                                   0,
+                                                   false,
+                                                   {{1.0f, {'D', 'C'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"AccumulatorIsShared",
+                                                   0,
+                                                   false,
+                                                   {{0.03f, {'D'}}, {0.03f, {'D', Key1}}},
+                                                   0,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {31, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"KeysActOnTheShownModelOnly",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {Key1, 'A', 'S'}}},
+                                                   0,
+                                                   {1.05f, 0.5f},
+                                                   {0.35f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"KeysActWhileEntryLineOpen",
+                                                   0,
+                                                   true,
+                                                   {{0.1f, {'A'}}},
+                                                   1,
+                                                   {1, 0.55f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"ZeroDurationChangesNothing",
+                                                   0,
+                                                   false,
+                                                   {{0.0f, {'A', 'S', 'D'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"FTurnsBlendingOnToStay",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'F'}}, {0.1f, {}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   true},
+                                           KeyRule{"FWithVLeavesBlendingOff",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'F', 'V'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"VTurnsBlendingOff",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {'F'}}, {0.1f, {'V'}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"OneShowsTheTorus",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {Key1}}},
+                                                   0,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"OneAndTwoEndOnTerrain",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {Key1, Key2}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false},
+                                           KeyRule{"OneAndTwoFromTorusEndOnTerrain",
+                                                   0,
+                                                   false,
+                                                   {{0.1f, {Key1}}, {0.1f, {Key1, Key2}}},
+                                                   1,
+                                                   {1, 0.5f},
+                                                   {0.3f, 0.5f},
+                                                   {30, 30},
+                                                   0,
+                                                   false}),
+                         [](const ::testing::TestParamInfo<KeyRule>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Model switches and camera poses ---------------------------------------------------
 
@@ -1018,7 +1266,8 @@ TEST_F(FurSceneTest, HeldModelKeySwitchesOnce)
         EXPECT_TRUE(Near(ViewMatrix, before, 0.0f)) << "frame " << frame;
     }
     EXPECT_TRUE(Near(FurModels[1].pose, start, 1e-5f)) << "saved once, at the switch";
-    EXPECT_TRUE(Near(FurModels[0].pose, start, 1e-5f)) << "the shown model's pose is saved only on leaving";
+    EXPECT_TRUE(Near(FurModels[0].pose, start, 1e-5f))
+        << "the shown model's pose is saved only on leaving";
 
     // The key of the model already shown does nothing.
     Frame(0.01f, {'2'});

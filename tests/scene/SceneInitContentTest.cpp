@@ -65,7 +65,8 @@ bool SameTriangles(const FeedbackCapture& a, const FeedbackCapture& b)
 
 DisplayList TorusList(int nu, int nv, bool wrap)
 {
-    return DisplayList([=] { TessellateSurface(0, 2.0f * Pi, nu, 0, 2.0f * Pi, nv, TorusPoint, wrap); });
+    return DisplayList(
+        [=] { TessellateSurface(0, 2.0f * Pi, nu, 0, 2.0f * Pi, nv, TorusPoint, wrap); });
 }
 
 DisplayList TerrainList(unsigned seed, int countX, int countZ)

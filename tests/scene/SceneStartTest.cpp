@@ -115,7 +115,8 @@ TEST_F(SceneStartTest, AFailedReloadKeepsTheLastProgramThatCompiled)
     data.Write("p2.vsh", "!!ARBvp1.0\nMOV result.position, vertex.bogus;\nEND\n");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(SceneReloadProgram("p2.vsh"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a driver's verdict goes to the overlay";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "")
+        << "a driver's verdict goes to the overlay";
     EXPECT_EQ(TerrainProgram, good) << "the program that compiled stays the terrain's";
     EXPECT_TRUE(glext::glIsProgramARB(good));
     GLint bound = 0;

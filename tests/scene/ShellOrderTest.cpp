@@ -37,12 +37,9 @@ struct OrderCase {
 const char* PoseName(Pose pose)
 {
     switch (pose) {
-    case Pose::Start:
-        return "StartView";
-    case Pose::Grazing:
-        return "Grazing";
-    case Pose::InsideFur:
-        return "InsideFur";
+    case Pose::Start: return "StartView";
+    case Pose::Grazing: return "Grazing";
+    case Pose::InsideFur: return "InsideFur";
     }
     return "";
 }

@@ -109,7 +109,8 @@ TEST(ReadProgramText, BinaryContentMatchesLineByLineReading)
         returns += content[i] == '\r';
         pairs += content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n';
     }
-    EXPECT_EQ(text.size(), content.size() - pairs + 1) << "each CRLF pair loses its carriage return";
+    EXPECT_EQ(text.size(), content.size() - pairs + 1)
+        << "each CRLF pair loses its carriage return";
     EXPECT_EQ(std::size_t(std::count(text.begin(), text.end(), '\r')), returns - pairs);
 }
 
@@ -126,7 +127,8 @@ TEST(ReadProgramText, FiftyMegabyteFile)
     dir.Write("big.vsh", content);
     std::string text;
     ASSERT_TRUE(ReadProgramText(dir.File("big.vsh"), text));
-    ASSERT_EQ(text.size(), lines * (line.size() - 1) + 1) << "one byte fewer per line, one extra line feed";
+    ASSERT_EQ(text.size(), lines * (line.size() - 1) + 1)
+        << "one byte fewer per line, one extra line feed";
     EXPECT_EQ(text.substr(0, line.size() - 1), "# a comment line of forty bytes.....\n");
     EXPECT_EQ(text.substr(text.size() - 3), ".\n\n");
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -211,23 +213,27 @@ TEST(CountProgramResources, CountsSlotsAndInstructionsFromAbove)
     const std::string head = "!!ARBvp1.0\nTEMP r;\nADDRESS a0;\n";
     const std::vector<CountCase> cases = {
         {"no parameters", ValidProgram, 0, 2},
-        {"a matrix binding covers 4 rows", head + "PARAM m[4] = { state.matrix.mvp };\nEND\n", 4, 0},
+        {"a matrix binding covers 4 rows", head + "PARAM m[4] = { state.matrix.mvp };\nEND\n", 4,
+         0},
         {"named rows", head + "PARAM m[2] = { state.matrix.projection.row[1..2] };\nEND\n", 2, 0},
-        {"one row in an instruction",
-         head + "DP4 r.x, state.matrix.mvp.row[2], r;\nEND\n", 1, 1},
-        {"a transposed matrix", head + "PARAM t[4] = { state.matrix.modelview[1].transpose };\nEND\n", 4, 0},
+        {"one row in an instruction", head + "DP4 r.x, state.matrix.mvp.row[2], r;\nEND\n", 1, 1},
+        {"a transposed matrix",
+         head + "PARAM t[4] = { state.matrix.modelview[1].transpose };\nEND\n", 4, 0},
         {"a constant vector", head + "PARAM c = {1, 2, 3, 4};\nEND\n", 1, 0},
         {"a scalar constant", head + "PARAM c = 0.5;\nEND\n", 1, 0},
         {"inline constants", head + "MAD r, r, 2.5, {1, 2, 3, 4};\nADD r, r, -1e-3;\nEND\n", 3, 2},
         {"an array of mixed elements",
          head + "PARAM a[12] = { {1,2,3,4}, 5, program.env[0..9] };\nEND\n", 12, 0},
         {"an env range in an instruction", head + "ADD r, r, program.local[7];\nEND\n", 1, 1},
-        {"other state", head + "PARAM l = state.light[0].position;\nMOV r, state.fog.color;\nEND\n", 2, 1},
+        {"other state", head + "PARAM l = state.light[0].position;\nMOV r, state.fog.color;\nEND\n",
+         2, 1},
         {"indices are not constants",
-         head + "ARL a0.x, r.x;\nMOV r, vertex.attrib[3];\nMOV result.texcoord[1], r;\nEND\n", 0, 3},
+         head + "ARL a0.x, r.x;\nMOV r, vertex.attrib[3];\nMOV result.texcoord[1], r;\nEND\n", 0,
+         3},
         {"declarations are not instructions",
          head + "ATTRIB p = vertex.position;\nOUTPUT o = result.color;\nALIAS q = r;\n"
-                "OPTION ARB_position_invariant;\nEND\n", 0, 0},
+                "OPTION ARB_position_invariant;\nEND\n",
+         0, 0},
         {"comments count nothing", head + "# PARAM c = {1,2,3,4}; ADD r, r, 1;\nEND\n", 0, 0},
         {"nothing after END", head + "END\nPARAM c = {1,2,3,4};\nADD r, r, 1;\n", 0, 0},
         {"an unused declaration still counts", head + "PARAM c = program.env[3];\nEND\n", 1, 0},
@@ -290,8 +296,9 @@ TEST(ProgramTextRefusal, StopsAtTheStatementThatPassesALimit)
     const std::size_t passing = text.find("ADD r, r, {2048.25");
     EXPECT_EQ(std::size_t(position), passing) << "the 2049th constant's statement";
     // Three header lines, then one a constant: the 2049th is on line 2052.
-    EXPECT_EQ(refusal, "line 2052, char 1: error: refused before compiling: more than 2048 "
-                       "parameter slots, the limit accepted for GL_MAX_PROGRAM_PARAMETERS_ARB");
+    EXPECT_EQ(refusal,
+              "line 2052, char 1: error: refused before compiling: more than 2048 "
+              "parameter slots, the limit accepted for GL_MAX_PROGRAM_PARAMETERS_ARB");
 
     const std::string many = GeneratedProgram(16383, Instructions);
     EXPECT_EQ(ProgramTextRefusal(many, limits, position),
@@ -325,8 +332,8 @@ TEST(ProgramLimitsMeasured, TheDriverCompilesWhatTheLimitsLetThrough)
     struct Kind {
         const char* what;
         std::string (*statement)(int);
-        int atLimit;   // the most the limits let through
-        int past;      // a count the demo refuses
+        int atLimit;  // the most the limits let through
+        int past;     // a count the demo refuses
     };
     const Kind kinds[] = {
         {"used parameter bindings", UsedBindings, 2048, 4200},
@@ -340,15 +347,17 @@ TEST(ProgramLimitsMeasured, TheDriverCompilesWhatTheLimitsLetThrough)
         int position = 0;
         const std::string within = GeneratedProgram(k.atLimit, k.statement);
         ASSERT_EQ(ProgramTextRefusal(within, limits, position), "") << k.what;
-        EXPECT_EQ(CompileInAChild(within), 0) << k.what << " at the limit: compiled cleanly "
+        EXPECT_EQ(CompileInAChild(within), 0) << k.what
+                                              << " at the limit: compiled cleanly "
                                                  "(1: a driver error, above 128: a signal)";
         const std::string past = GeneratedProgram(k.past, k.statement);
         EXPECT_NE(ProgramTextRefusal(past, limits, position), "") << k.what;
-        std::printf("driver with %d %s (refused by the demo): %s\n", k.past, k.what,
-                    [](int r) {
-                        return r == 0 ? "compiled" : r == 1 ? "driver error"
-                                                   : r > 128 ? "crashed" : "no context";
-                    }(CompileInAChild(past)));
+        std::printf("driver with %d %s (refused by the demo): %s\n", k.past, k.what, [](int r) {
+            return r == 0    ? "compiled"
+                   : r == 1  ? "driver error"
+                   : r > 128 ? "crashed"
+                             : "no context";
+        }(CompileInAChild(past)));
     }
 }
 
@@ -382,10 +391,12 @@ TEST(ProgramErrorExcerpt, Window)
         {"empty text", "", 2, ""},
         {"zero byte inside the window ends it", Bytes("abcdefghij\0klmnop", 17), 12, "cdefghij"},
         {"zero byte at the window's first byte", Bytes("abc\0defghijklmnopqrstuvw", 24), 13, ""},
-        {"zero byte after the window is not reached", Bytes("abcdefghijklmnopqrstu\0", 22), 5, "abcdefghijklmn"},
+        {"zero byte after the window is not reached", Bytes("abcdefghijklmnopqrstu\0", 22), 5,
+         "abcdefghijklmn"},
     };
     for (const ExcerptCase& c : cases)
-        EXPECT_EQ(ProgramErrorExcerpt(c.text, c.pos), c.expected) << c.what << " (pos " << c.pos << ")";
+        EXPECT_EQ(ProgramErrorExcerpt(c.text, c.pos), c.expected)
+            << c.what << " (pos " << c.pos << ")";
 }
 
 // ---- Compilation on the real driver ------------------------------------------------------
@@ -467,7 +478,8 @@ TEST_F(VertexProgramGlTest, GoodProgramsCompileBoundWithOneLogLine)
     const std::string valid = ValidProgram;
     const std::vector<GoodCase> cases = {
         {"ending in a line feed: two line feeds handed on", valid, valid + "\n"},
-        {"without a final line feed: exactly one appended", valid.substr(0, valid.size() - 1), valid},
+        {"without a final line feed: exactly one appended", valid.substr(0, valid.size() - 1),
+         valid},
         {"CRLF line ends", "!!ARBvp1.0\r\nMOV result.position, vertex.position;\r\nEND\r\n",
          "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n\n"},
         {"50 MB of comments", big, bigHandedOn},
@@ -520,8 +532,8 @@ TEST_F(VertexProgramGlTest, BrokenProgramsReportPositionAndExcerpt)
         const std::string message = ErrorString();
         EXPECT_FALSE(message.empty()) << c.what;
         ASSERT_EQ(LogLines.size(), 1u) << c.what;
-        EXPECT_EQ(LogLines[0].text, "compilation result: " + message + ", pos: " +
-                                        std::to_string(c.pos) + ", (" + c.excerpt + ")")
+        EXPECT_EQ(LogLines[0].text, "compilation result: " + message +
+                                        ", pos: " + std::to_string(c.pos) + ", (" + c.excerpt + ")")
             << c.what;
     }
 }
@@ -534,8 +546,8 @@ TEST_F(VertexProgramGlTest, EmptyFileIsOneLineFeedAndRejected)
     ASSERT_GE(pos, 0) << "the driver rejects a text of one line feed";
     ASSERT_EQ(LogLines.size(), 1u);
     // Whatever position the driver names (past the end on Mesa), the excerpt is the one byte.
-    std::string expected = "compilation result: " + ErrorString() + ", pos: " + std::to_string(pos) + ", (" +
-                           (pos <= 10 ? "\n" : "") + ")";
+    std::string expected = "compilation result: " + ErrorString() +
+                           ", pos: " + std::to_string(pos) + ", (" + (pos <= 10 ? "\n" : "") + ")";
     EXPECT_EQ(LogLines[0].text, expected);
 }
 
@@ -555,8 +567,9 @@ TEST_F(VertexProgramGlTest, ZeroByteInsideTheExcerptWindow)
         << "the driver's position " << pos << " does not put the zero byte into the window";
     const long first = pos - 10 < 0 ? 0 : pos - 10;
     ASSERT_EQ(LogLines.size(), 1u);
-    EXPECT_EQ(LogLines[0].text, "compilation result: " + ErrorString() + ", pos: " + std::to_string(pos) + ", (" +
-                                    content.substr(std::size_t(first), std::size_t(zeroAt - first)) + ")");
+    EXPECT_EQ(LogLines[0].text,
+              "compilation result: " + ErrorString() + ", pos: " + std::to_string(pos) + ", (" +
+                  content.substr(std::size_t(first), std::size_t(zeroAt - first)) + ")");
     EXPECT_EQ(LogLines[0].text.find('\0'), std::string::npos);
     EXPECT_EQ(LogLines[0].text.find("junk"), std::string::npos);
 }
@@ -628,8 +641,8 @@ TEST_F(VertexProgramGlTest, TextsPastTheLimitsNeverReachTheDriver)
         const std::string refusal = ProgramTextRefusal(c.second, VertexProgramLimits(), position);
         ASSERT_FALSE(refusal.empty()) << c.first;
         ASSERT_EQ(LogLines.size(), 1u) << c.first;
-        EXPECT_EQ(LogLines[0].text, "compilation result: " + refusal + ", pos: " +
-                                        std::to_string(position) + ", (" +
+        EXPECT_EQ(LogLines[0].text, "compilation result: " + refusal +
+                                        ", pos: " + std::to_string(position) + ", (" +
                                         ProgramErrorExcerpt(c.second, position) + ")")
             << c.first;
     }

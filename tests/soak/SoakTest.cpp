@@ -122,8 +122,8 @@ protected:
         }
         out << "core dump: " << core << "\n";
         const std::string trace = runDir + "/backtrace.txt";
-        const std::string gdb = "gdb -batch -nx -ex bt -ex 'thread apply all bt' '" + GlCheckDemo() +
-                                "' '" + core + "' >'" + trace + "' 2>&1";
+        const std::string gdb = "gdb -batch -nx -ex bt -ex 'thread apply all bt' '" +
+                                GlCheckDemo() + "' '" + core + "' >'" + trace + "' 2>&1";
         if (std::system("command -v gdb >/dev/null 2>&1") == 0 && std::system(gdb.c_str()) == 0)
             out << "backtrace:\n" << ReadWholeFile(trace);
         return out.str();
@@ -146,8 +146,8 @@ protected:
     void Act()
     {
         static const std::vector<std::string> keys = {
-            "1", "2", "q", "w", "a", "y", "s", "x", "d", "c", "f", "v", "Left", "Right",
-            "Up", "Down", "Prior", "Next", "j", "l", "i", "k", "u", "o", "Shift_L"};
+            "1",     "2",  "q",    "w",     "a",    "y", "s", "x", "d", "c", "f", "v",      "Left",
+            "Right", "Up", "Down", "Prior", "Next", "j", "l", "i", "k", "u", "o", "Shift_L"};
         const int kind = Pick(10);
         if (kind <= 3) {  // hold one scene or camera key, sometimes with Shift
             std::vector<std::string> held;
@@ -189,7 +189,8 @@ TEST_F(SoakDemo, RandomInputForLongLeavesMemoryBoundedAndClosesCleanly)
     if (minutes <= 0)
         GTEST_SKIP() << "no soak without FUR_SOAK_MINUTES (scripts/soak.sh sets it)";
     const double maxGrowthMb = EnvNumber("FUR_SOAK_MAX_GROWTH_MB", 64);
-    const unsigned seed = unsigned(EnvNumber("FUR_SOAK_SEED", double(std::time(nullptr) & 0xffffff)));
+    const unsigned seed =
+        unsigned(EnvNumber("FUR_SOAK_SEED", double(std::time(nullptr) & 0xffffff)));
     random.seed(seed);
 
     // The run folder is kept when the story fails: the logs and any core dump stay there.
@@ -239,7 +240,8 @@ TEST_F(SoakDemo, RandomInputForLongLeavesMemoryBoundedAndClosesCleanly)
     const Picture after = NextFrame(before, 30);
     const int rows = 2 * Font().height;
     ASSERT_FALSE(before.Empty() || after.Empty()) << "the demo's window cannot be captured";
-    const Area line{0, std::max(0, before.height - rows), before.width, std::min(rows, before.height)};
+    const Area line{0, std::max(0, before.height - rows), before.width,
+                    std::min(rows, before.height)};
     EXPECT_TRUE(before.width != after.width || before.height != after.height ||
                 SimilarFraction(before, line, after, line, 0) < 1.0)
         << "the demo drew no new frame within 30 s at the end of the soak";
@@ -269,9 +271,10 @@ TEST_F(SoakDemo, RandomInputForLongLeavesMemoryBoundedAndClosesCleanly)
     const std::string err = demo->StandardError();
     const int glErrors = CountLines(err, "GL error");
     std::printf("actions: %d, resident memory samples: %zu\n", actions, samples.size());
-    std::printf("resident memory at the first sample %ld kB, after warm-up %ld kB, peak %ld kB, "
-                "at the end %ld kB: growth after warm-up %ld kB\n",
-                samples.front().kb, base, peak, last, last - base);
+    std::printf(
+        "resident memory at the first sample %ld kB, after warm-up %ld kB, peak %ld kB, "
+        "at the end %ld kB: growth after warm-up %ld kB\n",
+        samples.front().kb, base, peak, last, last - base);
     std::printf("GL error lines: %d; exit code: %d\n", glErrors, code);
 
     EXPECT_NE(code, -1) << "the demo did not end within 60 s of the close";

@@ -74,8 +74,10 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
     if (options.unsetDisplay)
         unsetenv("DISPLAY");
     else
-        setenv("DISPLAY", options.displayOverride.empty() ? displayName.c_str()
-                                                          : options.displayOverride.c_str(), 1);
+        setenv("DISPLAY",
+               options.displayOverride.empty() ? displayName.c_str()
+                                               : options.displayOverride.c_str(),
+               1);
     for (const auto& [name, value] : options.env)
         setenv(name.c_str(), value.c_str(), 1);
     execv(binary.c_str(), argv.data());

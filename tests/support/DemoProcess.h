@@ -16,19 +16,20 @@
 bool CopyDemoDataFiles(const std::string& folder, const std::vector<std::string>& omit);
 
 struct DemoOptions {
-    std::string runDir;                                       // working directory; empty: the build's run folder
-    std::string binary;                                       // empty: furdemo in the working directory
-    std::vector<std::pair<std::string, std::string>> env;     // added to the environment
-    bool unsetDisplay = false;                                // start without DISPLAY at all
-    std::string displayOverride;                              // DISPLAY to use instead
-    bool unprivileged = false;                                // run as user nobody (when root)
-    std::vector<std::string> args;                            // the demo's command line
+    std::string runDir;  // working directory; empty: the build's run folder
+    std::string binary;  // empty: furdemo in the working directory
+    std::vector<std::pair<std::string, std::string>> env;  // added to the environment
+    bool unsetDisplay = false;                             // start without DISPLAY at all
+    std::string displayOverride;                           // DISPLAY to use instead
+    bool unprivileged = false;                             // run as user nobody (when root)
+    std::vector<std::string> args;                         // the demo's command line
 };
 
 // The demo process, with standard output and error captured in files of `logDir`.
 class DemoProcess {
 public:
-    DemoProcess(const DemoOptions& options, const std::string& displayName, const std::string& logDir);
+    DemoProcess(const DemoOptions& options, const std::string& displayName,
+                const std::string& logDir);
     ~DemoProcess();  // a demo still running is killed
     DemoProcess(const DemoProcess&) = delete;
     DemoProcess& operator=(const DemoProcess&) = delete;

@@ -65,7 +65,8 @@ void ArbGlTest::SetUp()
     if (HasFatalFailure())
         return;
     ExtensionLoaderInit();
-    ASSERT_EQ(ExtensionFlags.GL_ARB_vertex_program, 1) << "the driver offers no ARB vertex programs";
+    ASSERT_EQ(ExtensionFlags.GL_ARB_vertex_program, 1)
+        << "the driver offers no ARB vertex programs";
 }
 
 void RenderContextTest::SetUp()
@@ -80,7 +81,8 @@ void RenderContextTest::SetUp()
 
 void RunFolderTest::SetUp()
 {
-    ASSERT_TRUE(runFolder.Ok()) << "FUR_RUN_DIR names the folder with p1.vsh, p2.vsh and grass2.tga";
+    ASSERT_TRUE(runFolder.Ok())
+        << "FUR_RUN_DIR names the folder with p1.vsh, p2.vsh and grass2.tga";
     RenderContextTest::SetUp();
 }
 

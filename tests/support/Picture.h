@@ -40,11 +40,11 @@ double ClassFraction(const Picture& picture, Area region, PixelClass kind);
 
 // Area, centre and orientation of the fur pixels of a region (image axes, y downwards).
 struct FurShape {
-    double area = 0;           // fraction of the region's pixels
-    double centreX = 0;        // in picture pixels
+    double area = 0;     // fraction of the region's pixels
+    double centreX = 0;  // in picture pixels
     double centreY = 0;
-    double width = 0;          // extent between the 2nd and 98th percentile of x
-    double angleDegrees = 0;   // major axis against the x axis; positive: its right end is lower
+    double width = 0;         // extent between the 2nd and 98th percentile of x
+    double angleDegrees = 0;  // major axis against the x axis; positive: its right end is lower
 };
 FurShape MeasureFur(const Picture& picture, Area region);
 

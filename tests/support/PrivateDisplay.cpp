@@ -4,14 +4,14 @@
 #include "tests/support/PrivateDisplay.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
@@ -30,7 +30,10 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 PrivateDisplay& ProcessDisplay()
 {
@@ -98,7 +101,10 @@ bool PrivateDisplay::Connect()
     return true;
 }
 
-unsigned long PrivateDisplay::Intern(const char* atomName) { return XInternAtom(display, atomName, False); }
+unsigned long PrivateDisplay::Intern(const char* atomName)
+{
+    return XInternAtom(display, atomName, False);
+}
 
 std::vector<Window> PrivateDisplay::ClientList()
 {
@@ -141,7 +147,8 @@ Window PrivateDisplay::WaitForClientByClass(const char* windowClass, pid_t pid, 
             XClassHint hint{nullptr, nullptr};
             if (!XGetClassHint(display, w, &hint))
                 continue;
-            const bool classMatches = hint.res_class && std::strcmp(hint.res_class, windowClass) == 0;
+            const bool classMatches =
+                hint.res_class && std::strcmp(hint.res_class, windowClass) == 0;
             if (hint.res_name)
                 XFree(hint.res_name);
             if (hint.res_class)
@@ -154,8 +161,8 @@ Window PrivateDisplay::WaitForClientByClass(const char* windowClass, pid_t pid, 
                 unsigned long count = 0, after = 0;
                 unsigned char* data = nullptr;
                 long windowPid = -1;
-                if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                       &count, &after, &data) == Success &&
+                if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                       &format, &count, &after, &data) == Success &&
                     data && count == 1)
                     windowPid = long(*reinterpret_cast<unsigned long*>(data));
                 if (data)
@@ -178,7 +185,8 @@ std::string PrivateDisplay::Title(Window window)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, Intern("_NET_WM_NAME"), 0, 256, False,
-                           Intern("UTF8_STRING"), &type, &format, &count, &after, &data) == Success &&
+                           Intern("UTF8_STRING"), &type, &format, &count, &after,
+                           &data) == Success &&
         data && count > 0)
         title.assign(reinterpret_cast<char*>(data), count);
     if (data)
@@ -284,8 +292,8 @@ void PrivateDisplay::EnsureFocus()
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     if (focus != keyboardTarget) {
-        std::fprintf(stderr, "keyboard focus was on 0x%lx, not on 0x%lx: focusing again\n",
-                     focus, keyboardTarget);
+        std::fprintf(stderr, "keyboard focus was on 0x%lx, not on 0x%lx: focusing again\n", focus,
+                     keyboardTarget);
         Focus(keyboardTarget);
     }
 }
@@ -350,7 +358,8 @@ void PrivateDisplay::Drag(Window window, int fromX, int fromY, int toX, int toY,
 {
     int rootX = 0, rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                          &child);
     XTestFakeMotionEvent(display, -1, rootX + fromX, rootY + fromY, CurrentTime);
     XSync(display, False);
     SleepMs(60);
@@ -405,13 +414,15 @@ void PrivateDisplay::LeftButton(bool down)
 
 void PrivateDisplay::Unmaximise(Window window)
 {
-    SendWmMessage(window, "_NET_WM_STATE", 0 /* remove */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+    SendWmMessage(window, "_NET_WM_STATE", 0 /* remove */,
+                  long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
                   long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), 2, 0);
 }
 
 void PrivateDisplay::Maximise(Window window)
 {
-    SendWmMessage(window, "_NET_WM_STATE", 1 /* add */, long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+    SendWmMessage(window, "_NET_WM_STATE", 1 /* add */,
+                  long(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
                   long(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), 2, 0);
 }
 
@@ -495,7 +506,8 @@ Picture PrivateDisplay::DrawCoreFontText(const char* fontName, const std::string
     XSetForeground(display, gc, WhitePixel(display, screen));
     XSetFont(display, gc, font->fid);
     XDrawString(display, pixmap, gc, 1, font->ascent, text.c_str(), int(text.size()));
-    XImage* image = XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     Picture picture;
     if (image) {
         picture = FromImage(image, DefaultVisual(display, screen));

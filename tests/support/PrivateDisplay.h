@@ -90,7 +90,8 @@ public:
 
 private:
     bool Connect();
-    void SendWmMessage(Window window, const char* type, long a0, long a1, long a2, long a3, long a4);
+    void SendWmMessage(Window window, const char* type, long a0, long a1, long a2, long a3,
+                       long a4);
     std::vector<Window> ClientList();
     unsigned long Intern(const char* atomName);
 
