@@ -478,6 +478,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                                     PlatformHoldKey('Q', true);
                                     SceneRender();
                                     PlatformHoldKey('Q', false);
+                                    ReleaseAnisotropy();  // the peers draw with it next
                                 }});
             for (const PeerKind& peer : Peers)
                 if (o.Wants(peer.name))

@@ -169,6 +169,13 @@ bool SceneInit()
     return true;
 }
 
+void ReleaseAnisotropy()
+{
+    glBindTexture(GL_TEXTURE_2D, FurTexture);
+    if (ExtensionFlags.GL_EXT_texture_filter_anisotropic)
+        ApplyAnisotropy(false, 1.0f);
+}
+
 void SceneRender()
 {
     if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {

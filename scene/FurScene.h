@@ -32,3 +32,7 @@ bool SceneInit();
 float ShellFraction(unsigned shell, unsigned layerCount);
 void SceneRender();
 void SceneShutdown();
+// Puts the fur texture's filtering back as it is without Q (the base level alone, no
+// anisotropy) and leaves the texture bound, for a caller that releases Q and then draws with
+// the texture before the next SceneRender (the benchmark's peers).
+void ReleaseAnisotropy();

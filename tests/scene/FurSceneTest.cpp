@@ -757,6 +757,19 @@ TEST_F(FurSceneTest, QGivesTheTextureLevelsOnlyWhileHeld)
     Frame(0.01f);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
     EXPECT_EQ(filter, GL_LINEAR) << "released, the base level's filter is back";
+
+    // Released between frames (the benchmark's peers draw with the texture next).
+    Frame(0.01f, {'Q'});
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ReleaseAnisotropy();
+    GLint bound = 0;
+    GLfloat anisotropy = 0.0f;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    EXPECT_EQ(GLuint(bound), FurTexture) << "the fur texture is bound again";
+    EXPECT_EQ(filter, GL_LINEAR) << "without a frame, the base level's filter is back";
+    EXPECT_EQ(anisotropy, 1.0f) << "and no anisotropy is left for what draws next";
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
