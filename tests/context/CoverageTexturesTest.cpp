@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "context/CoverageTextures.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 
 namespace {
@@ -104,16 +105,7 @@ TEST_F(CoverageTextures, AreCompleteAndMadeOnceForEachThreshold)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glBegin(GL_QUADS);  // 16 texels on 4 pixels: minified
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
+    DrawTexturedViewportQuad();  // 16 texels on 4 pixels: minified
     std::uint8_t pixel[4] = {0, 0, 0, 0};
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_EQ(pixel[0], 255);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/FurScene.h"
+#include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/TestFiles.h"
 
@@ -357,16 +358,7 @@ TEST_F(ShellThresholds, AreTheBytesTheScenesAlphaTestPasses)
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glAlphaFunc(GL_GEQUAL, ShellFraction(unsigned(shell), unsigned(ShellCount)));
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex2f(-1, -1);
-        glTexCoord2f(1, 0);
-        glVertex2f(1, -1);
-        glTexCoord2f(1, 1);
-        glVertex2f(1, 1);
-        glTexCoord2f(0, 1);
-        glVertex2f(-1, 1);
-        glEnd();
+        DrawTexturedViewportQuad();
         unsigned char row[256 * 4];
         glReadPixels(0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
         int firstPassing = 256;

@@ -65,3 +65,17 @@ void OnePointAtTheOrigin()
     glVertex3f(0, 0, 0);
     glEnd();
 }
+
+void DrawTexturedViewportQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+// The whole texture once over the whole viewport, with identity matrices assumed: (0, 0) at
+// the lower left corner, (1, 1) at the upper right.
+void DrawTexturedViewportQuad();
+
 // An ARB vertex program compiled from text and left bound to GL_VERTEX_PROGRAM_ARB.
 // Needs the extension entry points loaded (ExtensionLoaderInit or InitRenderContext).
 class ArbProgram {
