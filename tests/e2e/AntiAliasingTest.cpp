@@ -1,18 +1,20 @@
 // The anti-aliasing measure of --msaa: the real demo renders the same frame of each model at
-// 640 x 360 single-sampled, at 640 x 360 with --msaa 4, and at 1280 x 720 (four times the
-// pixels) single-sampled; the large frame, averaged over each 2 x 2 block, is the reference.
-// A picture's figure is its mean difference to the reference in levels (0 to 255, over the
-// three channels of every pixel outside the overlay's text corners, whose text has the same
-// pixel size in both frames). A frame of 16 samples a pixel (2560 x 1440 averaged over 4 x 4
-// blocks) is measured too, as the figure four samples cannot be expected to beat.
+// 640 x 360 single-sampled, at 640 x 360 with --msaa 4, and at four times that size,
+// 2560 x 1440, single-sampled; the large frame, averaged over each 4 x 4 block, is the
+// reference. A picture's figure is its mean difference to the reference in levels (0 to 255,
+// over the three channels of every pixel outside the overlay's text corners, whose text has
+// the same pixel size in every frame). Each model's --msaa 4 figure may be at most half its
+// single-sampled one.
 //
-// The table holds, for each model, the most the multisampled figure may be as a share of the
-// single-sampled one. The goal is half; on the software renderer the frame reaches 0.61 of it
-// on the torus and 0.52 on the terrain (the README gives the figures), and the bounds keep
-// what is reached.
+// The frame at twice the size, 1280 x 720 averaged over 2 x 2 blocks, is measured too and
+// printed only: its four samples sit on an ordered grid where the driver's four are rotated,
+// so where the texture is minified they hit different texels and --msaa 4 stays at about 0.6
+// of the single-sampled figure against it. The driver's four sample positions are four of the
+// sixteen of the 4 x 4 reference.
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -35,32 +37,28 @@ bool InTextCorner(int x, int y, const OverlayFont& font)
     return values || frameRate;
 }
 
-// The picture averaged over blocks of `factor` x `factor` pixels.
-Picture Reduce(const Picture& large, int factor)
+// A large picture averaged over blocks of `factor` x `factor` pixels down to the frame's size:
+// three levels a pixel, unrounded.
+std::vector<double> Reduce(const Picture& large, int factor)
 {
-    Picture out;
-    out.width = large.width / factor;
-    out.height = large.height / factor;
-    out.rgb.resize(std::size_t(out.width) * std::size_t(out.height) * 3);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < factor; ++dy)
-                    for (int dx = 0; dx < factor; ++dx)
-                        sum += large.rgb[(std::size_t(y * factor + dy) * std::size_t(large.width) +
-                                          std::size_t(x * factor + dx)) *
-                                             3 +
-                                         std::size_t(c)];
-                out.rgb[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 3 +
-                        std::size_t(c)] =
-                    std::uint8_t((sum + factor * factor / 2) / (factor * factor));
-            }
+    std::vector<double> out(std::size_t(Width) * Height * 3);
+    for (int y = 0; y < Height * factor; ++y)
+        for (int x = 0; x < Width * factor; ++x) {
+            const Rgb p = large.At(x, y);
+            double* o = &out[(std::size_t(y / factor) * Width + std::size_t(x / factor)) * 3];
+            o[0] += p.r;
+            o[1] += p.g;
+            o[2] += p.b;
+        }
+    for (double& level : out)
+        level /= factor * factor;
     return out;
 }
 
-double MeanDifferenceToReference(const Picture& picture, const Picture& large,
-                                 const OverlayFont& font)
+// Mean difference in levels of a picture of the frame's size to a reduced one, outside the
+// text corners.
+double MeanDifference(const Picture& picture, const std::vector<double>& reference,
+                      const OverlayFont& font)
 {
     double sum = 0;
     long count = 0;
@@ -69,20 +67,12 @@ double MeanDifferenceToReference(const Picture& picture, const Picture& large,
             if (InTextCorner(x, y, font))
                 continue;
             const Rgb p = picture.At(x, y);
-            const Rgb a = large.At(2 * x, 2 * y), b = large.At(2 * x + 1, 2 * y);
-            const Rgb c = large.At(2 * x, 2 * y + 1), d = large.At(2 * x + 1, 2 * y + 1);
-            sum += std::fabs(p.r - (a.r + b.r + c.r + d.r) / 4.0) +
-                   std::fabs(p.g - (a.g + b.g + c.g + d.g) / 4.0) +
-                   std::fabs(p.b - (a.b + b.b + c.b + d.b) / 4.0);
+            const double* r = &reference[(std::size_t(y) * Width + std::size_t(x)) * 3];
+            sum += std::fabs(p.r - r[0]) + std::fabs(p.g - r[1]) + std::fabs(p.b - r[2]);
             count += 3;
         }
     return sum / double(count);
 }
-
-struct Row {
-    const char* model;
-    double mostShare;  // multisampled figure / single-sampled figure
-};
 
 }  // namespace
 
@@ -120,32 +110,30 @@ protected:
 
 TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
 {
-    const Row table[] = {{"torus", 0.7}, {"terrain", 0.6}};
     const OverlayFont& font = Font();
     ASSERT_GT(font.advance, 0);
-    for (const Row& row : table) {
-        const Picture large = Render(row.model, "1280x720", "");
-        const Picture single = Render(row.model, "640x360", "");
-        const Picture multi = Render(row.model, "640x360", "4");
+    for (const char* model : {"torus", "terrain"}) {
+        const Picture huge = Render(model, "2560x1440", "");
+        const Picture large = Render(model, "1280x720", "");
+        const Picture single = Render(model, "640x360", "");
+        const Picture multi = Render(model, "640x360", "4");
+        ASSERT_EQ(huge.width, 4 * Width);
         ASSERT_EQ(large.width, 2 * Width);
-        ASSERT_EQ(large.height, 2 * Height);
         ASSERT_EQ(single.width, Width);
         ASSERT_EQ(multi.width, Width);
-        const double singleFigure = MeanDifferenceToReference(single, large, font);
-        const double multiFigure = MeanDifferenceToReference(multi, large, font);
-        // For comparison only: 16 samples a pixel, what four samples cannot be expected to beat.
-        const Picture huge = Render(row.model, "2560x1440", "");
-        ASSERT_EQ(huge.width, 4 * Width);
-        const double sixteenFigure = MeanDifferenceToReference(Reduce(huge, 4), large, font);
+        const std::vector<double> reference = Reduce(huge, 4), ordered = Reduce(large, 2);
+        const double singleFigure = MeanDifference(single, reference, font);
+        const double multiFigure = MeanDifference(multi, reference, font);
         std::printf(
-            "anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.2f of it); "
-            "16 samples a pixel %.3f\n",
-            row.model, singleFigure, multiFigure, multiFigure / singleFigure, sixteenFigure);
-        RecordProperty(std::string(row.model) + "SingleSampled", std::to_string(singleFigure));
-        RecordProperty(std::string(row.model) + "Multisampled", std::to_string(multiFigure));
-        EXPECT_GT(singleFigure, 0.1) << row.model << ": the frames should differ at all";
-        EXPECT_LE(multiFigure, row.mostShare * singleFigure)
-            << row.model << ": --msaa 4 is " << multiFigure << " levels from the reference, "
+            "anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.3f of it); "
+            "against 1280 x 720: %.3f and %.3f\n",
+            model, singleFigure, multiFigure, multiFigure / singleFigure,
+            MeanDifference(single, ordered, font), MeanDifference(multi, ordered, font));
+        RecordProperty(std::string(model) + "SingleSampled", std::to_string(singleFigure));
+        RecordProperty(std::string(model) + "Multisampled", std::to_string(multiFigure));
+        EXPECT_GT(singleFigure, 0.1) << model << ": the frames should differ at all";
+        EXPECT_LE(multiFigure, 0.5 * singleFigure)
+            << model << ": --msaa 4 is " << multiFigure << " levels from the reference, "
             << "single-sampled " << singleFigure;
     }
 }
