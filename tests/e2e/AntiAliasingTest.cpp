@@ -118,7 +118,9 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
         const Picture single = Render(model, "640x360", "");
         const Picture multi = Render(model, "640x360", "4");
         ASSERT_EQ(huge.width, 4 * Width);
+        ASSERT_EQ(huge.height, 4 * Height);
         ASSERT_EQ(large.width, 2 * Width);
+        ASSERT_EQ(large.height, 2 * Height);
         ASSERT_EQ(single.width, Width);
         ASSERT_EQ(multi.width, Width);
         const std::vector<double> reference = Reduce(huge, 4), ordered = Reduce(large, 2);
