@@ -141,6 +141,8 @@ enum OptionCode {
     OptionData,
     OptionMsaa,
     OptionFins,
+    OptionNoFins,
+    OptionAa,
     OptionGravity,
     OptionWind,
     OptionLook,
@@ -159,6 +161,8 @@ const option LongOptions[] = {
     {"data", required_argument, nullptr, OptionData},
     {"msaa", required_argument, nullptr, OptionMsaa},
     {"fins", no_argument, nullptr, OptionFins},
+    {"no-fins", no_argument, nullptr, OptionNoFins},
+    {"aa", required_argument, nullptr, OptionAa},
     {"gravity", required_argument, nullptr, OptionGravity},
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
@@ -190,10 +194,11 @@ struct Look {
     bool fins;
     float gravity;
     float wind;
+    unsigned shells;  // 0 keeps the model's own count
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f},
-    {"best", 4, true, 0.4f, 0.3f},
+    {"plain", 0, false, 0.0f, 0.0f, 0},
+    {"best", 4, true, 0.4f, 0.3f, 0},
 };
 
 struct Parser {
@@ -213,8 +218,10 @@ struct Parser {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
             o.msaa = look->msaa;
-        if (!Given("--fins"))
+        if (!Given("--fins") && !Given("--no-fins"))
             o.scene.look.fins = look->fins;
+        if (!Given("--shells") && look->shells > 0)
+            o.scene.layerCount = look->shells;
         if (!Given("--gravity"))
             o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))
@@ -256,7 +263,20 @@ struct Parser {
         case OptionHelp: o.action = CommandLineOptions::Action::ShowHelp; return true;
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
-        case OptionFins: o.scene.look.fins = true; return true;
+        case OptionFins:
+            if (Given("--no-fins"))
+                return Fail("--fins and --no-fins are both given");
+            o.scene.look.fins = true;
+            return true;
+        case OptionNoFins:
+            if (Given("--fins"))
+                return Fail("--fins and --no-fins are both given");
+            o.scene.look.fins = false;
+            return true;
+        case OptionAa:
+            if (value != "none")
+                return Fail("--aa: " + Quoted(value) + " is not none");
+            return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -327,9 +347,9 @@ struct Parser {
             o.dataFolder = value;
             return true;
         case OptionMsaa:
-            if (value != "2" && value != "4" && value != "8")
-                return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
-            o.msaa = value[0] - '0';
+            if (value != "1" && value != "2" && value != "4" && value != "8")
+                return Fail("--msaa: " + Quoted(value) + " is not 1, 2, 4 or 8");
+            o.msaa = value == "1" ? 0 : value[0] - '0';  // one sample a pixel: no multisampling
             return true;
         case OptionView:
             if (value == "start")
@@ -447,10 +467,12 @@ std::string UsageText()
            "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
            "  --fins             fins along the silhouettes, where shells show as slices\n"
+           "  --no-fins          no fins, also under --look\n"
            "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
            "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
            "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
-           "                     strand edges\n"
+           "                     strand edges; 1: none, also under --look\n"
+           "  --aa MODE          none: the alpha test's hard strand edges, also under --look\n"
            "  --look NAME        best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once, plain:\n"
            "                     none of them (one of them given as well keeps its own value)\n"
            "  --view NAME        the camera pose the model shown first starts from: start, close\n"
