@@ -186,14 +186,11 @@ std::string LongName(int code)
 // by eye on both models (the strands lean a little and sway gently).
 struct Look {
     const char* name;
-    int msaa;
-    bool fins;
-    float gravity;
-    float wind;
+    FurLook look;  // fins, gravity, wind, msaa
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f},
-    {"best", 4, true, 0.4f, 0.3f},
+    {"plain", {false, 0.0f, 0.0f, 0}},
+    {"best", {true, 0.4f, 0.3f, 4}},
 };
 
 struct Parser {
@@ -212,13 +209,13 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.msaa = look->msaa;
+            o.scene.look.msaa = look->look.msaa;
         if (!Given("--fins"))
-            o.scene.look.fins = look->fins;
+            o.scene.look.fins = look->look.fins;
         if (!Given("--gravity"))
-            o.scene.look.gravity = look->gravity;
+            o.scene.look.gravity = look->look.gravity;
         if (!Given("--wind"))
-            o.scene.look.wind = look->wind;
+            o.scene.look.wind = look->look.wind;
     }
 
     bool Fail(const std::string& message)
@@ -329,7 +326,7 @@ struct Parser {
         case OptionMsaa:
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
-            o.msaa = value[0] - '0';
+            o.scene.look.msaa = value[0] - '0';
             return true;
         case OptionView:
             if (value == "start")

@@ -164,7 +164,6 @@ bool SceneInit()
     sceneState.furTextureLevelsTried = false;
     sceneState.furTextureLevels = false;
     SetShowFps(true);
-    ShellCoverageInit();
     sceneState.created = true;
     return true;
 }
