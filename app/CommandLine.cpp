@@ -288,7 +288,7 @@ struct Parser {
         case OptionScreenshot:
             if (!EndsWithPng(value))
                 return Fail("--screenshot: " + Quoted(value) +
-                            " is not a file name ending in .png");
+                            " is not a file name ending in .png or .PNG");
             o.screenshot = value;
             return true;
         case OptionGravity:
@@ -408,7 +408,8 @@ std::string UsageText()
            "  --fur-height H     start fur height of that model (-10 to 10)\n"
            "  --fur-size S       start fur size of that model (-100 to 100)\n"
            "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
-           "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
+           "  --screenshot FILE.png  with --frames: write the last frame, overlay included, as\n"
+           "                     PNG; the name must end in .png or .PNG\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
            "  --fins             fins along the silhouettes, where shells show as slices\n"
            "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
@@ -421,7 +422,9 @@ std::string UsageText()
            "                     directory or the installed data folder\n"
            "  -h, --help         show this text and exit\n"
            "  -V, --version      show the version and exit\n"
-           "Options take their value as the next argument or after '=' (--size=640x360).\n";
+           "Options take their value as the next argument or after '=' (--size=640x360).\n"
+           "Counts and sizes are digits only; the other numbers are decimals with an optional\n"
+           "sign, fraction and exponent (2, -0.5, .5, 2., 1e-1), nothing before or after.\n";
 }
 
 std::string VersionText() { return std::string(ProgramName) + " " + DemoVersion + "\n"; }

@@ -47,8 +47,9 @@ constexpr float MaxWind = 10.0f;
 
 // Reads the arguments after argv[0]. Options take their value as the next argument or
 // after '=' ("--size 640x360", "--size=640x360"); each may be given once. --help and
-// --version end the parse where they stand. Numbers are plain decimals with nothing after
-// them and must lie in the ranges above.
+// --version end the parse where they stand. Counts and sizes are decimal digits only; the
+// other numbers are decimals with an optional sign, fraction and exponent ("-0.5", ".5", "2.",
+// "1e-1"); neither may have anything before or after it, and both must lie in the ranges above.
 CommandLineResult ParseCommandLine(int argc, const char* const* argv);
 
 // The usage text printed by --help and after an error, ending in a line feed.
