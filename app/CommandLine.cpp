@@ -124,6 +124,7 @@ enum OptionCode {
     OptionGravity,
     OptionWind,
     OptionLook,
+    OptionReport,
 };
 
 const option LongOptions[] = {
@@ -141,6 +142,7 @@ const option LongOptions[] = {
     {"gravity", required_argument, nullptr, OptionGravity},
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
+    {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -291,6 +293,11 @@ struct Parser {
                             " is not a file name ending in .png or .PNG");
             o.screenshot = value;
             return true;
+        case OptionReport:
+            if (value.empty())
+                return Fail("--report: the file name is empty");
+            o.report = value;
+            return true;
         case OptionGravity:
             if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
                 return Fail("--gravity: " + Quoted(value) + " is not a number from 0 to 10");
@@ -369,6 +376,10 @@ struct Parser {
             ApplyLook();
         if (result.ok && !result.options.screenshot.empty() && result.options.frames == 0)
             Fail("--screenshot needs --frames");
+        if (result.ok && !result.options.report.empty() && result.options.frames == 0)
+            Fail("--report needs --frames");
+        for (int i = 1; result.ok && i < argc; ++i)
+            result.options.arguments.push_back(argv[i] ? argv[i] : "");
         return result;
     }
 };
@@ -407,9 +418,12 @@ std::string UsageText()
            "  --shells N         start number of shells of that model (1 to 1000)\n"
            "  --fur-height H     start fur height of that model (-10 to 10)\n"
            "  --fur-size S       start fur size of that model (-100 to 100)\n"
-           "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
+           "  --frames N         draw N frames (1 to 1000000), then close the window, print a\n"
+           "                     summary of the frame times and exit 0\n"
            "  --screenshot FILE.png  with --frames: write the last frame, overlay included, as\n"
            "                     PNG; the name must end in .png or .PNG\n"
+           "  --report FILE      with --frames: write every frame time and the run's figures as\n"
+           "                     JSON to FILE (- for standard output, instead of the summary)\n"
            "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
            "  --fins             fins along the silhouettes, where shells show as slices\n"
            "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"

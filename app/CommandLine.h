@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scene/SceneStart.h"
 
@@ -24,7 +25,9 @@ struct CommandLineOptions {
 
     int frames = 0;          // frames to draw before closing; 0 runs until the window closes
     std::string screenshot;  // PNG file for the last frame (only with frames)
-    bool watch = false;      // reload the vertex programs when their files change
+    std::string report;      // JSON file of the run's frame times, "-" for standard output
+    std::vector<std::string> arguments;  // the command line after the program's name
+    bool watch = false;                  // reload the vertex programs when their files change
     std::string dataFolder;  // the folder the data files are read from; empty: the usual lookup
     int msaa = 0;            // samples a pixel asked of the window (2, 4 or 8); 0 for none
 };
