@@ -97,6 +97,26 @@ bool ParseDecimal(const std::string& text, double min, double max, float* out)
     return true;
 }
 
+// X,Y,Z,YAW,PITCH: five decimals between commas, the eye inside MaxViewDistance of the
+// origin along each axis, the yaw within a full turn either way and the pitch from straight
+// up to straight down.
+bool ParseViewPose(const std::string& text, ViewPose* pose)
+{
+    float values[5];
+    std::size_t start = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t comma = i < 4 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos)
+            return false;
+        const double limit = i < 3 ? MaxViewDistance : i == 3 ? 360.0 : 90.0;
+        if (!ParseDecimal(text.substr(start, comma - start), -limit, limit, &values[i]))
+            return false;
+        start = comma + 1;
+    }
+    *pose = ViewPose{values[0], values[1], values[2], values[3], values[4]};
+    return true;
+}
+
 bool EndsWithPng(const std::string& path)
 {
     if (path.size() < 5)
@@ -124,6 +144,7 @@ enum OptionCode {
     OptionGravity,
     OptionWind,
     OptionLook,
+    OptionView,
     OptionReport,
 };
 
@@ -142,6 +163,7 @@ const option LongOptions[] = {
     {"gravity", required_argument, nullptr, OptionGravity},
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
+    {"view", required_argument, nullptr, OptionView},
     {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
@@ -316,6 +338,20 @@ struct Parser {
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
             o.msaa = value[0] - '0';
             return true;
+        case OptionView:
+            if (value == "start")
+                o.scene.view.name = StartView::Name::Start;
+            else if (value == "close")
+                o.scene.view.name = StartView::Name::Close;
+            else if (value == "grazing")
+                o.scene.view.name = StartView::Name::Grazing;
+            else if (ParseViewPose(value, &o.scene.view.given))
+                o.scene.view.name = StartView::Name::Given;
+            else
+                return Fail("--view: " + Quoted(value) +
+                            " is neither start, close, grazing nor X,Y,Z,YAW,PITCH (positions "
+                            "from -1000 to 1000, yaw from -360 to 360, pitch from -90 to 90)");
+            return true;
         case OptionLook:
             for (const Look& l : Looks)
                 if (value == l.name)
@@ -432,6 +468,9 @@ std::string UsageText()
            "                     strand edges\n"
            "  --look NAME        best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once, plain:\n"
            "                     none of them (one of them given as well keeps its own value)\n"
+           "  --view NAME        the camera pose the model shown first starts from: start, close\n"
+           "                     (the model fills the window), grazing (along a silhouette), or\n"
+           "                     X,Y,Z,YAW,PITCH: the eye's position and its turns in degrees\n"
            "  --data DIR         read the data files from DIR only, not from the working\n"
            "                     directory or the installed data folder\n"
            "  -h, --help         show this text and exit\n"
