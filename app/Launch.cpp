@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/Screenshot.h"
-#include "context/DataFolder.h"
-#include "context/Window.h"
+#include "files/DataFolder.h"
 #include "scene/SceneStart.h"
+#include "window/Window.h"
 
 CommandLineOptions Launch;
 

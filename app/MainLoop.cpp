@@ -8,12 +8,12 @@
 
 #include "app/Launch.h"
 #include "app/WindowProc.h"
-#include "context/DataFolder.h"
-#include "context/MultisampleFrame.h"
-#include "context/RenderContext.h"
+#include "files/DataFolder.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
+#include "window/MultisampleFrame.h"
+#include "window/RenderContext.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // over the target only once every write, the sync and the close have succeeded.
 #include "app/Screenshot.h"
 
-#include "context/DataFile.h"
+#include "files/DataFile.h"
 
 #include <cerrno>
 #include <cstdlib>

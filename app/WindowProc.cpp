@@ -8,9 +8,9 @@
 
 #include "app/Launch.h"
 #include "app/MainLoop.h"
-#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "scene/FurScene.h"
+#include "window/RenderContext.h"
 
 namespace {
 

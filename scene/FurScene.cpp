@@ -5,11 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "context/DataFolder.h"
-#include "context/FrameClock.h"
-#include "context/MultisampleFrame.h"
-#include "context/RenderContext.h"
-#include "context/Window.h"
+#include "files/DataFolder.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
@@ -20,6 +16,10 @@
 #include "scene/SceneStart.h"
 #include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
+#include "window/FrameClock.h"
+#include "window/MultisampleFrame.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 namespace {
 

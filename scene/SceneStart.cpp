@@ -5,8 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "context/DataFile.h"
-#include "context/DataFolder.h"
+#include "files/DataFile.h"
+#include "files/DataFolder.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"

@@ -6,11 +6,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "context/CoverageTextures.h"
-#include "context/MultisampleFrame.h"
 #include "glext/Extensions.h"
 #include "platform/Platform.h"
+#include "scene/CoverageTextures.h"
 #include "scene/FurScene.h"
+#include "window/MultisampleFrame.h"
 
 bool ShellCoverageOn = false;
 bool ShellCoveragePerSample = false;

@@ -11,12 +11,12 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
-#include "context/RenderContext.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "scene/SceneStart.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The offscreen multisampled frame: one framebuffer object with a colour and a depth
 // renderbuffer of the same sample count, and the blit that resolves it.
-#include "context/MultisampleFrame.h"
+#include "window/MultisampleFrame.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "context/MultisampleFrame.h"
 #include "tests/support/GlTestContext.h"
+#include "window/MultisampleFrame.h"
 
 using MultisampleFrame = GlTest;
 

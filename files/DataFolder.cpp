@@ -1,5 +1,5 @@
 // The data-file lookup: working directory, installed data folder, or the folder named.
-#include "context/DataFolder.h"
+#include "files/DataFolder.h"
 
 #include <algorithm>
 #include <cstdio>
