@@ -99,6 +99,26 @@ bool ParseDecimal(const std::string& text, double min, double max, float* out)
     return true;
 }
 
+// X,Y,Z,YAW,PITCH: five decimals between commas, the eye inside MaxViewDistance of the
+// origin along each axis, the yaw within a full turn either way and the pitch from straight
+// up to straight down.
+bool ParseViewPose(const std::string& text, ViewPose* pose)
+{
+    float values[5];
+    std::size_t start = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t comma = i < 4 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos)
+            return false;
+        const double limit = i < 3 ? MaxViewDistance : i == 3 ? 360.0 : 90.0;
+        if (!ParseDecimal(text.substr(start, comma - start), -limit, limit, &values[i]))
+            return false;
+        start = comma + 1;
+    }
+    *pose = ViewPose{values[0], values[1], values[2], values[3], values[4]};
+    return true;
+}
+
 bool EndsWithPng(const std::string& path)
 {
     if (path.size() < 5)
@@ -126,6 +146,7 @@ enum OptionCode {
     OptionGravity,
     OptionWind,
     OptionLook,
+    OptionView,
 };
 
 const option LongOptions[] = {
@@ -143,6 +164,7 @@ const option LongOptions[] = {
     {"gravity", required_argument, nullptr, OptionGravity},
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
+    {"view", required_argument, nullptr, OptionView},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -311,6 +333,20 @@ struct Parser {
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
             o.msaa = value[0] - '0';
             return true;
+        case OptionView:
+            if (value == "start")
+                o.scene.view.name = StartView::Name::Start;
+            else if (value == "close")
+                o.scene.view.name = StartView::Name::Close;
+            else if (value == "grazing")
+                o.scene.view.name = StartView::Name::Grazing;
+            else if (ParseViewPose(value, &o.scene.view.given))
+                o.scene.view.name = StartView::Name::Given;
+            else
+                return Fail("--view: " + Quoted(value) +
+                            " is neither start, close, grazing nor X,Y,Z,YAW,PITCH (positions "
+                            "from -1000 to 1000, yaw from -360 to 360, pitch from -90 to 90)");
+            return true;
         case OptionLook:
             for (const Look& l : Looks)
                 if (value == l.name)
@@ -398,6 +434,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
     return parser.Run();
 }
 
+// The text is app/Usage.txt, compiled in by the build; a new option gets its line there, and
+// the manual page lists it from there too.
 std::string UsageText() { return UsageTextSource; }
 
 std::string VersionText() { return std::string(ProgramName) + " " + DemoVersion + "\n"; }

@@ -44,6 +44,7 @@ constexpr float MaxFurSize = 100.0f;   // sizes from -MaxFurSize to MaxFurSize
 constexpr int MaxFrames = 1000000;
 constexpr float MaxGravity = 10.0f;  // gravity and wind from 0 to these
 constexpr float MaxWind = 10.0f;
+constexpr float MaxViewDistance = 1000.0f;  // an eye position of --view along each axis
 
 // Reads the arguments after argv[0]. Options take their value as the next argument or
 // after '=' ("--size 640x360", "--size=640x360"); each may be given once. --help and

@@ -213,6 +213,23 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--look", "Best"}, "--look: 'Best'"},
         {{"--look", "best", "--look", "plain"}, "--look is given twice"},
         {{"--look", "best", "--wind", "11"}, "--wind: '11'"},
+        {{"--view"}, "--view needs a value"},
+        {{"--view", "near"}, "--view: 'near' is neither start, close, grazing nor X,Y,Z,YAW,PITCH"},
+        {{"--view", "Close"}, "--view: 'Close'"},
+        {{"--view", "1,2,3,4"}, "--view: '1,2,3,4'"},
+        {{"--view", "1,2,3,4,5,6"}, "--view: '1,2,3,4,5,6'"},
+        {{"--view", "1,2,3,4,"}, "--view: '1,2,3,4,'"},
+        {{"--view", ",1,2,3,4"}, "--view: ',1,2,3,4'"},
+        {{"--view", "1,2,3,4,5 "}, "--view: '1,2,3,4,5 '"},
+        {{"--view", "1, 2,3,4,5"}, "--view: '1, 2,3,4,5'"},
+        {{"--view", "1;2;3;4;5"}, "--view: '1;2;3;4;5'"},
+        {{"--view", "nan,0,0,0,0"}, "--view: 'nan,0,0,0,0'"},
+        {{"--view", "0,0,1000.5,0,0"}, "--view: '0,0,1000.5,0,0'"},
+        {{"--view", "0,-1e4,0,0,0"}, "--view: '0,-1e4,0,0,0'"},
+        {{"--view", "0,0,0,361,0"}, "--view: '0,0,0,361,0'"},
+        {{"--view", "0,0,0,0,90.5"}, "--view: '0,0,0,0,90.5'"},
+        {{"--view", "0,0,0,0,-91"}, "--view: '0,0,0,0,-91'"},
+        {{"--view", "close", "--view", "start"}, "--view is given twice"},
     };
     for (const Case& c : cases) {
         const std::vector<const char*> argv = Argv(c.args);
@@ -224,6 +241,39 @@ TEST(CommandLine, BadValuesNameTheOption)
             << "error '" << r.error << "' should name " << c.named;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
     }
+}
+
+// --view: a named pose, or five numbers for the eye and its turns, each at the ends of its range.
+TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
+{
+    using Name = StartView::Name;
+    EXPECT_EQ(Parse({}).options.scene.view.name, Name::Start) << "without --view: start";
+    const struct {
+        const char* value;
+        Name name;
+        ViewPose pose;
+    } cases[] = {
+        {"start", Name::Start, {}},
+        {"close", Name::Close, {}},
+        {"grazing", Name::Grazing, {}},
+        {"1.5,-4,2e1,-30,45", Name::Given, {1.5f, -4.0f, 20.0f, -30.0f, 45.0f}},
+        {"-1000,1000,0,360,-90", Name::Given, {-1000.0f, 1000.0f, 0.0f, 360.0f, -90.0f}},
+        {"0,0,-1000,-360,90", Name::Given, {0.0f, 0.0f, -1000.0f, -360.0f, 90.0f}},
+    };
+    for (const auto& c : cases) {
+        const CommandLineResult r = Parse({"--view", c.value});
+        ASSERT_TRUE(r.ok) << c.value << ": " << r.error;
+        const StartView& v = r.options.scene.view;
+        EXPECT_EQ(v.name, c.name) << c.value;
+        if (c.name != Name::Given)
+            continue;
+        EXPECT_EQ(v.given.x, c.pose.x) << c.value;
+        EXPECT_EQ(v.given.y, c.pose.y) << c.value;
+        EXPECT_EQ(v.given.z, c.pose.z) << c.value;
+        EXPECT_EQ(v.given.yaw, c.pose.yaw) << c.value;
+        EXPECT_EQ(v.given.pitch, c.pose.pitch) << c.value;
+    }
+    EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
 }
 
 // --look fills the options it covers that are not given themselves, before or after it.
@@ -310,8 +360,8 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--data DIR",
-          "-h, --help", "-V, --version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--view NAME",
+          "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
