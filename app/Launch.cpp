@@ -1,9 +1,13 @@
 // What the command-line options do while the demo runs.
 #include "app/Launch.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include <GL/gl.h>
+
+#include "app/RunReport.h"
 #include "app/Screenshot.h"
 #include "files/DataFolder.h"
 #include "scene/SceneStart.h"
@@ -23,8 +27,18 @@ struct LaunchState {
     std::string screenshotError;
     std::string watchedPaths[2];  // where each watched program was found
     bool boxNotShown = false;
+    // The run's frame times and its wall-clock span, for the report.
+    RunReport runReport;
+    std::chrono::steady_clock::time_point firstFrameStart;
+    std::chrono::steady_clock::time_point lastFrameEnd;
 };
 LaunchState launchState;
+
+std::string GlString(GLenum name)
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
 
 // A run of a fixed number of frames has nobody to dismiss a box: its text goes to standard
 // error only (as every box's does) and the run ends, failed.
@@ -41,6 +55,8 @@ void ResetLaunchState()
 void LaunchStart()
 {
     if (Launch.frames > 0) {
+        launchState.runReport.frameMilliseconds.reserve(std::size_t(Launch.frames));
+        launchState.runReport.arguments = Launch.arguments;
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
@@ -54,7 +70,56 @@ void LaunchStart()
         std::fprintf(stderr, "furdemo: --watch: %s\n", PlatformLastError());
 }
 
-void LaunchSceneReady() { SceneApplyStartValues(Launch.scene); }
+void LaunchSceneReady()
+{
+    SceneApplyStartValues(Launch.scene);
+    launchState.runReport.renderer = GlString(GL_RENDERER);
+    launchState.runReport.glVersion = GlString(GL_VERSION);
+}
+
+void LaunchFrameStarts()
+{
+    if (launchState.runReport.frameMilliseconds.empty())
+        launchState.firstFrameStart = std::chrono::steady_clock::now();
+}
+
+void LaunchFrameTimed(std::uint32_t milliseconds)
+{
+    std::vector<std::uint32_t>& times = launchState.runReport.frameMilliseconds;
+    if (times.size() >= std::size_t(Launch.frames))
+        return;  // frames drawn while the close is on its way
+    times.push_back(milliseconds);
+    launchState.lastFrameEnd = std::chrono::steady_clock::now();
+}
+
+namespace {
+
+// The report's line on standard output, or its JSON there instead; the JSON into its file.
+bool WriteRunReport()
+{
+    if (!launchState.runReport.frameMilliseconds.empty())
+        launchState.runReport.seconds =
+            std::chrono::duration<double>(launchState.lastFrameEnd - launchState.firstFrameStart)
+                .count();
+    std::string error;
+    bool ok = true;
+    if (Launch.report != "-" &&
+        !WriteReportText("-", RunReportLine(launchState.runReport), &error)) {
+        std::fprintf(stderr, "furdemo: cannot write the report's line to standard output: %s\n",
+                     error.c_str());
+        ok = false;
+    }
+    if (!Launch.report.empty() &&
+        !WriteReportText(Launch.report, RunReportJson(launchState.runReport), &error)) {
+        const std::string name = Launch.report == "-" ? "standard output" : Launch.report;
+        std::fprintf(stderr, "furdemo: %s: cannot write the report: %s\n", name.c_str(),
+                     error.c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
 
 void LaunchPollWatchedFiles()
 {
@@ -86,8 +151,11 @@ void LaunchBeforeSwap(HDC)
 bool LaunchFinish()
 {
     PlatformSetSwapHook(nullptr);
+    const bool reported = Launch.frames <= 0 || WriteRunReport();
     if (Launch.frames > 0)
         PlatformSetMessageBoxHook(nullptr);
+    if (!reported)
+        return false;
     if (launchState.boxNotShown && Launch.screenshot.empty())
         return false;  // the box's text on standard error says what failed
     if (Launch.screenshot.empty() || launchState.screenshotWritten)
