@@ -145,6 +145,7 @@ enum OptionCode {
     OptionWind,
     OptionLook,
     OptionView,
+    OptionStrands,
 };
 
 const option LongOptions[] = {
@@ -163,6 +164,7 @@ const option LongOptions[] = {
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
+    {"strands", required_argument, nullptr, OptionStrands},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -331,6 +333,14 @@ struct Parser {
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
             o.msaa = value[0] - '0';
             return true;
+        case OptionStrands:
+            if (value == "shared")
+                o.scene.look.fittedStrands = false;
+            else if (value == "fitted")
+                o.scene.look.fittedStrands = true;
+            else
+                return Fail("--strands: " + Quoted(value) + " is neither shared nor fitted");
+            return true;
         case OptionView:
             if (value == "start")
                 o.scene.view.name = StartView::Name::Start;
@@ -453,6 +463,8 @@ std::string UsageText()
            "                     strand edges\n"
            "  --look NAME        best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once, plain:\n"
            "                     none of them (one of them given as well keeps its own value)\n"
+           "  --strands NAME     shared: one grass texture for both models; fitted: fine fur on\n"
+           "                     the torus and pointed blades on the terrain\n"
            "  --view NAME        the camera pose the model shown first starts from: start, close\n"
            "                     (the model fills the window), grazing (along a silhouette), or\n"
            "                     X,Y,Z,YAW,PITCH: the eye's position and its turns in degrees\n"

@@ -38,11 +38,16 @@ void ShellCoverageInit()
         coverageTextures = CoverageTexturesInit(FurTexture);
 }
 
-void ShellCoverageShutdown()
+void ShellCoverageDropTextures()
 {
     if (coverageTextures)
         CoverageTexturesRelease();
     coverageTextures = false;
+}
+
+void ShellCoverageShutdown()
+{
+    ShellCoverageDropTextures();
     minSampleShading = nullptr;
     ShellCoveragePerSample = false;
     ShellCoverageOn = false;
