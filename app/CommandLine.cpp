@@ -11,6 +11,8 @@
 
 #include <getopt.h>
 
+#include "app/UsageText.h"
+
 namespace {
 
 const char* const ProgramName = "furdemo";
@@ -442,38 +444,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
     return parser.Run();
 }
 
-std::string UsageText()
-{
-    return std::string("usage: ") + ProgramName +
-           " [options]\n"
-           "Shell fur and grass. Without options the window opens maximised on the terrain.\n"
-           "  --size WxH         a normal window with a client area of W x H pixels (1 to 8192 "
-           "each)\n"
-           "  --model NAME       the model shown first: torus or terrain\n"
-           "  --shells N         start number of shells of that model (1 to 1000)\n"
-           "  --fur-height H     start fur height of that model (-10 to 10)\n"
-           "  --fur-size S       start fur size of that model (-100 to 100)\n"
-           "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
-           "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
-           "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
-           "  --fins             fins along the silhouettes, where shells show as slices\n"
-           "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
-           "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
-           "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
-           "                     strand edges\n"
-           "  --look NAME        best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once, plain:\n"
-           "                     none of them (one of them given as well keeps its own value)\n"
-           "  --strands NAME     shared: one grass texture for both models; fitted: fine fur on\n"
-           "                     the torus and pointed blades on the terrain\n"
-           "  --view NAME        the camera pose the model shown first starts from: start, close\n"
-           "                     (the model fills the window), grazing (along a silhouette), or\n"
-           "                     X,Y,Z,YAW,PITCH: the eye's position and its turns in degrees\n"
-           "  --data DIR         read the data files from DIR only, not from the working\n"
-           "                     directory or the installed data folder\n"
-           "  -h, --help         show this text and exit\n"
-           "  -V, --version      show the version and exit\n"
-           "Options take their value as the next argument or after '=' (--size=640x360).\n";
-}
+// The text is app/Usage.txt, compiled in by the build; a new option gets its line there, and
+// the manual page lists it from there too.
+std::string UsageText() { return UsageTextSource; }
 
 std::string VersionText() { return std::string(ProgramName) + " " + DemoVersion + "\n"; }
 

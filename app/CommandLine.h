@@ -52,7 +52,8 @@ constexpr float MaxViewDistance = 1000.0f;  // an eye position of --view along e
 // them and must lie in the ranges above.
 CommandLineResult ParseCommandLine(int argc, const char* const* argv);
 
-// The usage text printed by --help and after an error, ending in a line feed.
+// The usage text printed by --help and after an error, ending in a line feed. It is compiled in
+// from the text file the manual page's options are made from.
 std::string UsageText();
 // The one line printed by --version, ending in a line feed.
 std::string VersionText();
