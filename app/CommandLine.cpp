@@ -148,6 +148,7 @@ enum OptionCode {
     OptionLook,
     OptionView,
     OptionStrands,
+    OptionReport,
 };
 
 const option LongOptions[] = {
@@ -167,6 +168,7 @@ const option LongOptions[] = {
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
     {"strands", required_argument, nullptr, OptionStrands},
+    {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -314,8 +316,13 @@ struct Parser {
         case OptionScreenshot:
             if (!EndsWithPng(value))
                 return Fail("--screenshot: " + Quoted(value) +
-                            " is not a file name ending in .png");
+                            " is not a file name ending in .png or .PNG");
             o.screenshot = value;
+            return true;
+        case OptionReport:
+            if (value.empty())
+                return Fail("--report: the file name is empty");
+            o.report = value;
             return true;
         case OptionGravity:
             if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
@@ -417,6 +424,10 @@ struct Parser {
             ApplyLook();
         if (result.ok && !result.options.screenshot.empty() && result.options.frames == 0)
             Fail("--screenshot needs --frames");
+        if (result.ok && !result.options.report.empty() && result.options.frames == 0)
+            Fail("--report needs --frames");
+        for (int i = 1; result.ok && i < argc; ++i)
+            result.options.arguments.push_back(argv[i] ? argv[i] : "");
         return result;
     }
 };

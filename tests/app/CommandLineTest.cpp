@@ -378,6 +378,41 @@ TEST(CommandLine, UsageNamesEveryOption)
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
 }
 
+// The usage text's own examples of numbers are taken, and the file names it describes are
+// exactly those taken: what --help says is what the parser does.
+TEST(CommandLine, UsageSaysWhatIsTaken)
+{
+    const std::string usage = UsageText();
+    const std::string lead = "exponent (";
+    const std::size_t from = usage.find(lead);
+    ASSERT_NE(from, std::string::npos) << "the usage text shows examples of numbers";
+    const std::size_t to = usage.find(')', from);
+    ASSERT_NE(to, std::string::npos);
+    std::string examples = usage.substr(from + lead.size(), to - from - lead.size()) + ",";
+    int seen = 0;
+    for (std::size_t comma; (comma = examples.find(',')) != std::string::npos;) {
+        std::string example = examples.substr(0, comma);
+        examples.erase(0, comma + 1);
+        example.erase(0, example.find_first_not_of(' '));
+        const CommandLineResult r = Parse({"--fur-height", example.c_str()});
+        EXPECT_TRUE(r.ok) << "the usage shows '" << example << "': " << r.error;
+        ++seen;
+    }
+    EXPECT_GE(seen, 4) << "examples of a sign, a fraction alone, a point alone and an exponent";
+
+    EXPECT_NE(usage.find("--screenshot FILE.png"), std::string::npos);
+    EXPECT_NE(usage.find("must end in .png or .PNG"), std::string::npos);
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    const Case names[] = {{"a.png", true},   {"a.PNG", true}, {"dir/a.png", true}, {"a.Png", false},
+                          {"a.pngx", false}, {".png", false}, {"a", false}};
+    for (const Case& c : names)
+        EXPECT_EQ(Parse({"--frames", "1", "--screenshot", c.name}).ok, c.taken) << c.name;
+    EXPECT_FALSE(Parse({"--shells", "+3"}).ok) << "counts are digits only";
+}
+
 TEST(CommandLine, HandleSetsTheExitCode)
 {
     struct Case {
