@@ -147,6 +147,7 @@ enum OptionCode {
     OptionWind,
     OptionLook,
     OptionView,
+    OptionStrands,
     OptionReport,
 };
 
@@ -166,6 +167,7 @@ const option LongOptions[] = {
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
+    {"strands", required_argument, nullptr, OptionStrands},
     {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
@@ -190,11 +192,14 @@ std::string LongName(int code)
 // by eye on both models (the strands lean a little and sway gently).
 struct Look {
     const char* name;
-    FurLook look;  // fins, gravity, wind, msaa
+    int msaa;
+    bool fins;
+    float gravity;
+    float wind;
 };
 const Look Looks[] = {
-    {"plain", {false, 0.0f, 0.0f, 0}},
-    {"best", {true, 0.4f, 0.3f, 4}},
+    {"plain", 0, false, 0.0f, 0.0f},
+    {"best", 4, true, 0.4f, 0.3f},
 };
 
 struct Parser {
@@ -213,13 +218,13 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.scene.look.msaa = look->look.msaa;
+            o.scene.look.msaa = look->msaa;
         if (!Given("--fins"))
-            o.scene.look.fins = look->look.fins;
+            o.scene.look.fins = look->fins;
         if (!Given("--gravity"))
-            o.scene.look.gravity = look->look.gravity;
+            o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))
-            o.scene.look.wind = look->look.wind;
+            o.scene.look.wind = look->wind;
     }
 
     bool Fail(const std::string& message)
@@ -336,6 +341,14 @@ struct Parser {
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
             o.scene.look.msaa = value[0] - '0';
+            return true;
+        case OptionStrands:
+            if (value == "shared")
+                o.scene.look.fittedStrands = false;
+            else if (value == "fitted")
+                o.scene.look.fittedStrands = true;
+            else
+                return Fail("--strands: " + Quoted(value) + " is neither shared nor fitted");
             return true;
         case OptionView:
             if (value == "start")

@@ -55,6 +55,8 @@ void SceneApplyStartValues(const SceneStartValues& values)
     if (values.furSize)
         m.furSize = *values.furSize;
     SceneLook = values.look;
+    if (SceneLook.fittedStrands)
+        SceneLook.fittedStrands = LoadFittedStrands();
     if (SceneLook.fins)
         SceneLook.fins = BuildFins();
     // The frame is made in the context, with exactly the samples asked for; the shells then

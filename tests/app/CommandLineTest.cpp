@@ -213,6 +213,9 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--look", "Best"}, "--look: 'Best'"},
         {{"--look", "best", "--look", "plain"}, "--look is given twice"},
         {{"--look", "best", "--wind", "11"}, "--wind: '11'"},
+        {{"--strands"}, "--strands needs a value"},
+        {{"--strands", "fur"}, "--strands: 'fur' is neither shared nor fitted"},
+        {{"--strands", "fitted", "--strands", "fitted"}, "--strands is given twice"},
         {{"--view"}, "--view needs a value"},
         {{"--view", "near"}, "--view: 'near' is neither start, close, grazing nor X,Y,Z,YAW,PITCH"},
         {{"--view", "Close"}, "--view: 'Close'"},
@@ -274,6 +277,14 @@ TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
         EXPECT_EQ(v.given.pitch, c.pose.pitch) << c.value;
     }
     EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
+}
+
+TEST(CommandLine, StrandsSharedOrFitted)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
+    EXPECT_FALSE(Parse({"--strands", "shared"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands", "fitted"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands=fitted", "--fins"}).options.scene.look.fittedStrands);
 }
 
 // --look fills the options it covers that are not given themselves, before or after it.
@@ -361,7 +372,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
           "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--view NAME",
-          "--data DIR", "-h, --help", "-V, --version"})
+          "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
