@@ -120,11 +120,12 @@ int AppMain(const CommandLineOptions& options)
     QuitRequested = !InitRenderContext();  // while the window is still hidden
     if (QuitRequested && *PlatformLastError())
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
+    // Before the window shows: a display lost while it maps already knows about the screenshot.
+    LaunchStart();
     if (Launch.size)
         ShowWindowNormal(MainWindow);
     else
         ShowWindowMaximized(MainWindow);
-    LaunchStart();
     if (QuitRequested)
         MessageBox(MainWindow, "OpenGL couldn't be set up", "ARGH!!!");
 
