@@ -285,6 +285,10 @@ struct Parser {
             return true;
         case OptionShells: {
             long long n = 0;
+            if (value == "auto") {
+                o.scene.look.autoShells = true;
+                return true;
+            }
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));

@@ -279,6 +279,18 @@ TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
     EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
 }
 
+TEST(CommandLine, ShellsAutoFollowsTheScreen)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.autoShells);
+    EXPECT_FALSE(Parse({"--shells", "12"}).options.scene.look.autoShells);
+    const CommandLineResult r = Parse({"--shells", "auto"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.scene.look.autoShells);
+    EXPECT_FALSE(r.options.scene.layerCount) << "no fixed start count beside it";
+    EXPECT_FALSE(Parse({"--shells", "Auto"}).ok);
+    EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
+}
+
 TEST(CommandLine, StrandsSharedOrFitted)
 {
     EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
