@@ -11,6 +11,8 @@
 
 #include <getopt.h>
 
+#include "app/UsageText.h"
+
 namespace {
 
 const char* const ProgramName = "furdemo";
@@ -147,6 +149,8 @@ enum OptionCode {
     OptionWind,
     OptionLook,
     OptionView,
+    OptionStrands,
+    OptionReport,
 };
 
 const option LongOptions[] = {
@@ -167,6 +171,8 @@ const option LongOptions[] = {
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
+    {"strands", required_argument, nullptr, OptionStrands},
+    {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -217,7 +223,7 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.msaa = look->msaa;
+            o.scene.look.msaa = look->msaa;
         if (!Given("--fins") && !Given("--no-fins"))
             o.scene.look.fins = look->fins;
         if (!Given("--shells") && look->shells > 0)
@@ -299,6 +305,10 @@ struct Parser {
             return true;
         case OptionShells: {
             long long n = 0;
+            if (value == "auto") {
+                o.scene.look.autoShells = true;
+                return true;
+            }
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
@@ -330,8 +340,13 @@ struct Parser {
         case OptionScreenshot:
             if (!EndsWithPng(value))
                 return Fail("--screenshot: " + Quoted(value) +
-                            " is not a file name ending in .png");
+                            " is not a file name ending in .png or .PNG");
             o.screenshot = value;
+            return true;
+        case OptionReport:
+            if (value.empty())
+                return Fail("--report: the file name is empty");
+            o.report = value;
             return true;
         case OptionGravity:
             if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
@@ -349,7 +364,16 @@ struct Parser {
         case OptionMsaa:
             if (value != "1" && value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 1, 2, 4 or 8");
-            o.msaa = value == "1" ? 0 : value[0] - '0';  // one sample a pixel: no multisampling
+            // One sample a pixel: no multisampling.
+            o.scene.look.msaa = value == "1" ? 0 : value[0] - '0';
+            return true;
+        case OptionStrands:
+            if (value == "shared")
+                o.scene.look.fittedStrands = false;
+            else if (value == "fitted")
+                o.scene.look.fittedStrands = true;
+            else
+                return Fail("--strands: " + Quoted(value) + " is neither shared nor fitted");
             return true;
         case OptionView:
             if (value == "start")
@@ -425,6 +449,10 @@ struct Parser {
             ApplyLook();
         if (result.ok && !result.options.screenshot.empty() && result.options.frames == 0)
             Fail("--screenshot needs --frames");
+        if (result.ok && !result.options.report.empty() && result.options.frames == 0)
+            Fail("--report needs --frames");
+        for (int i = 1; result.ok && i < argc; ++i)
+            result.options.arguments.push_back(argv[i] ? argv[i] : "");
         return result;
     }
 };
@@ -452,38 +480,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
     return parser.Run();
 }
 
-std::string UsageText()
-{
-    return std::string("usage: ") + ProgramName +
-           " [options]\n"
-           "Shell fur and grass. Without options the window opens maximised on the terrain.\n"
-           "  --size WxH         a normal window with a client area of W x H pixels (1 to 8192 "
-           "each)\n"
-           "  --model NAME       the model shown first: torus or terrain\n"
-           "  --shells N         start number of shells of that model (1 to 1000)\n"
-           "  --fur-height H     start fur height of that model (-10 to 10)\n"
-           "  --fur-size S       start fur size of that model (-100 to 100)\n"
-           "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
-           "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
-           "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
-           "  --fins             fins along the silhouettes, where shells show as slices\n"
-           "  --no-fins          no fins, also under --look\n"
-           "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
-           "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
-           "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
-           "                     strand edges; 1: none, also under --look\n"
-           "  --aa MODE          none: the alpha test's hard strand edges, also under --look\n"
-           "  --look NAME        best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once, plain:\n"
-           "                     none of them (one of them given as well keeps its own value)\n"
-           "  --view NAME        the camera pose the model shown first starts from: start, close\n"
-           "                     (the model fills the window), grazing (along a silhouette), or\n"
-           "                     X,Y,Z,YAW,PITCH: the eye's position and its turns in degrees\n"
-           "  --data DIR         read the data files from DIR only, not from the working\n"
-           "                     directory or the installed data folder\n"
-           "  -h, --help         show this text and exit\n"
-           "  -V, --version      show the version and exit\n"
-           "Options take their value as the next argument or after '=' (--size=640x360).\n";
-}
+// The text is app/Usage.txt, compiled in by the build; a new option gets its line there, and
+// the manual page lists it from there too.
+std::string UsageText() { return UsageTextSource; }
 
 std::string VersionText() { return std::string(ProgramName) + " " + DemoVersion + "\n"; }
 
