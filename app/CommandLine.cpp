@@ -201,10 +201,11 @@ struct Look {
     float gravity;
     float wind;
     unsigned shells;  // 0 keeps the model's own count
+    bool softEdges;
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f, 0},
-    {"best", 4, true, 0.4f, 0.3f, 0},
+    {"plain", 0, false, 0.0f, 0.0f, 0, false},
+    {"best", 4, true, 0.4f, 0.3f, 0, false},
 };
 
 struct Parser {
@@ -226,6 +227,8 @@ struct Parser {
             o.scene.look.msaa = look->msaa;
         if (!Given("--fins") && !Given("--no-fins"))
             o.scene.look.fins = look->fins;
+        if (!Given("--aa"))
+            o.scene.look.softEdges = look->softEdges;
         if (!Given("--shells") && look->shells > 0)
             o.scene.layerCount = look->shells;
         if (!Given("--gravity"))
@@ -280,8 +283,9 @@ struct Parser {
             o.scene.look.fins = false;
             return true;
         case OptionAa:
-            if (value != "none")
-                return Fail("--aa: " + Quoted(value) + " is not none");
+            if (value != "none" && value != "soft")
+                return Fail("--aa: " + Quoted(value) + " is neither none nor soft");
+            o.scene.look.softEdges = value == "soft";
             return true;
         case OptionSize: {
             const std::size_t x = value.find('x');

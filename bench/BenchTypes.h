@@ -30,6 +30,7 @@ constexpr const char* Floor = "floor";              // clear, the overlay, the s
 constexpr const char* Swap = "swap";                // clear and the swap alone
 constexpr const char* Glyphs = "glyphs";            // the overlay's GL calls alone, and the swap
 constexpr const char* Msaa = "msaa4";               // ours on a 4-sample frame, as with --msaa 4
+constexpr const char* Soft = "soft";                // ours with --aa soft: coverage blended
 constexpr const char* Best = "best";                // ours with --look best: all of the above
 }  // namespace workload
 

@@ -33,8 +33,8 @@ void Usage()
         "  --headline-shells N      shell count of the Markdown tables (default 30)\n"
         "  --models LIST            terrain,torus (default both)\n"
         "  --workloads LIST         ours,peer,outer,outer1,window_fill,triangles,rect_fill,floor,\n"
-        "                           fins,gravity,wind,msaa4,best,ours_q (default all; ours_q\n"
-        "                           at the headline shell count only)\n"
+        "                           fins,gravity,wind,msaa4,soft,best,ours_q (default all;\n"
+        "                           ours_q at the headline shell count only)\n"
         "  --frames K               timed frames of the split pass (default 20)\n"
         "  --demo-frames D          timed frames of the demo pass (default 5)\n"
         "  --budget-ms MS           a pass stops after MS per workload once it has 8 frames\n"
@@ -55,7 +55,7 @@ const char* const KnownWorkloads[] = {
     workload::Ours,       workload::Peer,          workload::Outer,    workload::OuterSingle,
     workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor,
     workload::Fins,       workload::Gravity,       workload::Wind,     workload::Msaa,
-    workload::Best,       workload::OursQ};
+    workload::Soft,       workload::Best,          workload::OursQ};
 
 }  // namespace
 

@@ -26,7 +26,7 @@ const char* const ShellWorkloads[] = {
 const char* const PeerWorkloads[] = {workload::Peer, workload::Outer, workload::OuterSingle};
 // The scene's own frame with an option on, timed against the frame without it.
 const char* const LookWorkloads[] = {workload::Fins, workload::Gravity, workload::Wind,
-                                     workload::Msaa, workload::Best};
+                                     workload::Msaa, workload::Soft,    workload::Best};
 
 // How the tables name each workload.
 std::string Label(const std::string& name)
@@ -54,6 +54,8 @@ std::string Label(const std::string& name)
         return "ours with --wind 2";
     if (name == workload::Msaa)
         return "ours with --msaa 4: a 4-sample frame, each sample shaded";
+    if (name == workload::Soft)
+        return "ours with --aa soft: each shell blended by its coverage, one shade a pixel";
     if (name == workload::Best)
         return "ours with --look best: --msaa 4, --fins, --gravity 0.4 and --wind 0.3";
     return name;
@@ -403,8 +405,8 @@ std::string OptionsBlock(const Options& o, const RunData& d)
         << " Each option's drawing against the default frame's, ratios CPU time first, wall "
            "clock in brackets.\n\n"
         << "| size | model | default, CPU ms | --fins | --gravity 1 | --wind 2 | --msaa 4 | "
-           "--look best |\n"
-        << "|---|---|---|---|---|---|---|---|\n";
+           "--aa soft | --look best |\n"
+        << "|---|---|---|---|---|---|---|---|---|\n";
     for (const Size& size : o.sizes)
         for (int model : o.models) {
             const std::string name = ModelNames[model];

@@ -338,9 +338,10 @@ Result NewResult(const Size& size, const std::string& model, const char* name, u
 int WorkloadCount(const Options& o)
 {
     int perModel = 0;
-    for (const char* name : {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
-                             workload::TriangleFloor, workload::RectFill, workload::Fins,
-                             workload::Gravity, workload::Wind, workload::Msaa, workload::Best})
+    for (const char* name :
+         {workload::Ours, workload::Peer, workload::Outer, workload::OuterSingle,
+          workload::TriangleFloor, workload::RectFill, workload::Fins, workload::Gravity,
+          workload::Wind, workload::Msaa, workload::Soft, workload::Best})
         perModel += o.Wants(name) ? 1 : 0;
     const int perShell = int(o.models.size()) * perModel + (o.Wants(workload::WindowFill) ? 1 : 0);
     const bool headline =
@@ -397,10 +398,24 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     // take its path only in that workload's frames.
     auto msaaFrame = [](int model) {
         return [model] {
+            SceneLook.msaa = 4;
             CurrentModel = model;
             ShellCoverageInit();
             SceneRender();
-            ShellCoverageShutdown();
+            SceneLook = FurLook{};
+            ShellCoverageInit();  // off again; the coverage textures made stay
+        };
+    };
+    // Ours with --aa soft: single-sampled, each shell blended by its coverage texture (made in
+    // the warm-up frames and kept).
+    auto softFrame = [](int model) {
+        return [model] {
+            SceneLook.softEdges = true;
+            CurrentModel = model;
+            ShellCoverageInit();
+            SceneRender();
+            SceneLook = FurLook{};
+            ShellCoverageInit();
         };
     };
     // --look best: its look on the same 4-sample frame (it asks for 4 samples; the job is left
@@ -413,15 +428,17 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             CurrentModel = model;
             ShellCoverageInit();
             SceneRender();
-            ShellCoverageShutdown();
             SceneLook = FurLook{};
+            ShellCoverageInit();
             ClearBendParameters();
         };
     };
     const bool msaaReady =
         (o.Wants(workload::Msaa) || o.Wants(workload::Best)) && MultisampleFrameInit(4);
-    const bool bestReady = o.Wants(workload::Best) && msaaReady && best.scene.look.msaa == 4 &&
-                           (finsBuilt || !best.scene.look.fins);
+    const bool bestReady =
+        o.Wants(workload::Best) &&
+        (best.scene.look.msaa == 0 || (msaaReady && best.scene.look.msaa == 4)) &&
+        (finsBuilt || !best.scene.look.fins);
 
     const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();
     const GlyphCalls glyphs = FloorGlyphCalls();
@@ -468,6 +485,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                         {NewResult(size, name, look.name, n), lookFrame(look.look, model)});
             if (msaaReady && o.Wants(workload::Msaa))
                 jobs.push_back({NewResult(size, name, workload::Msaa, n), msaaFrame(model)});
+            if (o.Wants(workload::Soft))
+                jobs.push_back({NewResult(size, name, workload::Soft, n), softFrame(model)});
             if (bestReady)
                 jobs.push_back({NewResult(size, name, workload::Best, n), bestFrame(model)});
             // Q held: the scene's own frame with the highest anisotropy, beside the same

@@ -2,21 +2,27 @@
 // uploaded level by level.
 #include "scene/CoverageTextures.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <GL/gl.h>
 
 namespace {
 
-// The source texels and the textures made so far, one slot for each least passing alpha byte.
+// A source's texels, at MaskScale times its size, and the textures made from it so far, by
+// least passing alpha byte.
 struct CoverageState {
+    bool readable = false;  // its sides are powers of two
     std::vector<std::uint8_t> rgba;
     int width = 0;
     int height = 0;
-    std::array<GLuint, 256> textures{};
+    std::map<int, GLuint> textures;
 };
-CoverageState coverage;
+std::map<unsigned, CoverageState> sources;  // by source texture
+
+// The mask's scale against the source: each source texel gets 4 x 4 alpha tests.
+constexpr int MaskScale = 4;
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -59,6 +65,32 @@ std::vector<std::uint8_t> Halve(const std::vector<std::uint8_t>& level, int widt
 
 }  // namespace
 
+std::vector<std::uint8_t> Upsampled(const std::vector<std::uint8_t>& rgba, int width, int height,
+                                    int factor)
+{
+    const int w = factor * width, h = factor * height;
+    std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h) * 4);
+    auto texel = [&](int x, int y) {
+        x = (x % width + width) % width;
+        y = (y % height + height) % height;
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Where the centre of texel x lies among the source's texel centres.
+            const double sx = (x + 0.5) / factor - 0.5, sy = (y + 0.5) / factor - 0.5;
+            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            const double fx = sx - x0, fy = sy - y0;
+            const std::uint8_t *a = texel(x0, y0), *b = texel(x0 + 1, y0), *c = texel(x0, y0 + 1),
+                               *d = texel(x0 + 1, y0 + 1);
+            std::uint8_t* o = &out[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+            for (int k = 0; k < 4; ++k)
+                o[k] = std::uint8_t(std::lround((a[k] * (1 - fx) + b[k] * fx) * (1 - fy) +
+                                                (c[k] * (1 - fx) + d[k] * fx) * fy));
+        }
+    return out;
+}
+
 std::vector<std::vector<std::uint8_t>> CoverageLevels(const std::vector<std::uint8_t>& rgba,
                                                       int width, int height, int leastAlpha)
 {
@@ -74,39 +106,84 @@ std::vector<std::vector<std::uint8_t>> CoverageLevels(const std::vector<std::uin
         w = nw;
         h = nh;
     }
+    // Where nothing covers, the colour of the covering strands nearby, from the next smaller
+    // level (smallest first, so it reaches as far as it must): filtering between a covered
+    // and an uncovered texel then mixes coverage, not the strands' colour with the colour of
+    // the ground between them.
+    for (std::size_t l = levels.size() - 1; l-- > 0;) {
+        const int lw = std::max(1, width >> l), lh = std::max(1, height >> l);
+        const int pw = std::max(1, lw / 2), ph = std::max(1, lh / 2);
+        for (int y = 0; y < lh; ++y)
+            for (int x = 0; x < lw; ++x) {
+                std::uint8_t* t =
+                    &levels[l][(std::size_t(y) * std::size_t(lw) + std::size_t(x)) * 4];
+                if (t[3] != 0)
+                    continue;
+                const std::uint8_t* p =
+                    &levels[l + 1][(std::size_t(std::min(y / 2, ph - 1)) * std::size_t(pw) +
+                                    std::size_t(std::min(x / 2, pw - 1))) *
+                                   4];
+                std::copy(p, p + 3, t);
+            }
+    }
     return levels;
 }
 
-bool CoverageTexturesInit(unsigned source)
+namespace {
+
+// Reads back the source's texels into a fresh state; false when its sides are not powers of
+// two.
+bool ReadSource(unsigned source, CoverageState* state)
 {
-    CoverageTexturesRelease();
     glBindTexture(GL_TEXTURE_2D, source);
     GLint width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     if (!PowerOfTwo(width) || !PowerOfTwo(height))
         return false;
-    coverage.rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    state->rgba.resize(std::size_t(width) * std::size_t(height) * 4);
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, coverage.rgba.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, state->rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    coverage.width = width;
-    coverage.height = height;
+    state->width = width;
+    state->height = height;
+    state->rgba = Upsampled(state->rgba, width, height, MaskScale);
+    state->width *= MaskScale;
+    state->height *= MaskScale;
     return true;
 }
 
-unsigned BindCoverageTexture(float threshold)
+}  // namespace
+
+namespace {
+
+// The smallest byte b with b / 255 >= t, as the alpha test compares.
+int LeastPassingByte(float threshold)
 {
-    if (coverage.rgba.empty())
-        return 0;
     const double t = threshold < 0 ? 0.0 : threshold > 1 ? 1.0 : double(threshold);
-    // The smallest byte b with b / 255 >= t, as the alpha test compares.
     int least = int(std::ceil(t * 255.0));
     while (least > 0 && float(least - 1) / 255.0f >= float(t))
         --least;
-    GLuint& texture = coverage.textures[std::size_t(least)];
+    return least;
+}
+
+}  // namespace
+
+unsigned BindCoverageTexture(unsigned source, float threshold)
+{
+    auto found = sources.find(source);
+    if (found == sources.end()) {
+        CoverageState state;
+        state.readable = ReadSource(source, &state);
+        found = sources.emplace(source, std::move(state)).first;
+    }
+    CoverageState& coverage = found->second;
+    if (!coverage.readable)
+        return 0;
+    const int least = LeastPassingByte(threshold);
+    GLuint& texture = coverage.textures[least];
     if (texture) {
         glBindTexture(GL_TEXTURE_2D, texture);
         return texture;
@@ -117,9 +194,11 @@ unsigned BindCoverageTexture(float threshold)
     GLint unpackAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int w = coverage.width, h = coverage.height;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    // The finest level of the mask is left out: the texture starts at half its scale.
+    const std::size_t skip = 1;
+    int w = std::max(1, coverage.width >> skip), h = std::max(1, coverage.height >> skip);
+    for (std::size_t i = skip; i < levels.size(); ++i) {
+        glTexImage2D(GL_TEXTURE_2D, GLint(i - skip), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      levels[i].data());
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
@@ -129,13 +208,17 @@ unsigned BindCoverageTexture(float threshold)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Two levels finer than the pixel's footprint asks for: trilinear filtering's box is wider
+    // than a pixel, and the finer levels keep the strands apart where the reference frame
+    // (four times the size each way, averaged) does.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -2.0f);
     return texture;
 }
 
 void CoverageTexturesRelease()
 {
-    for (GLuint& texture : coverage.textures)
-        if (texture)
-            glDeleteTextures(1, &texture);
-    coverage = {};
+    for (auto& source : sources)
+        for (auto& made : source.second.textures)
+            glDeleteTextures(1, &made.second);
+    sources.clear();
 }

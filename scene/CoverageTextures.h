@@ -13,17 +13,22 @@
 
 // The levels of one threshold from RGBA texels (rows of `width`, both sides powers of two),
 // level 0 first, each level's texels RGBA. A texel passes when its alpha byte is at least
-// `leastAlpha`: the alpha test at threshold t keeps the bytes from ceil(255 t) up.
+// `leastAlpha`: the alpha test at threshold t keeps the bytes from ceil(255 t) up. A texel
+// that nothing covers takes the colour of the next smaller level's texel over it.
 std::vector<std::vector<std::uint8_t>> CoverageLevels(const std::vector<std::uint8_t>& rgba,
                                                       int width, int height, int leastAlpha);
 
-// Reads back the RGBA texels of `source` (a 2D texture with power-of-two sides) for the
-// coverage textures; false, keeping none, when its sides are not powers of two. Leaves
-// `source` bound. Needs the context current.
-bool CoverageTexturesInit(unsigned source);
-// The coverage texture of the alpha test at `threshold`, with repeat wrapping and trilinear
-// filtering, made on first use (one for each of the 256 alpha bytes at most); bound to
-// GL_TEXTURE_2D. 0, binding nothing, before CoverageTexturesInit.
-unsigned BindCoverageTexture(float threshold);
-// Deletes the textures made and forgets the texels.
+// RGBA texels `factor` times as many each way, each what bilinear filtering of the source
+// gives at its centre, wrapping around the edges as a repeating texture does.
+std::vector<std::uint8_t> Upsampled(const std::vector<std::uint8_t>& rgba, int width, int height,
+                                    int factor);
+
+// The coverage texture of the alpha test at `threshold` on the 2D texture `source`, with repeat
+// wrapping and trilinear filtering, made on first use (the source's texels are read back the
+// first time it is named). Its levels come from the alpha test of the source's bilinear
+// filtering at four times its size each way, so they follow the strands' edges where the alpha
+// test cuts them; it starts at twice the source's size. Bound to GL_TEXTURE_2D; 0, binding
+// nothing else, when the source's sides are not powers of two. Needs the context current.
+unsigned BindCoverageTexture(unsigned source, float threshold);
+// Deletes the textures made and forgets the sources' texels.
 void CoverageTexturesRelease();

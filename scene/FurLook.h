@@ -11,7 +11,8 @@ struct FurLook {
     float wind = 0.0f;           // how far the tips lean with the wind; 0 is no wind
     bool fittedStrands = false;  // each model its own strand texture, not the shared grass
     bool autoShells = false;     // the shell count follows the screen (ShellCount.h)
-    int msaa = 0;  // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
+    int msaa = 0;            // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
+    bool softEdges = false;  // shells blended by their strands' coverage of each pixel
 };
 
 // Written by SceneApplyStartValues (with the fins only when they could be built, and msaa only

@@ -56,7 +56,7 @@ void SetShellState(unsigned i, unsigned count, float furHeight)
 {
     const float f = ShellFraction(i, count);
     if (ShellCoverageOn)
-        ShellCoverageShell(f, BlendLayers && i > 0);
+        ShellCoverageShell(FurTexture, f);
     else
         glAlphaFunc(GL_GEQUAL, f);
     const float g = float(0.3 + (1.0 - 0.3) * double(f));
@@ -74,7 +74,7 @@ void SetShellState(unsigned i, unsigned count, float furHeight)
 // bits has enough of them at tall fur to show, so it keeps the innermost-first order.
 bool OutermostFirst()
 {
-    if (BlendLayers)
+    if (BlendLayers || ShellCoverageSoft)
         return false;  // blended shells are drawn over what lies below them
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
@@ -197,8 +197,7 @@ bool LoadFittedStrands()
             return false;
         }
     }
-    // The coverage textures hold the shared texture's shares; the fitted strands draw with the
-    // alpha test on each shell instead.
+    // The coverage textures made so far hold the shared texture's shares.
     ShellCoverageDropTextures();
     FurTexture = sceneState.fittedTextures[CurrentModel];
     glBindTexture(GL_TEXTURE_2D, FurTexture);
@@ -241,7 +240,7 @@ void SceneRender()
     HudPrint("1 and 2 change models");
 
     ApplyView();
-    if (ShellCoverageOn)
+    if (ShellCoveragePerSample)
         MultisampleFrameBegin(ClientWidth, ClientHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, KeyDown('W') ? GL_LINE : GL_FILL);
@@ -331,10 +330,10 @@ void SceneRender()
         }
     }
     if (ShellCoverageOn)
-        ShellCoverageEnd();
+        ShellCoverageEnd(FurTexture);
     if (SceneLook.fins)
         DrawFins(m, CurrentModel);
-    if (ShellCoverageOn)
+    if (ShellCoveragePerSample)
         MultisampleFrameResolve();
     glDisable(GL_VERTEX_PROGRAM_ARB);
     FinishFrame();

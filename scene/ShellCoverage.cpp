@@ -1,47 +1,51 @@
-// Per-sample shading of the shells, or coverage textures through alpha-to-coverage where the
-// driver cannot shade each sample. The two are not combined: on the software driver,
-// alpha-to-coverage under per-sample shading drops most of the covered samples.
+// Per-sample shading of the shells, or coverage textures blended a shell over the ones below
+// for soft edges.
 #include "scene/ShellCoverage.h"
+
+#include <cstdio>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include "glext/Extensions.h"
 #include "scene/CoverageTextures.h"
+#include "scene/FurLook.h"
 #include "scene/FurScene.h"
 #include "window/MultisampleFrame.h"
 
 bool ShellCoverageOn = false;
 bool ShellCoveragePerSample = false;
-
-namespace {
-
-bool coverageTextures = false;  // made for the path without per-sample shading
-
-}  // namespace
+bool ShellCoverageSoft = false;
 
 void ShellCoverageInit()
 {
-    ShellCoverageShutdown();
-    ShellCoverageOn = MultisampleFrameSamples() > 1;
-    if (!ShellCoverageOn)
-        return;
-    ShellCoveragePerSample = OwnFlags.GL_ARB_sample_shading && glext::glMinSampleShadingARB;
-    if (!ShellCoveragePerSample)
-        coverageTextures = CoverageTexturesInit(FurTexture);
+    ShellCoveragePerSample = false;
+    ShellCoverageSoft = false;
+    // The look's samples, on a frame made with them.
+    const int samples = MultisampleFrameSamples();
+    if (samples > 1 && SceneLook.msaa > 0) {
+        ShellCoveragePerSample = OwnFlags.GL_ARB_sample_shading && glext::glMinSampleShadingARB;
+        if (!ShellCoveragePerSample) {
+            std::fprintf(stderr,
+                         "furdemo: --msaa %d: the driver cannot shade each sample; drawing soft "
+                         "strand edges without multisampling\n",
+                         SceneLook.msaa);
+            MultisampleFrameRelease();
+            SceneLook.msaa = 0;
+            SceneLook.softEdges = true;
+        }
+    }
+    ShellCoverageSoft = !ShellCoveragePerSample && SceneLook.softEdges;
+    ShellCoverageOn = ShellCoveragePerSample || ShellCoverageSoft;
 }
 
-void ShellCoverageDropTextures()
-{
-    if (coverageTextures)
-        CoverageTexturesRelease();
-    coverageTextures = false;
-}
+void ShellCoverageDropTextures() { CoverageTexturesRelease(); }
 
 void ShellCoverageShutdown()
 {
     ShellCoverageDropTextures();
     ShellCoveragePerSample = false;
+    ShellCoverageSoft = false;
     ShellCoverageOn = false;
 }
 
@@ -51,25 +55,31 @@ void ShellCoverageBegin()
         glEnable(GL_SAMPLE_SHADING_ARB);
         glext::glMinSampleShadingARB(1.0f);  // every sample
     }
-}
-
-void ShellCoverageShell(float threshold, bool blended)
-{
-    if (blended || !coverageTextures) {
-        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-        glBindTexture(GL_TEXTURE_2D, FurTexture);
-        glAlphaFunc(GL_GEQUAL, threshold);
-        return;
+    if (ShellCoverageSoft) {
+        // Innermost first, each shell over what lies below by the share its strands cover.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        glAlphaFunc(GL_GREATER, 0.0f);  // no coverage: no colour and no depth
     }
-    BindCoverageTexture(threshold);
-    glAlphaFunc(GL_GREATER, 0.0f);  // no coverage: nothing to write
-    glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
 }
 
-void ShellCoverageEnd()
+void ShellCoverageShell(unsigned furTexture, float threshold)
+{
+    if (ShellCoverageSoft && BindCoverageTexture(furTexture, threshold))
+        return;
+    glBindTexture(GL_TEXTURE_2D, furTexture);
+    glAlphaFunc(GL_GEQUAL, threshold);
+}
+
+void ShellCoverageEnd(unsigned furTexture)
 {
     if (ShellCoveragePerSample)
         glDisable(GL_SAMPLE_SHADING_ARB);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glBindTexture(GL_TEXTURE_2D, FurTexture);
+    if (ShellCoverageSoft) {
+        // The blending of the F key as SceneInit set it.
+        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+        if (!BlendLayers)
+            glDisable(GL_BLEND);
+        glBindTexture(GL_TEXTURE_2D, furTexture);
+    }
 }

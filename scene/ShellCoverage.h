@@ -1,26 +1,33 @@
-// The shells on a multisampled frame. Where the driver shades each sample on its own, every
-// sample runs the alpha test on its own texel, so a strand's edge covers the part of the pixel
-// that it covers in the texture. Elsewhere a shell draws with the coverage texture of its
-// threshold, whose alpha is the share of the texels under the pixel that pass the test, and
-// alpha-to-coverage turns that share into covered samples. Only a multisampled frame (asked
-// for on the command line) takes either path; otherwise none of it touches the GL state.
+// The shells' edges. On a multisampled frame the driver shades each sample on its own, so
+// every sample runs the alpha test on its own texel and a strand's edge covers the part of the
+// pixel that it covers in the texture. With soft edges (SceneLook.softEdges) each shell draws
+// with the coverage texture of its threshold, whose alpha is the share of the texels under the
+// pixel that pass the alpha test, blended over the shells below by that share: a pixel's
+// colour follows how much of it the strands cover while each pixel is shaded once. Where the
+// driver cannot shade each sample, a multisampled frame is given up for soft edges: its
+// alpha-to-coverage would give every shell of the same coverage the same samples, so the
+// shells' coverage would not add up. Only a look that asks for one of the paths takes it;
+// otherwise none of it touches the GL state.
 #pragma once
 
 // Written by ShellCoverageInit and ShellCoverageShutdown; read by the scene's shell loop.
-extern bool ShellCoverageOn;         // the frame is multisampled
-extern bool ShellCoveragePerSample;  // and each sample is shaded on its own
+extern bool ShellCoverageOn;         // the frame is multisampled, or its shells have soft edges
+extern bool ShellCoveragePerSample;  // multisampled, and each sample is shaded on its own
+extern bool ShellCoverageSoft;       // soft edges on a single-sampled frame
 
-// Turns the path on when the multisampled frame has samples (MultisampleFrameSamples); needs
-// the context current and the fur texture loaded.
+// Turns a path on when the look asks for samples (SceneLook.msaa) and the multisampled frame
+// has them (MultisampleFrameSamples), or else when it asks for soft edges; needs the context
+// current. Keeps the coverage textures made. A multisampled frame on a driver
+// without per-sample shading is released for soft edges, with one line on standard error.
 void ShellCoverageInit();
 void ShellCoverageShutdown();
-// Releases the coverage textures, made from the fur texture at ShellCoverageInit, for a scene
-// that draws with other textures since: its shells then take the alpha test.
+// Releases the coverage textures made so far (each fur texture's are made on first use), for a
+// scene that deletes or replaces its fur textures.
 void ShellCoverageDropTextures();
-// Before the shells: per-sample shading where the driver has it.
+// Before the shells: per-sample shading, or the soft edges' blending.
 void ShellCoverageBegin();
-// For one shell of threshold `threshold`: with per-sample shading, and for blended shells, the
-// fur texture and the alpha test; otherwise the coverage texture with alpha-to-coverage.
-void ShellCoverageShell(float threshold, bool blended);
-// After the shells: back to the state the rest of the frame expects, the fur texture bound.
-void ShellCoverageEnd();
+// For one shell of threshold `threshold`: with soft edges the coverage texture of the fur
+// texture `furTexture`; otherwise that texture's alpha test.
+void ShellCoverageShell(unsigned furTexture, float threshold);
+// After the shells: back to the state the rest of the frame expects, `furTexture` bound.
+void ShellCoverageEnd(unsigned furTexture);

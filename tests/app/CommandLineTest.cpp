@@ -203,9 +203,9 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--no-fins", "--look", "best", "--fins"}, "--fins and --no-fins are both given"},
         {{"--no-fins=1"}, "--no-fins takes no value"},
         {{"--aa"}, "--aa needs a value"},
-        {{"--aa", "msaa"}, "--aa: 'msaa' is not none"},
-        {{"--aa", "None"}, "--aa: 'None'"},
-        {{"--aa", "none", "--aa", "none"}, "--aa is given twice"},
+        {{"--aa", "msaa"}, "--aa: 'msaa' is neither none nor soft"},
+        {{"--aa", "Soft"}, "--aa: 'Soft'"},
+        {{"--aa", "soft", "--aa", "none"}, "--aa is given twice"},
         {{"--gravity"}, "--gravity needs a value"},
         {{"--gravity", "-0.1"}, "--gravity: '-0.1'"},
         {{"--gravity", "10.01"}, "--gravity: '10.01'"},
@@ -315,6 +315,7 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         bool fins;
         float gravity;
         float wind;
+        bool soft = false;
     };
     const Case cases[] = {
         {{"--look", "best"}, 4, true, 0.4f, 0.3f},
@@ -327,7 +328,8 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         {{"--msaa", "4", "--look", "plain"}, 4, false, 0.0f, 0.0f},
         // Each part of a look switched off beside it.
         {{"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none"}, 0, false, 0.4f, 0.3f},
-        {{"--aa", "none", "--look", "plain"}, 0, false, 0.0f, 0.0f},
+        {{"--aa", "soft", "--look", "plain"}, 0, false, 0.0f, 0.0f, true},
+        {{"--aa", "soft"}, 0, false, 0.0f, 0.0f, true},
         {{"--msaa", "1"}, 0, false, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -341,6 +343,7 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         EXPECT_EQ(r.options.scene.look.fins, c.fins) << line;
         EXPECT_EQ(r.options.scene.look.gravity, c.gravity) << line;
         EXPECT_EQ(r.options.scene.look.wind, c.wind) << line;
+        EXPECT_EQ(r.options.scene.look.softEdges, c.soft) << line;
     }
     // Nothing else changes: the model, its start values and the run stay as without --look.
     const CommandLineResult best = Parse({"--look", "best"});

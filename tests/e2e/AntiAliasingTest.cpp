@@ -1,7 +1,8 @@
-// The anti-aliasing measure of --msaa: the real demo renders the same frame of each model at
-// 640 x 360 single-sampled and with --msaa 4, and at four times that size, 2560 x 1440,
-// single-sampled; the large frame, averaged over each 4 x 4 block, is the reference
-// (LookMeasure). Each model's --msaa 4 figure may be at most half its single-sampled one.
+// The anti-aliasing measure of --msaa and --aa soft: the real demo renders the same frame of
+// each model at 640 x 360 single-sampled, with --msaa 4 and with --aa soft, and at four times
+// that size, 2560 x 1440, single-sampled; the large frame, averaged over each 4 x 4 block, is
+// the reference (LookMeasure). Each model's --msaa 4 and --aa soft figures may be at most half
+// its single-sampled one, and soft edges keep the fur's mean brightness.
 //
 // The frame at twice the size, 1280 x 720 averaged over 2 x 2 blocks, is measured too and
 // printed only: its four samples sit on an ordered grid where the driver's four are rotated,
@@ -20,6 +21,20 @@
 
 namespace {
 
+// The light of the fur: the mean green level of the picture below the value lines and above
+// the frame-rate line (the clear colour has no green, the fur's colours mostly green).
+double MeanFurLevel(const Picture& picture)
+{
+    double sum = 0;
+    long count = 0;
+    for (int y = 8 * 18; y < picture.height - 24; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            sum += picture.At(x, y).g;
+            ++count;
+        }
+    return count ? sum / double(count) : 0;
+}
+
 long DifferingPixels(const Picture& a, const Picture& b)
 {
     long differing = 0;
@@ -35,7 +50,7 @@ long DifferingPixels(const Picture& a, const Picture& b)
 
 using AntiAliasing = LookMeasure;
 
-TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
+TEST_F(AntiAliasing, MultisampledAndSoftFramesAreCloserToTheLargeFrame)
 {
     ASSERT_GT(Font().advance, 0);
     for (const char* model : {"torus", "terrain"}) {
@@ -43,21 +58,48 @@ TEST_F(AntiAliasing, MultisampledFrameIsCloserToTheLargeFrame)
         const Picture large = Render(model, {}, 2 * MeasureWidth, 2 * MeasureHeight);
         const Picture single = Render(model, {}, MeasureWidth, MeasureHeight);
         const Picture multi = Render(model, {"--msaa", "4"}, MeasureWidth, MeasureHeight);
+        const Picture soft = Render(model, {"--aa", "soft"}, MeasureWidth, MeasureHeight);
         ASSERT_EQ(large.height, 2 * MeasureHeight);
         const std::vector<double> ordered = ReduceToFrame(large);
         const double singleFigure = ErrorAgainst(single, huge);
         const double multiFigure = ErrorAgainst(multi, huge);
-        std::printf(
-            "anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f levels (%.3f of it); "
-            "against 1280 x 720: %.3f and %.3f\n",
-            model, singleFigure, multiFigure, multiFigure / singleFigure,
-            MeanDifference(single, ordered, Font()), MeanDifference(multi, ordered, Font()));
+        const double softFigure = ErrorAgainst(soft, huge);
+        const double singleLevel = MeanFurLevel(single), softLevel = MeanFurLevel(soft);
+        std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f (%.3f of it), --aa soft "
+                    "%.3f (%.3f of it) levels; against 1280 x 720: %.3f and %.3f; fur's mean "
+                    "level single-sampled %.2f, soft %.2f\n",
+                    model, singleFigure, multiFigure, multiFigure / singleFigure, softFigure,
+                    softFigure / singleFigure, MeanDifference(single, ordered, Font()),
+                    MeanDifference(multi, ordered, Font()), singleLevel, softLevel);
         RecordProperty(std::string(model) + "SingleSampled", std::to_string(singleFigure));
         RecordProperty(std::string(model) + "Multisampled", std::to_string(multiFigure));
+        RecordProperty(std::string(model) + "Soft", std::to_string(softFigure));
         EXPECT_GT(singleFigure, 0.1) << model << ": the frames should differ at all";
         EXPECT_LE(multiFigure, 0.5 * singleFigure)
             << model << ": --msaa 4 is " << multiFigure << " levels from the reference, "
             << "single-sampled " << singleFigure;
+        EXPECT_LE(softFigure, 0.5 * singleFigure)
+            << model << ": --aa soft is " << softFigure << " levels from the reference, "
+            << "single-sampled " << singleFigure;
+        EXPECT_NEAR(softLevel, singleLevel, 0.05 * singleLevel)
+            << model << ": soft edges keep the fur's brightness";
+    }
+}
+
+// Where the driver cannot shade each sample, --msaa gives way to soft edges: one line on
+// standard error, and the frame of --aa soft.
+TEST_F(AntiAliasing, WithoutPerSampleShadingMultisamplingFallsBackToSoftEdges)
+{
+    for (const char* model : {"torus", "terrain"}) {
+        environment.clear();
+        const Picture soft = Render(model, {"--aa", "soft"}, MeasureWidth, MeasureHeight);
+        environment = {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_sample_shading"}};
+        std::string errors;
+        const Picture fallen = Render(model, {"--msaa", "4"}, MeasureWidth, MeasureHeight, &errors);
+        EXPECT_EQ(errors, "furdemo: --msaa 4: the driver cannot shade each sample; drawing soft "
+                          "strand edges without multisampling\n");
+        ASSERT_EQ(fallen.width, soft.width);
+        EXPECT_EQ(DifferingPixels(fallen, soft), 0) << model << ": the frame of --aa soft";
     }
 }
 
@@ -75,11 +117,9 @@ TEST_F(AntiAliasing, UnavailableSampleCountIsOneLineAndThePlainFrame)
         GTEST_SKIP() << "this driver draws 8 samples a pixel";
     const Picture plain = Render("terrain", {}, MeasureWidth, MeasureHeight);
     std::string errors;
-    const Picture refused =
-        Render("terrain", {"--msaa", "8"}, MeasureWidth, MeasureHeight, &errors);
+    const Picture refused = Render("terrain", {"--msaa", "8"}, MeasureWidth, MeasureHeight, &errors);
     EXPECT_EQ(errors, "furdemo: --msaa 8: the driver draws at most " + std::to_string(maxSamples) +
                           " samples a pixel; drawing without multisampling\n");
     ASSERT_EQ(refused.width, plain.width);
-    EXPECT_EQ(DifferingPixels(plain, refused), 0)
-        << "without the samples the frame is the plain one";
+    EXPECT_EQ(DifferingPixels(plain, refused), 0) << "without the samples the frame is the plain one";
 }

@@ -1,6 +1,6 @@
 // The golden pictures, rendered by the demo from the build's run folder: both models without
-// options and with --msaa 4, and each option that changes the picture with a golden picture of
-// its own (GoldenPicture.h has the comparison and its tolerance).
+// options, with --msaa 4 and with --aa soft, and each option that changes the picture with a golden
+// picture of its own (GoldenPicture.h has the comparison and its tolerance).
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +38,12 @@ const GoldenCase GoldenCases[] = {
     {"torus-strands", "torus", {"--strands", "fitted"}, GoldenFrames},
     {"terrain-strands-close", "terrain", {"--strands", "fitted", "--view", "close"}, GoldenFrames},
     {"torus-strands-close", "torus", {"--strands", "fitted", "--view", "close"}, GoldenFrames},
+    {"terrain-soft", "terrain", {"--aa", "soft"}, GoldenFrames},
+    {"torus-soft", "torus", {"--aa", "soft"}, GoldenFrames},
+    {"torus-soft-strands-close",
+     "torus",
+     {"--aa", "soft", "--strands", "fitted", "--view", "close"},
+     GoldenFrames},
 };
 
 const GoldenCase MultisampledCases[] = {

@@ -81,11 +81,13 @@ TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
 
 class LookFigures : public LookMeasure, public ::testing::WithParamInterface<const char*> {};
 
-// The default frame, --msaa 4 and --look best: error to each one's ideal and shimmer.
+// The default frame, --msaa 4, --aa soft and --look best: error to each one's ideal and
+// shimmer.
 TEST_P(LookFigures, ErrorAndShimmerOfTheLooks)
 {
     const std::string model = GetParam();
-    const std::vector<std::vector<std::string>> looks = {{}, {"--msaa", "4"}, {"--look", "best"}};
+    const std::vector<std::vector<std::string>> looks = {
+        {}, {"--msaa", "4"}, {"--aa", "soft"}, {"--look", "best"}};
     std::vector<double> errors;
     std::vector<ShimmerFigures> shimmers;
     for (const auto& look : looks) {
@@ -104,6 +106,8 @@ TEST_P(LookFigures, ErrorAndShimmerOfTheLooks)
     EXPECT_LT(errors[1], errors[0]) << "multisampling comes closer to the ideal";
     EXPECT_GT(shimmers[0].ideal, 0.0) << "a quarter of a pixel moves the ideal frame";
     EXPECT_GT(shimmers[0].Ratio(), shimmers[1].Ratio()) << "multisampling shimmers less";
+    EXPECT_LT(errors[2], errors[0]) << "soft edges come closer to the ideal";
+    EXPECT_GT(shimmers[0].Ratio(), shimmers[2].Ratio()) << "soft edges shimmer less";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, LookFigures, ::testing::Values("torus", "terrain"));

@@ -1,7 +1,8 @@
 // The coverage texture levels: the full level passes exactly the texels the alpha test keeps,
 // every smaller level holds the share of passing texels under it, with the colour of the
-// passing ones, and the textures made from a real texture are complete (a shell drawn with one
-// shows its colour, not the untextured white of an incomplete texture).
+// passing ones (and where none pass, the colour of those nearby), and the textures made from a real
+// texture are complete (a shell drawn with one shows its colour, not the untextured white of an
+// incomplete texture).
 #include <cstdint>
 #include <vector>
 
@@ -52,7 +53,8 @@ TEST(CoverageLevels, EachLevelHoldsTheShareOfPassingTexels)
         for (std::size_t i = 0; i < source.size(); i += 4) {
             EXPECT_EQ(full[i + 3], source[i + 3] >= c.leastAlpha ? 255 : 0)
                 << "least alpha " << c.leastAlpha << ", texel " << i / 4;
-            EXPECT_EQ(full[i], source[i]) << "the full level keeps its colour";
+            if (full[i + 3] != 0)
+                EXPECT_EQ(full[i], source[i]) << "a covered texel keeps its colour";
         }
         ASSERT_EQ(levels[1].size(), 8u);
         EXPECT_EQ(levels[1][3], c.leftAlpha) << "least alpha " << c.leastAlpha;
@@ -69,13 +71,38 @@ TEST(CoverageLevels, ColourComesFromThePassingTexels)
     EXPECT_EQ(strict[1][0], 255);
     EXPECT_EQ(strict[1][1], 255);
     EXPECT_EQ(strict[1][2], 255);
-    // Where nothing passes (the grey block at 255) the colour is the plain mean.
-    EXPECT_EQ(strict[1][4], 80);
+    // Where nothing passes, the colour of the covering strands nearby: the grey block at 255
+    // takes the whole texture's, which only the white texel covers, and so do the full level's
+    // texels that fail.
+    EXPECT_EQ(strict[1][4], 255);
+    EXPECT_EQ(strict[1][5], 255);
+    EXPECT_EQ(strict[0][0], 255) << "the red texel fails at 255";
+    EXPECT_EQ(strict[0][1], 255);
+    EXPECT_EQ(strict[0][2], 255);
     // At 101 the blue and white texels pass: half blue, half white.
     const auto half = CoverageLevels(Fixture(), 4, 2, 101);
     EXPECT_EQ(half[1][0], 128);
     EXPECT_EQ(half[1][1], 128);
     EXPECT_EQ(half[1][2], 255);
+}
+
+// Each texel of the larger picture is the source's bilinear filtering at its centre, wrapping
+// around the edges.
+TEST(CoverageLevels, UpsampledFiltersTheSourceAtEachCentre)
+{
+    const std::vector<std::uint8_t> source = {0, 0, 0, 0, 200, 100, 40, 200};  // 2 x 1
+    const std::vector<std::uint8_t> same = Upsampled(source, 2, 1, 1);
+    EXPECT_EQ(same, source);
+    const std::vector<std::uint8_t> twice = Upsampled(source, 2, 1, 2);
+    ASSERT_EQ(twice.size(), 4u * 2u * 4u);
+    // Centres at -0.25, 0.25, 0.75 and 1.25 among the source's: a quarter, a quarter, three
+    // quarters and three quarters of the second texel; both rows alike.
+    const std::uint8_t alphas[4] = {50, 50, 150, 150};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(twice[std::size_t(y * 4 + x) * 4 + 3], alphas[x]) << x << ", " << y;
+            EXPECT_EQ(twice[std::size_t(y * 4 + x) * 4 + 0], alphas[x]) << x << ", " << y;
+        }
 }
 
 using CoverageTextures = GlTest;
@@ -92,10 +119,9 @@ TEST_F(CoverageTextures, AreCompleteAndMadeOnceForEachThreshold)
     glGenTextures(1, &source);
     glBindTexture(GL_TEXTURE_2D, source);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
-    ASSERT_TRUE(CoverageTexturesInit(source));
-    const unsigned texture = BindCoverageTexture(0.5f);
+    const unsigned texture = BindCoverageTexture(source, 0.5f);
     ASSERT_NE(texture, 0u);
-    EXPECT_EQ(BindCoverageTexture(0.5f), texture) << "made once for each threshold";
+    EXPECT_EQ(BindCoverageTexture(source, 0.5f), texture) << "made once for each threshold";
 
     glViewport(0, 0, 2, 2);
     glClearColor(0, 0, 0, 1);
@@ -112,6 +138,11 @@ TEST_F(CoverageTextures, AreCompleteAndMadeOnceForEachThreshold)
     EXPECT_EQ(pixel[1], 0) << "red, not the white of an incomplete texture";
     glDisable(GL_TEXTURE_2D);
     CoverageTexturesRelease();
-    EXPECT_EQ(BindCoverageTexture(0.5f), 0u) << "nothing after the release";
+    EXPECT_FALSE(glIsTexture(texture)) << "deleted by the release";
+    // A source whose sides are not powers of two has none.
+    glBindTexture(GL_TEXTURE_2D, source);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 3, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+    EXPECT_EQ(BindCoverageTexture(source, 0.5f), 0u);
+    CoverageTexturesRelease();
     glDeleteTextures(1, &source);
 }
