@@ -32,8 +32,8 @@ constexpr float WindDirection[3] = {0.8f, 0.0f, 0.6f};
 // look's gravity and wind: 1 = (gravity lean, 1 / fur height), 2 = (wind lean, phase). Sets
 // nothing while neither bends the strands.
 void SetBendParameters(const FurModel& m);
-// Puts program local parameters 1 and 2 of both shell programs back to 0, for a caller that
-// switches gravity and wind off while the demo runs (the benchmark). Binds the programs.
+// Puts program local parameters 1 and 2 of both shell programs back to 0, for SceneSetLook
+// when it switches gravity and wind off. Binds the programs.
 void ClearBendParameters();
 // Advances WindPhase by the frame time while there is wind.
 void AdvanceWind(float seconds);
@@ -53,6 +53,8 @@ bool BuildFins();
 // writes). The shells' program is left unbound.
 void DrawFins(const FurModel& m, int model);
 void ReleaseFins();
+// True once BuildFins has built them, until ReleaseFins.
+bool FinsBuilt();
 // Forgets the fins' names without deleting anything (ReleaseFins deletes them); called by
 // ResetSceneState.
 void ResetFinState();
