@@ -11,6 +11,8 @@
 
 #include <getopt.h>
 
+#include "context/DataFolder.h"
+
 namespace {
 
 const char* const ProgramName = "furdemo";
@@ -442,6 +444,17 @@ bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* op
     if (parsed.options.action == CommandLineOptions::Action::ShowVersion) {
         *exitCode = PrintToStandardOutput(VersionText(), "the version") ? 0 : 1;
         return false;
+    }
+    // A folder that cannot be read from would leave every data file missing: refused with the
+    // other bad values, before any window.
+    if (!parsed.options.dataFolder.empty()) {
+        const std::string problem = DataFolderProblem(parsed.options.dataFolder);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: --data: %s is not a readable folder: %s\n", ProgramName,
+                         Quoted(parsed.options.dataFolder).c_str(), problem.c_str());
+            *exitCode = 2;
+            return false;
+        }
     }
     *options = parsed.options;
     *exitCode = 0;

@@ -10,6 +10,8 @@
 // by the Launch functions below, which the loop, the first paint and the swap hook call.
 extern CommandLineOptions Launch;
 
+// Before the window system is started: what a lost display costs is said from then on.
+void LaunchBeforeWindow();
 // Before the loop: installs the swap hook when a frame count is given, with the failure boxes
 // then going to standard error only (an unattended run must end), and starts watching the
 // program files when asked to. A watch the system refuses is reported on standard error and

@@ -99,9 +99,9 @@ int AppMain(const CommandLineOptions& options)
 {
     Launch = options;
     dataFolderState.named = options.dataFolder;
+    LaunchBeforeWindow();
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
-        std::fprintf(stderr, "furdemo: cannot register the window class: %s\n",
-                     PlatformLastError());
+        std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         return -1;
     }
     HWND window =

@@ -2,9 +2,13 @@
 #include "context/DataFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Platform.h"
 
@@ -38,7 +42,34 @@ void Announce(const std::string& folder)
     std::fflush(stderr);
 }
 
+std::string NotAFolder(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "a regular file";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a folder";
+}
+
 }  // namespace
+
+std::string DataFolderProblem(const std::string& folder)
+{
+    // Looked at, never opened: a FIFO named here must not block the start.
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return NotAFolder(info.st_mode);
+    // The files are opened by name inside it, which takes the right to search it.
+    if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    return std::string();
+}
 
 std::string InstalledDataFolder()
 {

@@ -17,6 +17,11 @@ extern DataFolderState dataFolderState;
 // Back to the start: no folder named, none announced.
 void ResetDataFolders();
 
+// Why `folder` cannot be the folder the data files are read from, in a few words ("No such
+// file or directory", "a regular file", "a FIFO", "Permission denied"...); empty when it is a
+// folder whose files can be opened by name. The folder is only looked at, never opened.
+std::string DataFolderProblem(const std::string& folder);
+
 // The installed data folder as seen from the executable, "<its folder>/<relative path of the
 // installation>"; empty when the executable's folder is not known.
 std::string InstalledDataFolder();

@@ -22,6 +22,7 @@
 //   [x] FindFirstChangeNotification on files      -> inotify on their folders
 //   [x] a lost display ending the program         -> Xlib's I/O error handler, one line of ours
 //   [x] GetModuleFileName (executable's folder)   -> /proc/self/exe
+//   [x] standard handles that may be missing      -> /dev/null on closed 0-2, SIGPIPE ignored
 //   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
 #pragma once
 
@@ -70,6 +71,13 @@ inline LPARAM MakeLParam(int low, int high)
 {
     return LPARAM((std::uint32_t(std::uint16_t(low))) | (std::uint32_t(std::uint16_t(high)) << 16));
 }
+
+// ---- The process -------------------------------------------------------------------------
+
+// The first call of the program, before anything opens a file: opens /dev/null onto each of
+// the standard descriptors 0, 1 and 2 that is closed, and makes a write into a pipe without a
+// reader fail with EPIPE instead of ending the process (SIGPIPE ignored).
+void PlatformPrepareProcess();
 
 // ---- Window, messages and the window procedure -------------------------------------------
 
