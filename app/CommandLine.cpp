@@ -12,6 +12,7 @@
 #include <getopt.h>
 
 #include "context/DataFolder.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -375,13 +376,17 @@ struct Parser {
     }
 };
 
-// Writes the text and flushes it, so that a full disk, a closed or broken standard output is
-// seen here; says so in one line on standard error.
+// Writes the text and flushes it, so that a full disk, a closed standard output or one into a
+// pipe without a reader is seen here; says so in one line on standard error.
 bool PrintToStandardOutput(const std::string& text, const char* what)
 {
     errno = 0;
-    const bool ok =
-        std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    // Closed at start, standard output is /dev/null now: the text would be lost unsaid.
+    const bool closed = PlatformStandardDescriptorClosedAtStart(1);
+    if (closed)
+        errno = EBADF;
+    const bool ok = !closed && std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 &&
+                    !std::ferror(stdout);
     if (!ok)
         std::fprintf(stderr, "%s: cannot write %s to standard output: %s\n", ProgramName, what,
                      std::strerror(errno != 0 ? errno : EIO));

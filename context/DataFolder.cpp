@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "context/DataFile.h"
 #include "platform/Platform.h"
 
 DataFolderState dataFolderState;
@@ -42,19 +43,6 @@ void Announce(const std::string& folder)
     std::fflush(stderr);
 }
 
-std::string NotAFolder(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return "a regular file";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a folder";
-}
-
 }  // namespace
 
 std::string DataFolderProblem(const std::string& folder)
@@ -64,7 +52,7 @@ std::string DataFolderProblem(const std::string& folder)
     if (stat(folder.c_str(), &info) != 0)
         return std::strerror(errno);
     if (!S_ISDIR(info.st_mode))
-        return NotAFolder(info.st_mode);
+        return FileKind(info.st_mode);
     // The files are opened by name inside it, which takes the right to search it.
     if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
         return std::strerror(errno);
@@ -96,6 +84,15 @@ std::string DataFilePath(const std::string& fileName)
     if (Exists(fileName))
         return fileName;
     const std::string installed = InstalledDataFolder();
+    if (installed.empty() && !dataFolderState.installedUnknownSaid) {
+        // Where /proc is not mounted the executable's folder is unknown, and so is the
+        // installed data folder beside it.
+        dataFolderState.installedUnknownSaid = true;
+        std::fprintf(stderr,
+                     "furdemo: the installed data folder cannot be found (the system does not "
+                     "say where this program is); name the data folder with --data DIR\n");
+        std::fflush(stderr);
+    }
     if (installed.empty() || !Exists(Inside(installed, fileName)))
         return fileName;  // read where it always was, and reported missing there
     Announce(installed);

@@ -12,6 +12,7 @@
 struct DataFolderState {
     std::string named;                   // --data: the only folder read from; empty when none
     std::vector<std::string> announced;  // folders already named on standard error
+    bool installedUnknownSaid = false;   // the line that the installed folder is unknown
 };
 extern DataFolderState dataFolderState;
 // Back to the start: no folder named, none announced.
@@ -30,5 +31,7 @@ std::string InstalledDataFolder();
 // named folder when one is set; else the name itself when the working directory has it (or
 // when the installed data folder does not); else inside the installed data folder. The first
 // time a file is taken from a folder other than the working directory, one line on standard
-// error names that folder.
+// error names that folder. The first time a file is not in the working directory and the
+// installed data folder cannot be found (the executable's folder is unknown), one line says
+// so and how to name the folder (--data).
 std::string DataFilePath(const std::string& fileName);

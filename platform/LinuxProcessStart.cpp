@@ -8,6 +8,12 @@
 
 #include "platform/PlatformInternal.h"
 
+namespace {
+
+bool closedAtStart[3] = {false, false, false};
+
+}  // namespace
+
 void PlatformPrepareProcess()
 {
     // A descriptor 0, 1 or 2 closed by whoever started us would be taken by the next file
@@ -16,6 +22,7 @@ void PlatformPrepareProcess()
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
+        closedAtStart[fd] = true;
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
@@ -26,4 +33,9 @@ void PlatformPrepareProcess()
     // already treats as a failed write; the X connection's socket reports a lost server the
     // same way, through the lost-display handler, instead of a silent death by signal.
     signal(SIGPIPE, SIG_IGN);
+}
+
+bool PlatformStandardDescriptorClosedAtStart(int fd)
+{
+    return fd >= 0 && fd <= 2 && closedAtStart[fd];
 }

@@ -74,7 +74,8 @@ struct PlatformState {
     SwapHookFn swapHook = nullptr;
     int watchDescriptor = -1;  // the inotify instance of WatchFiles, -1 until the first call
     struct WatchedFile {
-        int folderWatch;       // inotify watch of the file's folder
+        int folderWatch;       // inotify watch of the file's folder; -1 while it is gone
+        std::string folder;    // the folder's name, by which it is followed
         std::string baseName;  // the name within that folder
         std::string name;      // as given to WatchFiles
     };
