@@ -9,6 +9,16 @@
 
 PlatformState platformState;
 
+namespace {
+
+bool Given(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+}  // namespace
+
 void SetPlatformError(const std::string& message) { platformState.lastError = message; }
 const char* PlatformLastError() { return platformState.lastError.c_str(); }
 
@@ -24,7 +34,7 @@ bool PlatformInit()
     // Outside a Wayland session the X display is the only one there is: SDL tries no other
     // window system then (whose library would add lines of its own about a missing session),
     // and a display that cannot be opened is named. A video driver the user chose stays chosen.
-    const bool onlyX11 = !std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY");
+    const bool onlyX11 = !Given("SDL_VIDEODRIVER") && !Given("WAYLAND_DISPLAY");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, onlyX11 ? "x11" : nullptr);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (onlyX11)
