@@ -3,7 +3,7 @@
 // over the target only once every write, the sync and the close have succeeded.
 #include "app/Screenshot.h"
 
-#include "context/DataFile.h"
+#include "files/DataFile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -252,7 +252,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char
     const std::size_t slash = target.find_last_of('/');
     std::string temporary =
         (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-        ".furdemo-screenshot-XXXXXX";
+        ".furdemo-XXXXXX";
     TemporaryFileGuard guard;
     const int fd = guard.MakeAndArm(&temporary);
     if (fd < 0) {

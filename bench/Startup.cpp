@@ -13,9 +13,6 @@
 #include <sstream>
 
 #include "app/WindowProc.h"
-#include "context/FrameClock.h"
-#include "context/RenderContext.h"
-#include "context/Window.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
@@ -23,6 +20,9 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "scene/VertexProgram.h"
+#include "window/FrameClock.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 namespace {
 

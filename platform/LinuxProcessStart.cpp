@@ -2,6 +2,8 @@
 // open, and writes to a pipe without a reader failing rather than ending the process.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,4 +40,15 @@ void PlatformPrepareProcess()
 bool PlatformStandardDescriptorClosedAtStart(int fd)
 {
     return fd >= 0 && fd <= 2 && closedAtStart[fd];
+}
+
+bool PlatformWriteStandardOutput(const std::string& text, std::string* error)
+{
+    // Closed at start, standard output is /dev/null now: the text would be lost unsaid.
+    errno = PlatformStandardDescriptorClosedAtStart(1) ? EBADF : 0;
+    const bool ok = errno == 0 && std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                    std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!ok)
+        *error = std::strerror(errno != 0 ? errno : EIO);
+    return ok;
 }

@@ -81,6 +81,10 @@ void PlatformPrepareProcess();
 // True when PlatformPrepareProcess found descriptor `fd` (0, 1 or 2) closed: what is written to
 // it goes nowhere, which a program whose whole output is that text must report.
 bool PlatformStandardDescriptorClosedAtStart(int fd);
+// Writes the text to standard output and flushes it, so that a full disk, a pipe without a
+// reader or a standard output closed at start is seen here; false with the reason in *error
+// (the system's words: "No space left on device", "Broken pipe", "Bad file descriptor").
+bool PlatformWriteStandardOutput(const std::string& text, std::string* error);
 
 // ---- Window, messages and the window procedure -------------------------------------------
 

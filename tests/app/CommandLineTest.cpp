@@ -213,6 +213,26 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--look", "Best"}, "--look: 'Best'"},
         {{"--look", "best", "--look", "plain"}, "--look is given twice"},
         {{"--look", "best", "--wind", "11"}, "--wind: '11'"},
+        {{"--strands"}, "--strands needs a value"},
+        {{"--strands", "fur"}, "--strands: 'fur' is neither shared nor fitted"},
+        {{"--strands", "fitted", "--strands", "fitted"}, "--strands is given twice"},
+        {{"--view"}, "--view needs a value"},
+        {{"--view", "near"}, "--view: 'near' is neither start, close, grazing nor X,Y,Z,YAW,PITCH"},
+        {{"--view", "Close"}, "--view: 'Close'"},
+        {{"--view", "1,2,3,4"}, "--view: '1,2,3,4'"},
+        {{"--view", "1,2,3,4,5,6"}, "--view: '1,2,3,4,5,6'"},
+        {{"--view", "1,2,3,4,"}, "--view: '1,2,3,4,'"},
+        {{"--view", ",1,2,3,4"}, "--view: ',1,2,3,4'"},
+        {{"--view", "1,2,3,4,5 "}, "--view: '1,2,3,4,5 '"},
+        {{"--view", "1, 2,3,4,5"}, "--view: '1, 2,3,4,5'"},
+        {{"--view", "1;2;3;4;5"}, "--view: '1;2;3;4;5'"},
+        {{"--view", "nan,0,0,0,0"}, "--view: 'nan,0,0,0,0'"},
+        {{"--view", "0,0,1000.5,0,0"}, "--view: '0,0,1000.5,0,0'"},
+        {{"--view", "0,-1e4,0,0,0"}, "--view: '0,-1e4,0,0,0'"},
+        {{"--view", "0,0,0,361,0"}, "--view: '0,0,0,361,0'"},
+        {{"--view", "0,0,0,0,90.5"}, "--view: '0,0,0,0,90.5'"},
+        {{"--view", "0,0,0,0,-91"}, "--view: '0,0,0,0,-91'"},
+        {{"--view", "close", "--view", "start"}, "--view is given twice"},
     };
     for (const Case& c : cases) {
         const std::vector<const char*> argv = Argv(c.args);
@@ -224,6 +244,47 @@ TEST(CommandLine, BadValuesNameTheOption)
             << "error '" << r.error << "' should name " << c.named;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
     }
+}
+
+// --view: a named pose, or five numbers for the eye and its turns, each at the ends of its range.
+TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
+{
+    using Name = StartView::Name;
+    EXPECT_EQ(Parse({}).options.scene.view.name, Name::Start) << "without --view: start";
+    const struct {
+        const char* value;
+        Name name;
+        ViewPose pose;
+    } cases[] = {
+        {"start", Name::Start, {}},
+        {"close", Name::Close, {}},
+        {"grazing", Name::Grazing, {}},
+        {"1.5,-4,2e1,-30,45", Name::Given, {1.5f, -4.0f, 20.0f, -30.0f, 45.0f}},
+        {"-1000,1000,0,360,-90", Name::Given, {-1000.0f, 1000.0f, 0.0f, 360.0f, -90.0f}},
+        {"0,0,-1000,-360,90", Name::Given, {0.0f, 0.0f, -1000.0f, -360.0f, 90.0f}},
+    };
+    for (const auto& c : cases) {
+        const CommandLineResult r = Parse({"--view", c.value});
+        ASSERT_TRUE(r.ok) << c.value << ": " << r.error;
+        const StartView& v = r.options.scene.view;
+        EXPECT_EQ(v.name, c.name) << c.value;
+        if (c.name != Name::Given)
+            continue;
+        EXPECT_EQ(v.given.x, c.pose.x) << c.value;
+        EXPECT_EQ(v.given.y, c.pose.y) << c.value;
+        EXPECT_EQ(v.given.z, c.pose.z) << c.value;
+        EXPECT_EQ(v.given.yaw, c.pose.yaw) << c.value;
+        EXPECT_EQ(v.given.pitch, c.pose.pitch) << c.value;
+    }
+    EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
+}
+
+TEST(CommandLine, StrandsSharedOrFitted)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
+    EXPECT_FALSE(Parse({"--strands", "shared"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands", "fitted"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands=fitted", "--fins"}).options.scene.look.fittedStrands);
 }
 
 // --look fills the options it covers that are not given themselves, before or after it.
@@ -310,11 +371,46 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--data DIR",
-          "-h, --help", "-V, --version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--view NAME",
+          "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
+}
+
+// The usage text's own examples of numbers are taken, and the file names it describes are
+// exactly those taken: what --help says is what the parser does.
+TEST(CommandLine, UsageSaysWhatIsTaken)
+{
+    const std::string usage = UsageText();
+    const std::string lead = "exponent (";
+    const std::size_t from = usage.find(lead);
+    ASSERT_NE(from, std::string::npos) << "the usage text shows examples of numbers";
+    const std::size_t to = usage.find(')', from);
+    ASSERT_NE(to, std::string::npos);
+    std::string examples = usage.substr(from + lead.size(), to - from - lead.size()) + ",";
+    int seen = 0;
+    for (std::size_t comma; (comma = examples.find(',')) != std::string::npos;) {
+        std::string example = examples.substr(0, comma);
+        examples.erase(0, comma + 1);
+        example.erase(0, example.find_first_not_of(' '));
+        const CommandLineResult r = Parse({"--fur-height", example.c_str()});
+        EXPECT_TRUE(r.ok) << "the usage shows '" << example << "': " << r.error;
+        ++seen;
+    }
+    EXPECT_GE(seen, 4) << "examples of a sign, a fraction alone, a point alone and an exponent";
+
+    EXPECT_NE(usage.find("--screenshot FILE.png"), std::string::npos);
+    EXPECT_NE(usage.find("must end in .png or .PNG"), std::string::npos);
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    const Case names[] = {{"a.png", true},   {"a.PNG", true}, {"dir/a.png", true}, {"a.Png", false},
+                          {"a.pngx", false}, {".png", false}, {"a", false}};
+    for (const Case& c : names)
+        EXPECT_EQ(Parse({"--frames", "1", "--screenshot", c.name}).ok, c.taken) << c.name;
+    EXPECT_FALSE(Parse({"--shells", "+3"}).ok) << "counts are digits only";
 }
 
 TEST(CommandLine, HandleSetsTheExitCode)

@@ -1,6 +1,7 @@
 // Stories of a demo started with its standard streams broken, as launchers and shell pipelines
 // leave them: closed (`2>&-`, `>&- 2>&-`) or into a pipe whose reader has gone
-// (`2>&1 | head -n 1`). The run goes on without its messages and leaves its screenshot.
+// (`2>&1 | head -n 1`). The run goes on without its messages and leaves its screenshot; only
+// the report's line, the one output of a run on standard output, fails it when it is lost.
 #include <string>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@ struct BrokenStreamsCase {
     const char* name;
     DemoStream output;
     DemoStream error;
+    int status;  // 1 when the report's line cannot be written
 };
 
 std::ostream& operator<<(std::ostream& out, const BrokenStreamsCase& c) { return out << c.name; }
@@ -36,25 +38,31 @@ TEST_P(BrokenStreams, TheRunGoesOnWithoutItsMessages)
     options.standardError = c.error;
     options.args = {"--data", data, "--size", "320x200", "--frames", "3", "--screenshot", shot};
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
-    EXPECT_EQ(demo->WaitForExit(60), 0)
+    EXPECT_EQ(demo->WaitForExit(60), c.status)
         << "ended by signal " << demo->TerminatingSignal() << " (-1: still running)";
     Picture written;
     ASSERT_TRUE(ReadPng(shot, &written)) << "the screenshot is written";
     EXPECT_EQ(written.width, 320);
     EXPECT_EQ(written.height, 200);
     if (c.error == DemoStream::LogFile) {
-        EXPECT_EQ(demo->StandardError(), "furdemo: reading data files from " + data + "\n");
+        const std::string lost =
+            c.status == 0 ? std::string()
+                          : "furdemo: cannot write the report's line to standard output: Broken "
+                            "pipe\n";
+        EXPECT_EQ(demo->StandardError(), "furdemo: reading data files from " + data + "\n" + lost);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, BrokenStreams,
-    ::testing::Values(BrokenStreamsCase{"ErrorClosed", DemoStream::LogFile, DemoStream::Closed},
-                      BrokenStreamsCase{"BothClosed", DemoStream::Closed, DemoStream::Closed},
+    ::testing::Values(BrokenStreamsCase{"ErrorClosed", DemoStream::LogFile, DemoStream::Closed, 0},
+                      BrokenStreamsCase{"BothClosed", DemoStream::Closed, DemoStream::Closed, 1},
                       BrokenStreamsCase{"ErrorIntoAPipeWithoutReader", DemoStream::LogFile,
-                                        DemoStream::PipeWithoutReader},
+                                        DemoStream::PipeWithoutReader, 0},
+                      BrokenStreamsCase{"OutputIntoAPipeWithoutReader",
+                                        DemoStream::PipeWithoutReader, DemoStream::LogFile, 1},
                       BrokenStreamsCase{"BothIntoPipesWithoutReader", DemoStream::PipeWithoutReader,
-                                        DemoStream::PipeWithoutReader}),
+                                        DemoStream::PipeWithoutReader, 1}),
     [](const ::testing::TestParamInfo<BrokenStreamsCase>& info) {
         return std::string(info.param.name);
     });

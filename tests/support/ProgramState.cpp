@@ -3,11 +3,11 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "context/DataFolder.h"
-#include "context/FrameClock.h"
-#include "context/Window.h"
+#include "files/DataFolder.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
+#include "window/FrameClock.h"
+#include "window/Window.h"
 
 void ResetShellState()
 {

@@ -1,5 +1,5 @@
 // The data-file lookup: working directory, installed data folder, or the folder named.
-#include "context/DataFolder.h"
+#include "files/DataFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "context/DataFile.h"
+#include "files/DataFile.h"
 #include "platform/Platform.h"
 
 DataFolderState dataFolderState;

@@ -1,5 +1,5 @@
 // The top-level window's handle and client size, and the held-key test.
-#include "context/Window.h"
+#include "window/Window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The previous frame's duration and the sliding window of the last durations.
-#include "context/FrameClock.h"
+#include "window/FrameClock.h"
 
 namespace {
 

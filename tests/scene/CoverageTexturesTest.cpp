@@ -8,7 +8,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "context/CoverageTextures.h"
+#include "scene/CoverageTextures.h"
 #include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 

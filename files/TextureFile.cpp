@@ -2,13 +2,13 @@
 // library decodes them, and the decision which files get that check: the library picks
 // its reader by the file's extension and, for an extension it does not know, by the file's
 // content, so both ways to its TGA reader are covered.
-#include "context/TextureFile.h"
+#include "files/TextureFile.h"
 
 #include <limits>
 
 #include <IL/il.h>
 
-#include "context/DataFile.h"
+#include "files/DataFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "context/DataFolder.h"
+#include "files/DataFolder.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -6,10 +6,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "context/MultisampleFrame.h"
-#include "tests/support/GlTestContext.h"
+#include "glext/Extensions.h"
 
-using MultisampleFrame = GlTest;
+#include "tests/support/GlTestContext.h"
+#include "window/MultisampleFrame.h"
+
+// The frame's entry points come from the loader.
+using MultisampleFrame = ArbGlTest;
 
 TEST_F(MultisampleFrame, AnEdgeResolvesToPartialCoverage)
 {
@@ -54,4 +57,17 @@ TEST_F(MultisampleFrame, TooManySamplesAreRefusedWithTheReason)
     EXPECT_EQ(FrameSamples, 0);
     EXPECT_FALSE(MultisampleFrameBegin(8, 8)) << "nothing to draw into";
     EXPECT_FALSE(MultisampleFrameInit(1));
+}
+
+TEST_F(MultisampleFrame, WithoutFramebufferObjectsNothingIsMade)
+{
+    // The loader's flag decides, not the pointers (Mesa hands out a stub for any name).
+    ASSERT_EQ(OwnFlags.GL_VERSION_3_0, 1);
+    OwnFlags.GL_VERSION_3_0 = 0;
+    EXPECT_FALSE(MultisampleFrameInit(4));
+    EXPECT_EQ(std::string(MultisampleFrameProblem()),
+              "the driver has no framebuffer objects (OpenGL 3.0)");
+    EXPECT_EQ(FrameSamples, 0);
+    EXPECT_FALSE(MultisampleFrameBegin(8, 8));
+    OwnFlags.GL_VERSION_3_0 = 1;
 }

@@ -1,6 +1,6 @@
 // Coverage-keeping texture levels, made on the CPU from the texture's own texels and
 // uploaded level by level.
-#include "context/CoverageTextures.h"
+#include "scene/CoverageTextures.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The device context, the one rendering context, the bitmap font and the image library.
 // Set up once while the window is hidden; taken down after the scene has released its objects.
-#include "context/RenderContext.h"
+#include "window/RenderContext.h"
 
 #include <vector>
 
@@ -11,12 +11,12 @@
 #define ILUT_USE_OPENGL  // the header declares the OpenGL half only on request
 #include <IL/ilut.h>
 
-#include "context/DataFile.h"
-#include "context/MultisampleFrame.h"
-#include "context/TextureFile.h"
-#include "context/Window.h"
+#include "files/DataFile.h"
+#include "files/TextureFile.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
+#include "window/MultisampleFrame.h"
+#include "window/Window.h"
 
 HDC WindowDC = nullptr;
 HGLRC RenderContext = nullptr;

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
-#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
 
 namespace {
 

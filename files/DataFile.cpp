@@ -1,7 +1,7 @@
 // Data files read whole through one opening, bounded in size and refused when they are not
 // regular files (the words for such a file shared with the screenshot writer), and the
 // report of a file the demo goes on without.
-#include "context/DataFile.h"
+#include "files/DataFile.h"
 
 #include <cerrno>
 #include <cstdio>
