@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Screenshot.h"
+#include "files/ReplacedFile.h"
 #include "math/Statistics.h"
 #include "platform/Platform.h"
 

@@ -23,18 +23,6 @@ FramePixels ReadBackBuffer(int width, int height);
 // library initialised.
 bool EncodePng(const FramePixels& pixels, std::vector<unsigned char>* bytes);
 
-// Puts `bytes` at `path` whole or not at all: they go into a new temporary file in the
-// target's folder, every write, the sync and the close checked, and that file is renamed over
-// the target. Symbolic links are followed, a dangling one too (the file it names is made); a
-// file replaced keeps its permission bits. A target that exists and is not a regular file is
-// refused without being opened, so a FIFO cannot block and a device takes nothing. On failure
-// the target is as it was, no temporary file is left, and *error holds the reason: the
-// system's own words (strerror) or the refusal. A signal that ends the program while the
-// temporary file exists (SIGHUP, SIGQUIT, SIGUSR1... with their default action) removes it
-// first.
-bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char>& bytes,
-                        std::string* error);
-
 // Writes the pixels as a PNG file at `path` (EncodePng, then WriteFileReplacing); the name is
 // used only as the file's name (the format is always PNG, whatever the name says). Needs the
 // image library initialised. False, with the reason in *error, when it was not written.
