@@ -220,7 +220,7 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.msaa = look->msaa;
+            o.scene.look.msaa = look->msaa;
         if (!Given("--fins"))
             o.scene.look.fins = look->fins;
         if (!Given("--gravity"))
@@ -287,6 +287,10 @@ struct Parser {
             return true;
         case OptionShells: {
             long long n = 0;
+            if (value == "auto") {
+                o.scene.look.autoShells = true;
+                return true;
+            }
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
@@ -342,7 +346,7 @@ struct Parser {
         case OptionMsaa:
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
-            o.msaa = value[0] - '0';
+            o.scene.look.msaa = value[0] - '0';
             return true;
         case OptionStrands:
             if (value == "shared")

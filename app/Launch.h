@@ -11,6 +11,9 @@
 // Written once by AppMain before the window exists; read by AppMain for the window's size and
 // by the Launch functions below, which the loop, the first paint and the swap hook call.
 extern CommandLineOptions Launch;
+// Puts Launch and what a run keeps (frames finished, the screenshot's outcome, the watched
+// paths) back as a fresh process has them.
+void ResetLaunchState();
 
 // Before the window system is started: what a lost display costs is said from then on.
 void LaunchBeforeWindow();
