@@ -148,6 +148,7 @@ enum OptionCode {
     OptionLook,
     OptionView,
     OptionStrands,
+    OptionStrandLight,
     OptionReport,
 };
 
@@ -168,6 +169,7 @@ const option LongOptions[] = {
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
     {"strands", required_argument, nullptr, OptionStrands},
+    {"strand-light", no_argument, nullptr, OptionStrandLight},
     {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
@@ -263,6 +265,7 @@ struct Parser {
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
         case OptionFins: o.scene.look.fins = true; return true;
+        case OptionStrandLight: o.scene.look.strandLight = true; return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;

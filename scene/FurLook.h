@@ -11,7 +11,12 @@ struct FurLook {
     float wind = 0.0f;           // how far the tips lean with the wind; 0 is no wind
     bool fittedStrands = false;  // each model its own strand texture, not the shared grass
     bool autoShells = false;     // the shell count follows the screen (ShellCount.h)
+    bool strandLight = false;    // a highlight across the strands and a rim where seen side-on
 };
+
+// The strand light's weights of the highlight and the rim.
+constexpr float StrandHighlight = 0.6f;
+constexpr float StrandRim = 0.5f;
 
 // Written by SceneApplyStartValues (with the fins only when they could be built); read by
 // SceneRender.
@@ -31,6 +36,9 @@ constexpr float WindDirection[3] = {0.8f, 0.0f, 0.6f};
 // look's gravity and wind: 1 = (gravity lean, 1 / fur height), 2 = (wind lean, phase). Sets
 // nothing while neither bends the strands.
 void SetBendParameters(const FurModel& m);
+// Program local parameter 3 of the bound program, the strand light's weights (highlight,
+// rim, 0, 0). Sets nothing while the strand light is off.
+void SetStrandLightParameters();
 // Puts program local parameters 1 and 2 of both shell programs back to 0, for a caller that
 // switches gravity and wind off while the demo runs (the benchmark). Binds the programs.
 void ClearBendParameters();

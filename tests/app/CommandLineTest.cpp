@@ -291,6 +291,14 @@ TEST(CommandLine, ShellsAutoFollowsTheScreen)
     EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
 }
 
+TEST(CommandLine, StrandLightIsAFlag)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.strandLight);
+    EXPECT_TRUE(Parse({"--strand-light"}).options.scene.look.strandLight);
+    EXPECT_FALSE(Parse({"--strand-light=1"}).ok);
+    EXPECT_FALSE(Parse({"--strand-light", "--strand-light"}).ok);
+}
+
 TEST(CommandLine, StrandsSharedOrFitted)
 {
     EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
@@ -384,7 +392,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
           "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--view NAME",
-          "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
+          "--strands NAME", "--strand-light", "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
