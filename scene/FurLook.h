@@ -12,14 +12,15 @@ struct FurLook {
     bool fittedStrands = false;  // each model its own strand texture, not the shared grass
     bool autoShells = false;     // the shell count follows the screen (ShellCount.h)
     bool strandLight = false;    // a highlight across the strands and a rim where seen side-on
+    int msaa = 0;  // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
 };
 
 // The strand light's weights of the highlight and the rim.
 constexpr float StrandHighlight = 0.6f;
 constexpr float StrandRim = 0.5f;
 
-// Written by SceneApplyStartValues (with the fins only when they could be built); read by
-// SceneRender.
+// Written by SceneApplyStartValues (with the fins only when they could be built, and msaa only
+// when the multisampled frame could be made); read by SceneRender.
 extern FurLook& SceneLook;
 // The wind's phase in cycles, in [0, 1): advanced by SceneRender with the frame time while
 // there is wind.
