@@ -20,7 +20,7 @@ FUR_DEMO_PACKAGES=(
 FUR_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev libxtst-dev nlohmann-json3-dev gnuplot-nox
   clang libclang-rt-14-dev
-  x11-utils imagemagick gdb groff-base
+  x11-utils imagemagick gdb groff-base appstream desktop-file-utils
 )
 
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
