@@ -23,6 +23,12 @@ FUR_TEST_PACKAGES=(
   x11-utils imagemagick gdb groff-base appstream desktop-file-utils
 )
 
+# What scripts/package.sh needs besides the demo's own list: Debian's package build, its checks
+# (lintian, hardening-check from devscripts, the desktop entry's and the metainfo's validators).
+FUR_PACKAGE_PACKAGES=(
+  dpkg-dev debhelper fakeroot lintian devscripts appstream desktop-file-utils
+)
+
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
 
 # fur_ensure_packages PACKAGE...: installs those of the packages that are not installed yet
