@@ -147,6 +147,8 @@ enum OptionCode {
     OptionWind,
     OptionLook,
     OptionView,
+    OptionStrands,
+    OptionReport,
 };
 
 const option LongOptions[] = {
@@ -165,6 +167,8 @@ const option LongOptions[] = {
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
+    {"strands", required_argument, nullptr, OptionStrands},
+    {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -281,6 +285,10 @@ struct Parser {
             return true;
         case OptionShells: {
             long long n = 0;
+            if (value == "auto") {
+                o.scene.look.autoShells = true;
+                return true;
+            }
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
@@ -312,8 +320,13 @@ struct Parser {
         case OptionScreenshot:
             if (!EndsWithPng(value))
                 return Fail("--screenshot: " + Quoted(value) +
-                            " is not a file name ending in .png");
+                            " is not a file name ending in .png or .PNG");
             o.screenshot = value;
+            return true;
+        case OptionReport:
+            if (value.empty())
+                return Fail("--report: the file name is empty");
+            o.report = value;
             return true;
         case OptionGravity:
             if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
@@ -332,6 +345,14 @@ struct Parser {
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
             o.msaa = value[0] - '0';
+            return true;
+        case OptionStrands:
+            if (value == "shared")
+                o.scene.look.fittedStrands = false;
+            else if (value == "fitted")
+                o.scene.look.fittedStrands = true;
+            else
+                return Fail("--strands: " + Quoted(value) + " is neither shared nor fitted");
             return true;
         case OptionView:
             if (value == "start")
@@ -407,6 +428,10 @@ struct Parser {
             ApplyLook();
         if (result.ok && !result.options.screenshot.empty() && result.options.frames == 0)
             Fail("--screenshot needs --frames");
+        if (result.ok && !result.options.report.empty() && result.options.frames == 0)
+            Fail("--report needs --frames");
+        for (int i = 1; result.ok && i < argc; ++i)
+            result.options.arguments.push_back(argv[i] ? argv[i] : "");
         return result;
     }
 };

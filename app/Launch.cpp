@@ -1,9 +1,13 @@
 // What the command-line options do while the demo runs.
 #include "app/Launch.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include <GL/gl.h>
+
+#include "app/RunReport.h"
 #include "app/Screenshot.h"
 #include "files/DataFolder.h"
 #include "scene/SceneStart.h"
@@ -20,6 +24,16 @@ std::string screenshotError;
 const char* const WatchedPrograms[] = {"p1.vsh", "p2.vsh"};
 std::string watchedPaths[2];
 bool boxNotShown = false;
+// The run's frame times and its wall-clock span, for the report.
+RunReport runReport;
+std::chrono::steady_clock::time_point firstFrameStart;
+std::chrono::steady_clock::time_point lastFrameEnd;
+
+std::string GlString(GLenum name)
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
 
 // A run of a fixed number of frames has nobody to dismiss a box: its text goes to standard
 // error only (as every box's does) and the run ends, failed.
@@ -33,7 +47,10 @@ void LaunchStart()
     screenshotWritten = false;
     screenshotError.clear();
     boxNotShown = false;
+    runReport = RunReport();
     if (Launch.frames > 0) {
+        runReport.frameMilliseconds.reserve(std::size_t(Launch.frames));
+        runReport.arguments = Launch.arguments;
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
@@ -47,7 +64,53 @@ void LaunchStart()
         std::fprintf(stderr, "furdemo: --watch: %s\n", PlatformLastError());
 }
 
-void LaunchSceneReady() { SceneApplyStartValues(Launch.scene); }
+void LaunchSceneReady()
+{
+    SceneApplyStartValues(Launch.scene);
+    runReport.renderer = GlString(GL_RENDERER);
+    runReport.glVersion = GlString(GL_VERSION);
+}
+
+void LaunchFrameStarts()
+{
+    if (runReport.frameMilliseconds.empty())
+        firstFrameStart = std::chrono::steady_clock::now();
+}
+
+void LaunchFrameTimed(std::uint32_t milliseconds)
+{
+    std::vector<std::uint32_t>& times = runReport.frameMilliseconds;
+    if (times.size() >= std::size_t(Launch.frames))
+        return;  // frames drawn while the close is on its way
+    times.push_back(milliseconds);
+    lastFrameEnd = std::chrono::steady_clock::now();
+}
+
+namespace {
+
+// The report's line on standard output, or its JSON there instead; the JSON into its file.
+bool WriteRunReport()
+{
+    if (!runReport.frameMilliseconds.empty())
+        runReport.seconds = std::chrono::duration<double>(lastFrameEnd - firstFrameStart).count();
+    std::string error;
+    bool ok = true;
+    if (Launch.report != "-" && !WriteReportText("-", RunReportLine(runReport), &error)) {
+        std::fprintf(stderr, "furdemo: cannot write the report's line to standard output: %s\n",
+                     error.c_str());
+        ok = false;
+    }
+    if (!Launch.report.empty() &&
+        !WriteReportText(Launch.report, RunReportJson(runReport), &error)) {
+        const std::string name = Launch.report == "-" ? "standard output" : Launch.report;
+        std::fprintf(stderr, "furdemo: %s: cannot write the report: %s\n", name.c_str(),
+                     error.c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
 
 void LaunchPollWatchedFiles()
 {
@@ -78,8 +141,11 @@ void LaunchBeforeSwap(HDC)
 bool LaunchFinish()
 {
     PlatformSetSwapHook(nullptr);
+    const bool reported = Launch.frames <= 0 || WriteRunReport();
     if (Launch.frames > 0)
         PlatformSetMessageBoxHook(nullptr);
+    if (!reported)
+        return false;
     if (boxNotShown && Launch.screenshot.empty())
         return false;  // the box's text on standard error says what failed
     if (Launch.screenshot.empty() || screenshotWritten)

@@ -3,6 +3,8 @@
 // screenshot of the last frame.
 #pragma once
 
+#include <cstdint>
+
 #include "app/CommandLine.h"
 #include "platform/Platform.h"
 
@@ -20,10 +22,17 @@ void LaunchStart();
 void LaunchSceneReady();
 // Called by the loop before each frame: reloads the programs whose files have changed.
 void LaunchPollWatchedFiles();
+// Called around every frame of a run of a fixed number of frames, by RenderFrame and by the
+// paint message: the first one's start, and each one's duration in milliseconds of the tick
+// counter, kept for the report (as many as the frames asked for, in memory reserved at the
+// start).
+void LaunchFrameStarts();
+void LaunchFrameTimed(std::uint32_t milliseconds);
 // The swap hook: counts finished frames; at the last one it writes the screenshot from the
 // back buffer and asks the window to close, as the close box does.
 void LaunchBeforeSwap(HDC dc);
-// After the loop: removes the hooks; false, with the reason on standard error, when a
-// screenshot was asked for and not written or a failure box was not shown in a run of a
-// fixed number of frames.
+// After the loop: removes the hooks and, in a run of a fixed number of frames, prints the
+// report's line on standard output and writes the report asked for. False, with the reason on
+// standard error, when a screenshot or the report was asked for and not written, or a failure
+// box was not shown in a run of a fixed number of frames.
 bool LaunchFinish();

@@ -84,6 +84,8 @@ void ReportGlErrors()
 void RenderFrame()
 {
     const std::uint32_t t0 = GetTickCount();
+    if (Launch.frames > 0)
+        LaunchFrameStarts();
     if (CameraKeysEnabled)
         ApplyCameraKeys();
     else
@@ -92,6 +94,8 @@ void RenderFrame()
     const std::uint32_t elapsed = TickDifference(t0, GetTickCount());
     FrameSeconds = float(double(elapsed) / 1000.0);
     RecordFrameTime(FrameSeconds);
+    if (Launch.frames > 0)
+        LaunchFrameTimed(elapsed);
     ReportGlErrors();
 }
 

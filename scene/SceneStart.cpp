@@ -51,6 +51,8 @@ void SceneApplyStartValues(const SceneStartValues& values)
     if (values.furSize)
         m.furSize = *values.furSize;
     SceneLook = values.look;
+    if (SceneLook.fittedStrands)
+        SceneLook.fittedStrands = LoadFittedStrands();
     if (SceneLook.fins)
         SceneLook.fins = BuildFins();
 }

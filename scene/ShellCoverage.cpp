@@ -31,11 +31,16 @@ void ShellCoverageInit()
         coverageTextures = CoverageTexturesInit(FurTexture);
 }
 
-void ShellCoverageShutdown()
+void ShellCoverageDropTextures()
 {
     if (coverageTextures)
         CoverageTexturesRelease();
     coverageTextures = false;
+}
+
+void ShellCoverageShutdown()
+{
+    ShellCoverageDropTextures();
     ShellCoveragePerSample = false;
     ShellCoverageOn = false;
 }

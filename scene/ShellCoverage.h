@@ -14,6 +14,9 @@ extern bool ShellCoveragePerSample;  // and each sample is shaded on its own
 // the fur texture loaded.
 void ShellCoverageInit();
 void ShellCoverageShutdown();
+// Releases the coverage textures, made from the fur texture at ShellCoverageInit, for a scene
+// that draws with other textures since: its shells then take the alpha test.
+void ShellCoverageDropTextures();
 // Before the shells: per-sample shading where the driver has it.
 void ShellCoverageBegin();
 // For one shell of threshold `threshold`: with per-sample shading, and for blended shells, the

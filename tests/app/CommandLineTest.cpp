@@ -213,6 +213,9 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--look", "Best"}, "--look: 'Best'"},
         {{"--look", "best", "--look", "plain"}, "--look is given twice"},
         {{"--look", "best", "--wind", "11"}, "--wind: '11'"},
+        {{"--strands"}, "--strands needs a value"},
+        {{"--strands", "fur"}, "--strands: 'fur' is neither shared nor fitted"},
+        {{"--strands", "fitted", "--strands", "fitted"}, "--strands is given twice"},
         {{"--view"}, "--view needs a value"},
         {{"--view", "near"}, "--view: 'near' is neither start, close, grazing nor X,Y,Z,YAW,PITCH"},
         {{"--view", "Close"}, "--view: 'Close'"},
@@ -274,6 +277,26 @@ TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
         EXPECT_EQ(v.given.pitch, c.pose.pitch) << c.value;
     }
     EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
+}
+
+TEST(CommandLine, ShellsAutoFollowsTheScreen)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.autoShells);
+    EXPECT_FALSE(Parse({"--shells", "12"}).options.scene.look.autoShells);
+    const CommandLineResult r = Parse({"--shells", "auto"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.scene.look.autoShells);
+    EXPECT_FALSE(r.options.scene.layerCount) << "no fixed start count beside it";
+    EXPECT_FALSE(Parse({"--shells", "Auto"}).ok);
+    EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
+}
+
+TEST(CommandLine, StrandsSharedOrFitted)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
+    EXPECT_FALSE(Parse({"--strands", "shared"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands", "fitted"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands=fitted", "--fins"}).options.scene.look.fittedStrands);
 }
 
 // --look fills the options it covers that are not given themselves, before or after it.
@@ -361,10 +384,45 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
           "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--view NAME",
-          "--data DIR", "-h, --help", "-V, --version"})
+          "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
+}
+
+// The usage text's own examples of numbers are taken, and the file names it describes are
+// exactly those taken: what --help says is what the parser does.
+TEST(CommandLine, UsageSaysWhatIsTaken)
+{
+    const std::string usage = UsageText();
+    const std::string lead = "exponent (";
+    const std::size_t from = usage.find(lead);
+    ASSERT_NE(from, std::string::npos) << "the usage text shows examples of numbers";
+    const std::size_t to = usage.find(')', from);
+    ASSERT_NE(to, std::string::npos);
+    std::string examples = usage.substr(from + lead.size(), to - from - lead.size()) + ",";
+    int seen = 0;
+    for (std::size_t comma; (comma = examples.find(',')) != std::string::npos;) {
+        std::string example = examples.substr(0, comma);
+        examples.erase(0, comma + 1);
+        example.erase(0, example.find_first_not_of(' '));
+        const CommandLineResult r = Parse({"--fur-height", example.c_str()});
+        EXPECT_TRUE(r.ok) << "the usage shows '" << example << "': " << r.error;
+        ++seen;
+    }
+    EXPECT_GE(seen, 4) << "examples of a sign, a fraction alone, a point alone and an exponent";
+
+    EXPECT_NE(usage.find("--screenshot FILE.png"), std::string::npos);
+    EXPECT_NE(usage.find("must end in .png or .PNG"), std::string::npos);
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    const Case names[] = {{"a.png", true},   {"a.PNG", true}, {"dir/a.png", true}, {"a.Png", false},
+                          {"a.pngx", false}, {".png", false}, {"a", false}};
+    for (const Case& c : names)
+        EXPECT_EQ(Parse({"--frames", "1", "--screenshot", c.name}).ok, c.taken) << c.name;
+    EXPECT_FALSE(Parse({"--shells", "+3"}).ok) << "counts are digits only";
 }
 
 TEST(CommandLine, HandleSetsTheExitCode)

@@ -143,6 +143,12 @@ const ReachCase kReachCases[] = {
     {nullptr, 3, 0, 0},
 };
 
+void PrintTo(const ReachCase& c, std::ostream* out)
+{
+    *out << '"' << (c.version ? c.version : "(null)") << "\" against " << c.major << '.' << c.minor
+         << (c.reaches ? ": reaches" : ": falls short");
+}
+
 class ReachTest : public ::testing::TestWithParam<ReachCase> {};
 
 TEST_P(ReachTest, ComparesTheLeadingMajorMinor)

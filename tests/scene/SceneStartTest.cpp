@@ -117,6 +117,36 @@ TEST_F(SceneStartTest, ViewGoesToTheModelShownFirst)
     EXPECT_TRUE(a.y != g.y || a.z != g.z);
 }
 
+// Fitted strands: each model's own texture takes the shared one's place while it is shown;
+// without the files both models keep the shared texture.
+TEST_F(SceneStartTest, FittedStrandsTakeTheSharedTexturesPlace)
+{
+    const unsigned shared = FurTexture;
+    SceneStartValues values;
+    values.look.fittedStrands = true;
+    SceneApplyStartValues(values);
+    EXPECT_FALSE(SceneLook.fittedStrands) << "no fur.tga or blades.tga in the data folder";
+    EXPECT_EQ(FurTexture, shared);
+
+    for (const char* file : {"fur.tga", "blades.tga"})
+        data.Write(file, ReadWholeFile(DemoRunDir() + "/" + file));
+    unsigned textures[2] = {0, 0};
+    for (int model : {1, 0}) {
+        values.model = model;
+        SceneApplyStartValues(values);
+        ASSERT_TRUE(SceneLook.fittedStrands);
+        textures[model] = FurTexture;
+        EXPECT_NE(FurTexture, shared) << "model " << model;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(unsigned(bound), FurTexture) << "model " << model;
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, model == 0 ? 1024 : 512) << "fur on the torus, blades on the terrain";
+    }
+    EXPECT_NE(textures[0], textures[1]);
+}
+
 TEST_F(SceneStartTest, ReloadReplacesTheProgramWithItsCompilationLine)
 {
     ASSERT_EQ(LogLines.size(), 2u);
