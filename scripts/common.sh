@@ -25,9 +25,10 @@ FUR_TEST_PACKAGES=(
 )
 
 # What scripts/package.sh needs besides the demo's own list: Debian's package build, its checks
-# (lintian, hardening-check from devscripts, the desktop entry's and the metainfo's validators).
+# (lintian, hardening-check from devscripts, the desktop entry's and the metainfo's validators)
+# and git, which lists the checkout's files.
 FUR_PACKAGE_PACKAGES=(
-  dpkg-dev debhelper fakeroot lintian devscripts appstream desktop-file-utils
+  dpkg-dev debhelper fakeroot lintian devscripts appstream desktop-file-utils git
 )
 
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
