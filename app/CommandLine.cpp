@@ -218,7 +218,7 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.msaa = look->msaa;
+            o.scene.look.msaa = look->msaa;
         if (!Given("--fins"))
             o.scene.look.fins = look->fins;
         if (!Given("--gravity"))
@@ -344,7 +344,7 @@ struct Parser {
         case OptionMsaa:
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
-            o.msaa = value[0] - '0';
+            o.scene.look.msaa = value[0] - '0';
             return true;
         case OptionStrands:
             if (value == "shared")

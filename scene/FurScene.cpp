@@ -176,7 +176,6 @@ bool SceneInit()
     FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);
     sceneState.sharedTexture = FurTexture;
     SetShowFps(true);
-    ShellCoverageInit();
     sceneState.created = true;
     return true;
 }

@@ -47,7 +47,7 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     EXPECT_FALSE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.0f);
     EXPECT_EQ(o.scene.look.wind, 0.0f);
-    EXPECT_EQ(o.msaa, 0) << "no multisampling unless asked for";
+    EXPECT_EQ(o.scene.look.msaa, 0) << "no multisampling unless asked for";
 }
 
 TEST(CommandLine, EveryOptionWithItsValue)
@@ -92,7 +92,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_TRUE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.5f);
     EXPECT_EQ(o.scene.look.wind, 2.0f);
-    EXPECT_EQ(o.msaa, 8);
+    EXPECT_EQ(o.scene.look.msaa, 8);
 }
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
@@ -326,7 +326,7 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         for (const char* a : c.args)
             line += std::string(a) + " ";
         ASSERT_TRUE(r.ok) << line << ": " << r.error;
-        EXPECT_EQ(r.options.msaa, c.msaa) << line;
+        EXPECT_EQ(r.options.scene.look.msaa, c.msaa) << line;
         EXPECT_EQ(r.options.scene.look.fins, c.fins) << line;
         EXPECT_EQ(r.options.scene.look.gravity, c.gravity) << line;
         EXPECT_EQ(r.options.scene.look.wind, c.wind) << line;
