@@ -15,6 +15,7 @@
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurLook.h"
+#include "scene/SceneHelp.h"
 #include "scene/SceneStart.h"
 #include "scene/ShellCount.h"
 #include "scene/ShellCoverage.h"
@@ -126,6 +127,37 @@ float ShellFraction(unsigned shell, unsigned layerCount)
     return float(double(shell) / double(layerCount - 1));
 }
 
+unsigned MakeTorusList()
+{
+    const unsigned list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
+    glEndList();
+    return list;
+}
+
+void FillSceneNoise()
+{
+    SeedRandom(2000);
+    FillNoiseLattice();
+}
+
+unsigned MakeTerrainList()
+{
+    SetTerrainGrid(30, 30);
+    return BuildTerrain();
+}
+
+unsigned LoadModelProgram(int model)
+{
+    return model == 0 ? LoadVertexProgram(DataFilePath("p1.vsh"),
+                                          "the torus is not drawn (no vertex program)")
+                      : LoadVertexProgram(DataFilePath("p2.vsh"),
+                                          "the terrain is not drawn (no vertex program)");
+}
+
+unsigned LoadSharedFurTexture() { return LoadTexture(DataFilePath("grass2.tga"), false); }
+
 bool SceneInit()
 {
     if (!ExtensionFlags.GL_ARB_vertex_program)
@@ -139,27 +171,21 @@ bool SceneInit()
     // The reverse of the usual pairing: the shell keeps source-alpha of what lies below.
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
 
-    SeedRandom(2000);  // nothing draws from the generator until the lattice is filled
     glClearColor(0.3f, 0.0f, 0.0f, 1.0f);
 
     CameraTranslate(0, 0, -10);
     CameraRotateX(0.5235988f);
     CameraTranslate(0, -1, 0);
 
-    const unsigned torusList = glGenLists(1);
-    glNewList(torusList, GL_COMPILE);
-    TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
-    glEndList();
     FurModels[0].layerCount = 30;
-    FurModels[0].displayList = torusList;
+    FurModels[0].displayList = MakeTorusList();
     FurModels[0].furHeight = 0.3f;
     FurModels[0].furSize = 1.0f;
     FurModels[0].pose = GetCameraPose();
 
-    FillNoiseLattice();
-    SetTerrainGrid(30, 30);
+    FillSceneNoise();  // nothing draws from the generator before
     FurModels[1].layerCount = 30;
-    FurModels[1].displayList = BuildTerrain();
+    FurModels[1].displayList = MakeTerrainList();
     FurModels[1].furHeight = 0.5f;
     FurModels[1].furSize = 0.5f;
     FurModels[1].pose = GetCameraPose();
@@ -167,13 +193,11 @@ bool SceneInit()
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
     ForgetReloadLines();
-    SurfaceProgram =
-        LoadVertexProgram(DataFilePath("p1.vsh"), "the torus is not drawn (no vertex program)");
-    TerrainProgram =
-        LoadVertexProgram(DataFilePath("p2.vsh"), "the terrain is not drawn (no vertex program)");
+    SurfaceProgram = LoadModelProgram(0);
+    TerrainProgram = LoadModelProgram(1);
 
     // Stays bound for the whole run, unless fitted strands take its place.
-    FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);
+    FurTexture = LoadSharedFurTexture();
     sceneState.sharedTexture = FurTexture;
     SetShowFps(true);
     sceneState.created = true;
@@ -234,10 +258,9 @@ void SceneRender()
     if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
         GLfloat maxAnisotropy = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
-        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
         ApplyAnisotropy(KeyDown('Q'), maxAnisotropy);
     }
-    HudPrint("1 and 2 change models");
+    FurModel shown = m;  // the help lines show the values the frame starts from
 
     ApplyView();
     if (ShellCoveragePerSample)
@@ -248,12 +271,10 @@ void SceneRender()
                             CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
 
     const float dt = GetFrameSeconds();
-    HudPrint("A/Y change fur size, currently %f", double(m.furSize));
     if (KeyDown('A'))
         m.furSize += 0.5f * dt;
     if (KeyDown('Y'))
         m.furSize -= 0.5f * dt;
-    HudPrint("S/X change fur height, currently %f", double(m.furHeight));
     if (KeyDown('S'))
         m.furHeight += 0.5f * dt;
     if (KeyDown('X'))
@@ -263,16 +284,13 @@ void SceneRender()
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         m.layerCount = ScreenShellCount(ShellCountSamples(CurrentModel), m.furHeight, ViewMatrix.m,
                                         projection, ClientHeight);
-        HudPrint("D/C change number of fur layers, currently %i (auto: from the screen)",
-                 int(m.layerCount));
-    } else {
-        HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
     }
+    shown.layerCount = m.layerCount;
+    QueueSceneHelp(shown);
     if (KeyDown('D'))
         LayerAccumulator += 20.0f * dt;
     if (KeyDown('C'))
         LayerAccumulator -= 20.0f * dt;
-    HudPrint("F/V en-/disable blending");
     if (KeyDown('F'))
         BlendLayers = true;
     if (KeyDown('V'))
@@ -305,7 +323,8 @@ void SceneRender()
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
     AdvanceWind(dt);
-    SetBendParameters(m);  // nothing unless gravity or wind bend the strands
+    SetBendParameters(m);        // nothing unless gravity or wind bend the strands
+    SetStrandLightParameters();  // nothing unless the strand light is on
 
     if (ShellCoverageOn)
         ShellCoverageBegin();

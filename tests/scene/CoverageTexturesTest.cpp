@@ -53,8 +53,9 @@ TEST(CoverageLevels, EachLevelHoldsTheShareOfPassingTexels)
         for (std::size_t i = 0; i < source.size(); i += 4) {
             EXPECT_EQ(full[i + 3], source[i + 3] >= c.leastAlpha ? 255 : 0)
                 << "least alpha " << c.leastAlpha << ", texel " << i / 4;
-            if (full[i + 3] != 0)
+            if (full[i + 3] != 0) {
                 EXPECT_EQ(full[i], source[i]) << "a covered texel keeps its colour";
+            }
         }
         ASSERT_EQ(levels[1].size(), 8u);
         EXPECT_EQ(levels[1][3], c.leftAlpha) << "least alpha " << c.leastAlpha;
