@@ -121,6 +121,16 @@ LookMeasure::LookMeasure()
 Picture LookMeasure::Render(const std::string& model, const std::vector<std::string>& options,
                             int width, int height, std::string* errors)
 {
+    std::string key = model + " " + std::to_string(width) + "x" + std::to_string(height);
+    for (const std::string& option : options)
+        key += " " + option;
+    for (const auto& variable : environment)
+        key += " " + variable.first + "=" + variable.second;
+    if (!errors) {
+        const auto found = rendered.find(key);
+        if (found != rendered.end())
+            return found->second;
+    }
     const std::string shot = temp->File("look-" + std::to_string(++renders) + ".png");
     DemoOptions demoOptions;
     // One frame: wind moves the strands with the frame time, which differs between sizes.
@@ -141,6 +151,8 @@ Picture LookMeasure::Render(const std::string& model, const std::vector<std::str
     EXPECT_TRUE(ReadPng(shot, &picture)) << "no readable " << shot;
     EXPECT_EQ(picture.width, width);
     EXPECT_EQ(picture.height, height);
+    if (!errors)
+        rendered[key] = picture;
     return picture;
 }
 

@@ -7,6 +7,7 @@
 // quarter of a pixel sideways, against how much the ideal changes.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ protected:
     LookMeasure();
 
     // The demo's last frame of `model` at width x height with the options; exit status 0 and
-    // an empty standard error are expected unless `errors` takes the latter.
+    // an empty standard error are expected unless `errors` takes the latter. A frame asked
+    // for again in the same story (the same model, options, size and environment) is not
+    // rendered again.
     Picture Render(const std::string& model, const std::vector<std::string>& options, int width,
                    int height, std::string* errors = nullptr);
     // The look's frame and its reference: the given options at 2560 x 1440, reduced.
@@ -62,4 +65,5 @@ protected:
 
 private:
     int renders = 0;
+    std::map<std::string, Picture> rendered;
 };

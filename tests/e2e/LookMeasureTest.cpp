@@ -1,7 +1,9 @@
 // The measure of a look: its ideal switches each of the look's parts off and keeps the rest,
 // the start pose in numbers is the start frame, and the figures of the looks on both models
 // (error to the ideal frame and shimmer), printed and recorded.
+#include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,35 +81,59 @@ TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
     EXPECT_GT(DifferingPixels(bent, best), 1000) << "the look's parts change the frame";
 }
 
-class LookFigures : public LookMeasure, public ::testing::WithParamInterface<const char*> {};
+struct FiguresCase {
+    const char* model;
+    std::vector<std::string> look;
+};
 
-// The default frame, --msaa 4, --aa soft and --look best: error to each one's ideal and
-// shimmer.
-TEST_P(LookFigures, ErrorAndShimmerOfTheLooks)
+void PrintTo(const FiguresCase& c, std::ostream* out) { *out << c.model << " " << Joined(c.look); }
+
+class LookFigures : public LookMeasure, public ::testing::WithParamInterface<FiguresCase> {};
+
+// A look's error to its ideal and its shimmer, beside the default frame's error. The default
+// frame, --msaa 4 and --aa soft share their ideal frames, so their shimmer is compared too.
+TEST_P(LookFigures, ErrorAndShimmer)
 {
-    const std::string model = GetParam();
-    const std::vector<std::vector<std::string>> looks = {
-        {}, {"--msaa", "4"}, {"--aa", "soft"}, {"--look", "best"}};
-    std::vector<double> errors;
-    std::vector<ShimmerFigures> shimmers;
-    for (const auto& look : looks) {
-        errors.push_back(ErrorToIdeal(model, look));
-        shimmers.push_back(Shimmer(model, look));
-        std::printf(
-            "look %s %s: error to its ideal %.3f levels (%.3f of the default's), shimmer "
-            "%.3f against the ideal's %.3f (%.2f x)\n",
-            model.c_str(), Joined(look).c_str(), errors.back(), errors.back() / errors.front(),
-            shimmers.back().frame, shimmers.back().ideal, shimmers.back().Ratio());
-        RecordProperty(model + " " + Joined(look) + " error", std::to_string(errors.back()));
-        RecordProperty(model + " " + Joined(look) + " shimmer",
-                       std::to_string(shimmers.back().Ratio()));
+    const FiguresCase& c = GetParam();
+    const std::string model = c.model;
+    const double plainError = ErrorToIdeal(model, {});
+    const double error = ErrorToIdeal(model, c.look);
+    const ShimmerFigures shimmer = Shimmer(model, c.look);
+    std::printf(
+        "look %s %s: error to its ideal %.3f levels (%.3f of the default's), shimmer "
+        "%.3f against the ideal's %.3f (%.2f x)\n",
+        c.model, Joined(c.look).c_str(), error, error / plainError, shimmer.frame, shimmer.ideal,
+        shimmer.Ratio());
+    RecordProperty("error", std::to_string(error));
+    RecordProperty("errorShare", std::to_string(error / plainError));
+    RecordProperty("shimmer", std::to_string(shimmer.Ratio()));
+    EXPECT_GT(plainError, 0.1) << "the default frame differs from its ideal";
+    EXPECT_GT(shimmer.ideal, 0.0) << "a quarter of a pixel moves the ideal frame";
+    if (c.look.empty())
+        return;
+    EXPECT_LT(error, plainError) << "the look comes closer to its ideal than the default frame";
+    if (c.look[0] != "--look") {
+        EXPECT_LT(shimmer.Ratio(), Shimmer(model, {}).Ratio()) << "and shimmers less";
     }
-    EXPECT_GT(errors[0], 0.1) << "the default frame differs from its ideal";
-    EXPECT_LT(errors[1], errors[0]) << "multisampling comes closer to the ideal";
-    EXPECT_GT(shimmers[0].ideal, 0.0) << "a quarter of a pixel moves the ideal frame";
-    EXPECT_GT(shimmers[0].Ratio(), shimmers[1].Ratio()) << "multisampling shimmers less";
-    EXPECT_LT(errors[2], errors[0]) << "soft edges come closer to the ideal";
-    EXPECT_GT(shimmers[0].Ratio(), shimmers[2].Ratio()) << "soft edges shimmer less";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModels, LookFigures, ::testing::Values("torus", "terrain"));
+const FiguresCase FiguresCases[] = {
+    {"torus", {}},
+    {"terrain", {}},
+    {"torus", {"--msaa", "4"}},
+    {"terrain", {"--msaa", "4"}},
+    {"torus", {"--aa", "soft"}},
+    {"terrain", {"--aa", "soft"}},
+    {"torus", {"--look", "best"}},
+    {"terrain", {"--look", "best"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Looks, LookFigures, ::testing::ValuesIn(FiguresCases),
+                         [](const ::testing::TestParamInfo<FiguresCase>& info) {
+                             std::string name = info.param.model;
+                             for (const std::string& word : info.param.look)
+                                 for (char ch : word)
+                                     if (std::isalnum(static_cast<unsigned char>(ch)))
+                                         name += ch;
+                             return name;
+                         });
