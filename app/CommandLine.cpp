@@ -196,20 +196,21 @@ std::string LongName(int code)
 }
 
 // What --look NAME gives the options of the picture that are not given themselves, whatever
-// their order: "plain" is the picture without any of them, "best" all of them at values chosen
-// by eye on both models (the strands lean a little and sway gently).
+// their order: "plain" is the picture without any of them; "best" the combination measured
+// closest to its ideal frame within two and a half times the default frame's cost on both
+// models (README, Looks), the bend chosen by eye (the strands lean a little and sway gently).
 struct Look {
     const char* name;
     int msaa;
     bool fins;
     float gravity;
     float wind;
-    unsigned shells;  // 0 keeps the model's own count
+    unsigned shells;  // both models' shell count; 0 keeps theirs
     bool softEdges;
 };
 const Look Looks[] = {
     {"plain", 0, false, 0.0f, 0.0f, 0, false},
-    {"best", 4, true, 0.4f, 0.3f, 0, false},
+    {"best", 0, true, 0.4f, 0.3f, 60, false},
 };
 
 struct Parser {
@@ -233,8 +234,8 @@ struct Parser {
             o.scene.look.fins = look->fins;
         if (!Given("--aa"))
             o.scene.look.softEdges = look->softEdges;
-        if (!Given("--shells") && look->shells > 0)
-            o.scene.layerCount = look->shells;
+        if (!Given("--shells"))
+            o.scene.lookLayerCount = look->shells;
         if (!Given("--gravity"))
             o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))

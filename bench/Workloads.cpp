@@ -404,11 +404,15 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     // --look best: its look on the same 4-sample frame (it asks for 4 samples; the job is left
     // out should it ask for another count).
     const CommandLineOptions best = BestLook();
-    auto bestFrame = [look = best.scene.look](int model) {
-        return [look, model] {
+    // With a shell count of its own the look draws that many at every shell count of the run.
+    auto bestFrame = [look = best.scene.look, shells = best.scene.lookLayerCount](int model) {
+        return [look, model, shells] {
+            const unsigned count = FurModels[model].layerCount;
             SceneSetLook(look);
             SceneShowModel(model);
+            SceneSetLayerCount(model, shells);  // nothing for 0
             SceneRender();
+            SceneSetLayerCount(model, count);
             SceneSetLook(FurLook{});
         };
     };

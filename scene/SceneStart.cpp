@@ -48,6 +48,8 @@ void SceneApplyStartValues(const SceneStartValues& values)
                       pose.pitch * DegreesToRadians);
         m.pose = GetCameraPose();
     }
+    for (int model : {0, 1})
+        SceneSetLayerCount(model, values.lookLayerCount);  // nothing for 0
     if (values.layerCount)
         SceneSetLayerCount(CurrentModel, *values.layerCount);
     if (values.furHeight)

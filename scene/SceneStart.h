@@ -34,6 +34,7 @@ ViewPose NamedViewPose(StartView::Name name, int model);
 struct SceneStartValues {
     std::optional<int> model;            // 0 torus, 1 terrain; without it the terrain
     std::optional<unsigned> layerCount;  // at least 1
+    unsigned lookLayerCount = 0;  // both models' count from --look (layerCount comes after); 0 none
     std::optional<float> furHeight;
     std::optional<float> furSize;
     FurLook look;    // fins, gravity and wind, for both models

@@ -8,7 +8,8 @@
 # the terrain as the scene below the overlay's lines (the wind's first frame, before any time
 # has passed, so that the picture is the same on every run); the pictures of --msaa 4, a
 # part of each model's 640 x 360 frame without and with it, side by side and enlarged three
-# times; and those of --look best, the same for its first frame, enlarged twice.
+# times, and of --aa soft the same way; and those of --look best, the same for its first frame,
+# enlarged twice.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -52,9 +53,14 @@ declare -A msaa_crop=([terrain]=200x110+300+200 [torus]=200x110+170+145)
 for name in terrain torus; do
   ./furdemo --size 640x360 --model "$name" --frames 5 --screenshot "$out/$name-1.png"
   ./furdemo --size 640x360 --model "$name" --frames 5 --msaa 4 --screenshot "$out/$name-4.png"
+  ./furdemo --size 640x360 --model "$name" --frames 5 --aa soft --screenshot "$out/$name-soft.png"
   convert "$out/$name-1.png" "$out/$name-4.png" -crop "${msaa_crop[$name]}" +repage +append \
     -scale 300% -strip -define png:compression-level=9 "$FUR_ROOT/docs/msaa-$name.png"
   fur_log "wrote docs/msaa-$name.png"
+  # --aa soft: the same part without and with it.
+  convert "$out/$name-1.png" "$out/$name-soft.png" -crop "${msaa_crop[$name]}" +repage +append \
+    -scale 300% -strip -define png:compression-level=9 "$FUR_ROOT/docs/soft-$name.png"
+  fur_log "wrote docs/soft-$name.png"
 done
 # --look best: a part of each model's first 640 x 360 frame (before the wind moves) without and
 # with it, side by side and enlarged twice.

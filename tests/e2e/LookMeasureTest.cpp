@@ -67,14 +67,14 @@ TEST_F(LookMeasure, StartPoseInNumbersDrawsTheStartFrame)
 }
 
 // Each part of a look switched off beside it leaves the look without that part: --look best
-// with its multisampling and fins off is its bend alone.
+// with its fins off and its shell count back at 30 is its bend alone.
 TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
 {
     const Picture bent =
         Render("torus", {"--gravity", "0.4", "--wind", "0.3"}, MeasureWidth, MeasureHeight);
-    const Picture bare =
-        Render("torus", {"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none"},
-               MeasureWidth, MeasureHeight);
+    const Picture bare = Render(
+        "torus", {"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none", "--shells", "30"},
+        MeasureWidth, MeasureHeight);
     ASSERT_EQ(bare.width, bent.width);
     EXPECT_EQ(DifferingPixels(bent, bare), 0);
     const Picture best = Render("torus", {"--look", "best"}, MeasureWidth, MeasureHeight);
