@@ -65,12 +65,13 @@ TEST_F(AntiAliasing, MultisampledAndSoftFramesAreCloserToTheLargeFrame)
         const double multiFigure = ErrorAgainst(multi, huge);
         const double softFigure = ErrorAgainst(soft, huge);
         const double singleLevel = MeanFurLevel(single), softLevel = MeanFurLevel(soft);
-        std::printf("anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f (%.3f of it), --aa soft "
-                    "%.3f (%.3f of it) levels; against 1280 x 720: %.3f and %.3f; fur's mean "
-                    "level single-sampled %.2f, soft %.2f\n",
-                    model, singleFigure, multiFigure, multiFigure / singleFigure, softFigure,
-                    softFigure / singleFigure, MeanDifference(single, ordered, Font()),
-                    MeanDifference(multi, ordered, Font()), singleLevel, softLevel);
+        std::printf(
+            "anti-aliasing %s: single-sampled %.3f, --msaa 4 %.3f (%.3f of it), --aa soft "
+            "%.3f (%.3f of it) levels; against 1280 x 720: %.3f and %.3f; fur's mean "
+            "level single-sampled %.2f, soft %.2f\n",
+            model, singleFigure, multiFigure, multiFigure / singleFigure, softFigure,
+            softFigure / singleFigure, MeanDifference(single, ordered, Font()),
+            MeanDifference(multi, ordered, Font()), singleLevel, softLevel);
         RecordProperty(std::string(model) + "SingleSampled", std::to_string(singleFigure));
         RecordProperty(std::string(model) + "Multisampled", std::to_string(multiFigure));
         RecordProperty(std::string(model) + "Soft", std::to_string(softFigure));
@@ -96,8 +97,9 @@ TEST_F(AntiAliasing, WithoutPerSampleShadingMultisamplingFallsBackToSoftEdges)
         environment = {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_sample_shading"}};
         std::string errors;
         const Picture fallen = Render(model, {"--msaa", "4"}, MeasureWidth, MeasureHeight, &errors);
-        EXPECT_EQ(errors, "furdemo: --msaa 4: the driver cannot shade each sample; drawing soft "
-                          "strand edges without multisampling\n");
+        EXPECT_EQ(errors,
+                  "furdemo: --msaa 4: the driver cannot shade each sample; drawing soft "
+                  "strand edges without multisampling\n");
         ASSERT_EQ(fallen.width, soft.width);
         EXPECT_EQ(DifferingPixels(fallen, soft), 0) << model << ": the frame of --aa soft";
     }
@@ -117,9 +119,11 @@ TEST_F(AntiAliasing, UnavailableSampleCountIsOneLineAndThePlainFrame)
         GTEST_SKIP() << "this driver draws 8 samples a pixel";
     const Picture plain = Render("terrain", {}, MeasureWidth, MeasureHeight);
     std::string errors;
-    const Picture refused = Render("terrain", {"--msaa", "8"}, MeasureWidth, MeasureHeight, &errors);
+    const Picture refused =
+        Render("terrain", {"--msaa", "8"}, MeasureWidth, MeasureHeight, &errors);
     EXPECT_EQ(errors, "furdemo: --msaa 8: the driver draws at most " + std::to_string(maxSamples) +
                           " samples a pixel; drawing without multisampling\n");
     ASSERT_EQ(refused.width, plain.width);
-    EXPECT_EQ(DifferingPixels(plain, refused), 0) << "without the samples the frame is the plain one";
+    EXPECT_EQ(DifferingPixels(plain, refused), 0)
+        << "without the samples the frame is the plain one";
 }
