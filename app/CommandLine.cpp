@@ -11,6 +11,8 @@
 
 #include <getopt.h>
 
+#include "app/UsageText.h"
+
 namespace {
 
 const char* const ProgramName = "furdemo";
@@ -97,6 +99,26 @@ bool ParseDecimal(const std::string& text, double min, double max, float* out)
     return true;
 }
 
+// X,Y,Z,YAW,PITCH: five decimals between commas, the eye inside MaxViewDistance of the
+// origin along each axis, the yaw within a full turn either way and the pitch from straight
+// up to straight down.
+bool ParseViewPose(const std::string& text, ViewPose* pose)
+{
+    float values[5];
+    std::size_t start = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t comma = i < 4 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos)
+            return false;
+        const double limit = i < 3 ? MaxViewDistance : i == 3 ? 360.0 : 90.0;
+        if (!ParseDecimal(text.substr(start, comma - start), -limit, limit, &values[i]))
+            return false;
+        start = comma + 1;
+    }
+    *pose = ViewPose{values[0], values[1], values[2], values[3], values[4]};
+    return true;
+}
+
 bool EndsWithPng(const std::string& path)
 {
     if (path.size() < 5)
@@ -121,9 +143,14 @@ enum OptionCode {
     OptionData,
     OptionMsaa,
     OptionFins,
+    OptionNoFins,
+    OptionAa,
     OptionGravity,
     OptionWind,
     OptionLook,
+    OptionView,
+    OptionStrands,
+    OptionReport,
 };
 
 const option LongOptions[] = {
@@ -138,9 +165,14 @@ const option LongOptions[] = {
     {"data", required_argument, nullptr, OptionData},
     {"msaa", required_argument, nullptr, OptionMsaa},
     {"fins", no_argument, nullptr, OptionFins},
+    {"no-fins", no_argument, nullptr, OptionNoFins},
+    {"aa", required_argument, nullptr, OptionAa},
     {"gravity", required_argument, nullptr, OptionGravity},
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
+    {"view", required_argument, nullptr, OptionView},
+    {"strands", required_argument, nullptr, OptionStrands},
+    {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -168,10 +200,11 @@ struct Look {
     bool fins;
     float gravity;
     float wind;
+    unsigned shells;  // 0 keeps the model's own count
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f},
-    {"best", 4, true, 0.4f, 0.3f},
+    {"plain", 0, false, 0.0f, 0.0f, 0},
+    {"best", 4, true, 0.4f, 0.3f, 0},
 };
 
 struct Parser {
@@ -190,9 +223,11 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.msaa = look->msaa;
-        if (!Given("--fins"))
+            o.scene.look.msaa = look->msaa;
+        if (!Given("--fins") && !Given("--no-fins"))
             o.scene.look.fins = look->fins;
+        if (!Given("--shells") && look->shells > 0)
+            o.scene.layerCount = look->shells;
         if (!Given("--gravity"))
             o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))
@@ -234,7 +269,20 @@ struct Parser {
         case OptionHelp: o.action = CommandLineOptions::Action::ShowHelp; return true;
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
-        case OptionFins: o.scene.look.fins = true; return true;
+        case OptionFins:
+            if (Given("--no-fins"))
+                return Fail("--fins and --no-fins are both given");
+            o.scene.look.fins = true;
+            return true;
+        case OptionNoFins:
+            if (Given("--fins"))
+                return Fail("--fins and --no-fins are both given");
+            o.scene.look.fins = false;
+            return true;
+        case OptionAa:
+            if (value != "none")
+                return Fail("--aa: " + Quoted(value) + " is not none");
+            return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -257,6 +305,10 @@ struct Parser {
             return true;
         case OptionShells: {
             long long n = 0;
+            if (value == "auto") {
+                o.scene.look.autoShells = true;
+                return true;
+            }
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
@@ -288,8 +340,13 @@ struct Parser {
         case OptionScreenshot:
             if (!EndsWithPng(value))
                 return Fail("--screenshot: " + Quoted(value) +
-                            " is not a file name ending in .png");
+                            " is not a file name ending in .png or .PNG");
             o.screenshot = value;
+            return true;
+        case OptionReport:
+            if (value.empty())
+                return Fail("--report: the file name is empty");
+            o.report = value;
             return true;
         case OptionGravity:
             if (!ParseDecimal(value, 0.0, MaxGravity, &o.scene.look.gravity))
@@ -305,9 +362,32 @@ struct Parser {
             o.dataFolder = value;
             return true;
         case OptionMsaa:
-            if (value != "2" && value != "4" && value != "8")
-                return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
-            o.msaa = value[0] - '0';
+            if (value != "1" && value != "2" && value != "4" && value != "8")
+                return Fail("--msaa: " + Quoted(value) + " is not 1, 2, 4 or 8");
+            // One sample a pixel: no multisampling.
+            o.scene.look.msaa = value == "1" ? 0 : value[0] - '0';
+            return true;
+        case OptionStrands:
+            if (value == "shared")
+                o.scene.look.fittedStrands = false;
+            else if (value == "fitted")
+                o.scene.look.fittedStrands = true;
+            else
+                return Fail("--strands: " + Quoted(value) + " is neither shared nor fitted");
+            return true;
+        case OptionView:
+            if (value == "start")
+                o.scene.view.name = StartView::Name::Start;
+            else if (value == "close")
+                o.scene.view.name = StartView::Name::Close;
+            else if (value == "grazing")
+                o.scene.view.name = StartView::Name::Grazing;
+            else if (ParseViewPose(value, &o.scene.view.given))
+                o.scene.view.name = StartView::Name::Given;
+            else
+                return Fail("--view: " + Quoted(value) +
+                            " is neither start, close, grazing nor X,Y,Z,YAW,PITCH (positions "
+                            "from -1000 to 1000, yaw from -360 to 360, pitch from -90 to 90)");
             return true;
         case OptionLook:
             for (const Look& l : Looks)
@@ -369,6 +449,10 @@ struct Parser {
             ApplyLook();
         if (result.ok && !result.options.screenshot.empty() && result.options.frames == 0)
             Fail("--screenshot needs --frames");
+        if (result.ok && !result.options.report.empty() && result.options.frames == 0)
+            Fail("--report needs --frames");
+        for (int i = 1; result.ok && i < argc; ++i)
+            result.options.arguments.push_back(argv[i] ? argv[i] : "");
         return result;
     }
 };
@@ -396,33 +480,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
     return parser.Run();
 }
 
-std::string UsageText()
-{
-    return std::string("usage: ") + ProgramName +
-           " [options]\n"
-           "Shell fur and grass. Without options the window opens maximised on the terrain.\n"
-           "  --size WxH         a normal window with a client area of W x H pixels (1 to 8192 "
-           "each)\n"
-           "  --model NAME       the model shown first: torus or terrain\n"
-           "  --shells N         start number of shells of that model (1 to 1000)\n"
-           "  --fur-height H     start fur height of that model (-10 to 10)\n"
-           "  --fur-size S       start fur size of that model (-100 to 100)\n"
-           "  --frames N         draw N frames (1 to 1000000), then close the window and exit 0\n"
-           "  --screenshot FILE  with --frames: write the last frame, overlay included, as PNG\n"
-           "  --watch            reload p1.vsh and p2.vsh when they change on disk\n"
-           "  --fins             fins along the silhouettes, where shells show as slices\n"
-           "  --gravity G        strands bend downward, more towards their tips (0 to 10)\n"
-           "  --wind S           strands sway in a wind of strength S (0 to 10)\n"
-           "  --msaa N           multisampling with N samples a pixel (2, 4 or 8) and soft\n"
-           "                     strand edges\n"
-           "  --look NAME        best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once, plain:\n"
-           "                     none of them (one of them given as well keeps its own value)\n"
-           "  --data DIR         read the data files from DIR only, not from the working\n"
-           "                     directory or the installed data folder\n"
-           "  -h, --help         show this text and exit\n"
-           "  -V, --version      show the version and exit\n"
-           "Options take their value as the next argument or after '=' (--size=640x360).\n";
-}
+// The text is app/Usage.txt, compiled in by the build; a new option gets its line there, and
+// the manual page lists it from there too.
+std::string UsageText() { return UsageTextSource; }
 
 std::string VersionText() { return std::string(ProgramName) + " " + DemoVersion + "\n"; }
 

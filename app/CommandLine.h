@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scene/SceneStart.h"
 
@@ -24,9 +25,10 @@ struct CommandLineOptions {
 
     int frames = 0;          // frames to draw before closing; 0 runs until the window closes
     std::string screenshot;  // PNG file for the last frame (only with frames)
-    bool watch = false;      // reload the vertex programs when their files change
+    std::string report;      // JSON file of the run's frame times, "-" for standard output
+    std::vector<std::string> arguments;  // the command line after the program's name
+    bool watch = false;                  // reload the vertex programs when their files change
     std::string dataFolder;  // the folder the data files are read from; empty: the usual lookup
-    int msaa = 0;            // samples a pixel asked of the window (2, 4 or 8); 0 for none
 };
 
 struct CommandLineResult {
@@ -44,14 +46,17 @@ constexpr float MaxFurSize = 100.0f;   // sizes from -MaxFurSize to MaxFurSize
 constexpr int MaxFrames = 1000000;
 constexpr float MaxGravity = 10.0f;  // gravity and wind from 0 to these
 constexpr float MaxWind = 10.0f;
+constexpr float MaxViewDistance = 1000.0f;  // an eye position of --view along each axis
 
 // Reads the arguments after argv[0]. Options take their value as the next argument or
 // after '=' ("--size 640x360", "--size=640x360"); each may be given once. --help and
-// --version end the parse where they stand. Numbers are plain decimals with nothing after
-// them and must lie in the ranges above.
+// --version end the parse where they stand. Counts and sizes are decimal digits only; the
+// other numbers are decimals with an optional sign, fraction and exponent ("-0.5", ".5", "2.",
+// "1e-1"); neither may have anything before or after it, and both must lie in the ranges above.
 CommandLineResult ParseCommandLine(int argc, const char* const* argv);
 
-// The usage text printed by --help and after an error, ending in a line feed.
+// The usage text printed by --help and after an error, ending in a line feed. It is compiled in
+// from the text file the manual page's options are made from.
 std::string UsageText();
 // The one line printed by --version, ending in a line feed.
 std::string VersionText();

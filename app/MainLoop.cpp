@@ -8,12 +8,11 @@
 
 #include "app/Launch.h"
 #include "app/WindowProc.h"
-#include "context/DataFolder.h"
-#include "context/MultisampleFrame.h"
-#include "context/RenderContext.h"
+#include "files/DataFolder.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
+#include "window/RenderContext.h"
 
 namespace {
 
@@ -84,6 +83,8 @@ void ReportGlErrors()
 void RenderFrame()
 {
     const std::uint32_t t0 = GetTickCount();
+    if (Launch.frames > 0)
+        LaunchFrameStarts();
     if (CameraKeysEnabled)
         ApplyCameraKeys();
     else
@@ -92,13 +93,15 @@ void RenderFrame()
     const std::uint32_t elapsed = TickDifference(t0, GetTickCount());
     FrameSeconds = float(double(elapsed) / 1000.0);
     RecordFrameTime(FrameSeconds);
+    if (Launch.frames > 0)
+        LaunchFrameTimed(elapsed);
     ReportGlErrors();
 }
 
 int AppMain(const CommandLineOptions& options)
 {
     Launch = options;
-    dataFolderState.named = options.dataFolder;
+    SetDataFolder(options.dataFolder);
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n",
                      PlatformLastError());
@@ -117,15 +120,12 @@ int AppMain(const CommandLineOptions& options)
     QuitRequested = !InitRenderContext();  // while the window is still hidden
     if (QuitRequested && *PlatformLastError())
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
-    // The multisampled frame is made in the context, with exactly the samples asked for.
-    if (!QuitRequested && Launch.msaa > 0 && !MultisampleFrameInit(Launch.msaa))
-        std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n", Launch.msaa,
-                     MultisampleFrameProblem());
+    // Before the window shows: a display lost while it maps already knows about the screenshot.
+    LaunchStart();
     if (Launch.size)
         ShowWindowNormal(MainWindow);
     else
         ShowWindowMaximized(MainWindow);
-    LaunchStart();
     if (QuitRequested)
         MessageBox(MainWindow, "OpenGL couldn't be set up", "ARGH!!!");
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "context/FrameClock.h"
-#include "context/Window.h"
 #include "platform/Platform.h"
+#include "window/FrameClock.h"
+#include "window/Window.h"
 
 // Whether held camera keys act, and whether the loop ends.
 extern bool& CameraKeysEnabled;  // written by the window procedure's entry line; read by the loop

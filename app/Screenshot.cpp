@@ -3,7 +3,7 @@
 // over the target only once every write, the sync and the close have succeeded.
 #include "app/Screenshot.h"
 
-#include "context/DataFile.h"
+#include "files/DataFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -127,7 +127,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char
     const std::size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string temporary =
-        (slash == std::string::npos ? std::string() : folder) + ".furdemo-screenshot-XXXXXX";
+        (slash == std::string::npos ? std::string() : folder) + ".furdemo-XXXXXX";
     const int fd = mkostemp(&temporary[0], O_CLOEXEC);
     if (fd < 0) {
         *error = Reason(errno);

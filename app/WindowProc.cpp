@@ -8,9 +8,9 @@
 
 #include "app/Launch.h"
 #include "app/MainLoop.h"
-#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "scene/FurScene.h"
+#include "window/RenderContext.h"
 
 namespace {
 
@@ -68,17 +68,29 @@ void Resize(LPARAM lParam)
     ClientHeight = int(height);
 }
 
+// A frame drawn by a paint message: outside the frame clock, which times the loop's frames
+// alone, but one of a run's frames, so timed the same way for its report.
+void PaintFrame()
+{
+    const std::uint32_t t0 = GetTickCount();
+    if (Launch.frames > 0)
+        LaunchFrameStarts();
+    SceneRender();
+    if (Launch.frames > 0)
+        LaunchFrameTimed(TickDifference(t0, GetTickCount()));
+}
+
 void Paint(HWND window)
 {
     if (SceneReady) {
-        SceneRender();  // untimed; draws the picture while a modal loop holds the main loop
+        PaintFrame();  // draws the picture while a modal loop holds the main loop
         return;
     }
     DrawLoadingText(window, WindowDC, "Loading...");
     if (SceneInit()) {
         SceneReady = true;
         LaunchSceneReady();
-        SceneRender();
+        PaintFrame();
     } else {
         MessageBox(window, "Es ist leider was schiefgelaufen", "ARGH!!!");
         QuitRequested = true;

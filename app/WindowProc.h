@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "context/Window.h"
 #include "platform/Platform.h"
+#include "window/Window.h"
 
 // Written only by MainWindowProc (which also writes ClientWidth and ClientHeight) and put back
 // by ResetWindowProcState.

@@ -1,29 +1,9 @@
-// Median, nearest-rank percentiles and the least-squares line used by the benchmark's report.
+// The least-squares line used by the benchmark's report.
 #include "bench/BenchStats.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-
-double Percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0.0;
-    std::sort(samples.begin(), samples.end());
-    const double rank = std::ceil(p / 100.0 * double(samples.size()));
-    const std::size_t index = rank < 1.0 ? 0 : std::min(samples.size() - 1, std::size_t(rank) - 1);
-    return samples[index];
-}
-
-// The middle sample, or the mean of the two middle ones for an even count.
-double Median(std::vector<double> samples)
-{
-    if (samples.empty())
-        return 0.0;
-    std::sort(samples.begin(), samples.end());
-    const std::size_t n = samples.size();
-    return n % 2 == 1 ? samples[n / 2] : 0.5 * (samples[n / 2 - 1] + samples[n / 2]);
-}
 
 LinearFit FitLine(const std::vector<double>& x, const std::vector<double>& y)
 {

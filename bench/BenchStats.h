@@ -1,13 +1,10 @@
-// Summaries of timing samples for the benchmark: median, nearest-rank percentiles and the
-// least-squares line through (shell count, frame time) points.
+// Summaries of timing samples for the benchmark: median and nearest-rank percentiles (shared
+// with the demo's report) and the least-squares line through (shell count, frame time) points.
 #pragma once
 
 #include <vector>
 
-// The p-th percentile (0 < p <= 100) by nearest rank: the smallest sample with at least p
-// percent of the samples at or below it. 0 for no samples.
-double Percentile(std::vector<double> samples, double p);
-double Median(std::vector<double> samples);
+#include "math/Statistics.h"
 
 struct LinearFit {
     double slope;      // y per unit of x

@@ -55,7 +55,7 @@ std::vector<unsigned long> CountShellFragments(int model)
     if (m.layerCount == 0)
         return counts;
     std::vector<GLuint> queries(m.layerCount);
-    benchGl.GenQueries(GLsizei(queries.size()), queries.data());
+    glext::glGenQueries(GLsizei(queries.size()), queries.data());
 
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_ALPHA_TEST);
@@ -73,9 +73,9 @@ std::vector<unsigned long> CountShellFragments(int model)
         const float f = ShellFraction(i, m.layerCount);
         const float h = float(double(f) * double(m.furHeight));
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
-        benchGl.BeginQuery(GL_SAMPLES_PASSED, queries[i]);
+        glext::glBeginQuery(GL_SAMPLES_PASSED, queries[i]);
         glCallList(m.displayList);
-        benchGl.EndQuery(GL_SAMPLES_PASSED);
+        glext::glEndQuery(GL_SAMPLES_PASSED);
     }
     glDisable(GL_VERTEX_PROGRAM_ARB);
     glPopMatrix();
@@ -83,10 +83,10 @@ std::vector<unsigned long> CountShellFragments(int model)
 
     for (unsigned i = 0; i < m.layerCount; ++i) {
         GLuint samples = 0;
-        benchGl.GetQueryObjectuiv(queries[i], GL_QUERY_RESULT, &samples);
+        glext::glGetQueryObjectuiv(queries[i], GL_QUERY_RESULT, &samples);
         counts[i] = samples;
     }
-    benchGl.DeleteQueries(GLsizei(queries.size()), queries.data());
+    glext::glDeleteQueries(GLsizei(queries.size()), queries.data());
     return counts;
 }
 
@@ -164,13 +164,13 @@ unsigned long CountRectFillFragments(const std::vector<unsigned long>& fragments
                                      int height)
 {
     GLuint query = 0;
-    benchGl.GenQueries(1, &query);
-    benchGl.BeginQuery(GL_SAMPLES_PASSED, query);
+    glext::glGenQueries(1, &query);
+    glext::glBeginQuery(GL_SAMPLES_PASSED, query);
     DrawRectFill(fragments, width, height);
-    benchGl.EndQuery(GL_SAMPLES_PASSED);
+    glext::glEndQuery(GL_SAMPLES_PASSED);
     GLuint samples = 0;
-    benchGl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-    benchGl.DeleteQueries(1, &query);
+    glext::glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glext::glDeleteQueries(1, &query);
     return samples;
 }
 
@@ -230,12 +230,12 @@ void DrawTriangleFloor(int model)
 unsigned long CountTriangleFloorFragments(int model)
 {
     GLuint query = 0;
-    benchGl.GenQueries(1, &query);
-    benchGl.BeginQuery(GL_SAMPLES_PASSED, query);
+    glext::glGenQueries(1, &query);
+    glext::glBeginQuery(GL_SAMPLES_PASSED, query);
     DrawTriangleFloor(model);
-    benchGl.EndQuery(GL_SAMPLES_PASSED);
+    glext::glEndQuery(GL_SAMPLES_PASSED);
     GLuint samples = 0;
-    benchGl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-    benchGl.DeleteQueries(1, &query);
+    glext::glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glext::glDeleteQueries(1, &query);
     return samples;
 }

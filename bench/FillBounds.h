@@ -15,7 +15,7 @@ void DrawWindowFill(unsigned count, int width, int height);
 
 // The fragments the scene rasterises for each shell of the current model's layerCount shells:
 // its own list, vertex program, lift and view, with the alpha and depth tests off, counted by
-// an occlusion query per shell. Leaves the buffers to be cleared; FetchBenchGl must have
+// an occlusion query per shell. Leaves the buffers to be cleared; BenchGlReady must have
 // succeeded. Empty when the model has no shells.
 std::vector<unsigned long> CountShellFragments(int model);
 

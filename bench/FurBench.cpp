@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             MeasureSetupSplit(o.setupReps, data.split);
         }
         const Clock::time_point t0 = Clock::now();
-        if (!FetchBenchGl(error) || !PeerInit(error)) {
+        if (!BenchGlReady(error) || !PeerInit(error)) {
             // Without these only the scene's own frames and the full-window fill can run.
             std::fprintf(stderr, "furbench: the GLSL peers and the fragment count cannot run: %s\n",
                          error.c_str());

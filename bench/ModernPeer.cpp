@@ -11,10 +11,9 @@
 #include "bench/PeerShading.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
+#include "glext/Extensions.h"
 
 namespace {
-
-BenchGlEntryPoints& gl = benchGl;
 
 struct PeerModel {
     GLuint program;
@@ -65,19 +64,19 @@ void main()
 GLuint CompileStage(GLenum stage, const char* prelude, const char* shading, const char* body,
                     std::string& error)
 {
-    const GLuint shader = gl.CreateShader(stage);
+    const GLuint shader = glext::glCreateShader(stage);
     // The compatibility profile gives the matrices the scene's programs read, as the driver
     // multiplies them.
     const char* parts[4] = {"#version 330 compatibility\n", prelude, shading, body};
-    gl.ShaderSource(shader, 4, parts, nullptr);
-    gl.CompileShader(shader);
+    glext::glShaderSource(shader, 4, parts, nullptr);
+    glext::glCompileShader(shader);
     GLint ok = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    glext::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[2048] = {};
-        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glext::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         error = std::string("shader compilation failed: ") + log;
-        gl.DeleteShader(shader);
+        glext::glDeleteShader(shader);
         return 0;
     }
     return shader;
@@ -92,22 +91,22 @@ GLuint BuildProgram(bool terrain, std::string& error)
         vs ? CompileStage(GL_FRAGMENT_SHADER, prelude, "", PeerFragmentShading, error) : 0;
     if (!vs || !fs) {
         if (vs)
-            gl.DeleteShader(vs);
+            glext::glDeleteShader(vs);
         return 0;
     }
-    const GLuint program = gl.CreateProgram();
-    gl.AttachShader(program, vs);
-    gl.AttachShader(program, fs);
-    gl.LinkProgram(program);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
+    const GLuint program = glext::glCreateProgram();
+    glext::glAttachShader(program, vs);
+    glext::glAttachShader(program, fs);
+    glext::glLinkProgram(program);
+    glext::glDeleteShader(vs);
+    glext::glDeleteShader(fs);
     GLint ok = GL_FALSE;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    glext::glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[2048] = {};
-        gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        glext::glGetProgramInfoLog(program, sizeof log, nullptr, log);
         error = std::string("program link failed: ") + log;
-        gl.DeleteProgram(program);
+        glext::glDeleteProgram(program);
         return 0;
     }
     return program;
@@ -185,42 +184,42 @@ std::vector<PeerVertex> TerrainVertices(int& columns, int& rows)
 void Upload(PeerModel& model, const std::vector<PeerVertex>& vertices,
             const std::vector<GLuint>& indices)
 {
-    gl.GenVertexArrays(1, &model.vertexArray);
-    gl.BindVertexArray(model.vertexArray);
-    gl.GenBuffers(1, &model.vertexBuffer);
-    gl.BindBuffer(GL_ARRAY_BUFFER, model.vertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(PeerVertex)),
-                  vertices.data(), GL_STATIC_DRAW);
-    gl.GenBuffers(1, &model.indexBuffer);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, model.indexBuffer);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)),
-                  indices.data(), GL_STATIC_DRAW);
+    glext::glGenVertexArrays(1, &model.vertexArray);
+    glext::glBindVertexArray(model.vertexArray);
+    glext::glGenBuffers(1, &model.vertexBuffer);
+    glext::glBindBuffer(GL_ARRAY_BUFFER, model.vertexBuffer);
+    glext::glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(PeerVertex)),
+                        vertices.data(), GL_STATIC_DRAW);
+    glext::glGenBuffers(1, &model.indexBuffer);
+    glext::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model.indexBuffer);
+    glext::glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)),
+                        indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(PeerVertex);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(offsetof(PeerVertex, position)));
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(offsetof(PeerVertex, normal)));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(offsetof(PeerVertex, texcoord)));
-    gl.EnableVertexAttribArray(0);
-    gl.EnableVertexAttribArray(1);
-    gl.EnableVertexAttribArray(2);
-    gl.BindVertexArray(0);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    glext::glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                 reinterpret_cast<const void*>(offsetof(PeerVertex, position)));
+    glext::glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                 reinterpret_cast<const void*>(offsetof(PeerVertex, normal)));
+    glext::glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                 reinterpret_cast<const void*>(offsetof(PeerVertex, texcoord)));
+    glext::glEnableVertexAttribArray(0);
+    glext::glEnableVertexAttribArray(1);
+    glext::glEnableVertexAttribArray(2);
+    glext::glBindVertexArray(0);
+    glext::glBindBuffer(GL_ARRAY_BUFFER, 0);
     model.indexCount = GLsizei(indices.size());
 }
 
 void FindUniforms(PeerModel& model)
 {
     const GLuint p = model.program;
-    model.layerCount = gl.GetUniformLocation(p, "layerCount");
-    model.shellBase = gl.GetUniformLocation(p, "shellBase");
-    model.shellStep = gl.GetUniformLocation(p, "shellStep");
-    model.furHeight = gl.GetUniformLocation(p, "furHeight");
-    model.texScale = gl.GetUniformLocation(p, "texScale");
-    model.planeS = gl.GetUniformLocation(p, "planeS");
-    model.planeT = gl.GetUniformLocation(p, "planeT");
-    model.furTexture = gl.GetUniformLocation(p, "furTexture");
+    model.layerCount = glext::glGetUniformLocation(p, "layerCount");
+    model.shellBase = glext::glGetUniformLocation(p, "shellBase");
+    model.shellStep = glext::glGetUniformLocation(p, "shellStep");
+    model.furHeight = glext::glGetUniformLocation(p, "furHeight");
+    model.texScale = glext::glGetUniformLocation(p, "texScale");
+    model.planeS = glext::glGetUniformLocation(p, "planeS");
+    model.planeT = glext::glGetUniformLocation(p, "planeT");
+    model.furTexture = glext::glGetUniformLocation(p, "furTexture");
 }
 
 }  // namespace
@@ -254,41 +253,41 @@ void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, 
     glDisable(GL_BLEND);
     // Outermost first, a tie in depth goes to the inner shell, as in the scene's own frame.
     glDepthFunc(order == PeerOrder::InstancedInnerFirst ? GL_LESS : GL_LEQUAL);
-    gl.UseProgram(m.program);
-    gl.Uniform1i(m.layerCount, GLint(layerCount));
-    gl.Uniform1f(m.furHeight, furHeight);
-    gl.Uniform1i(m.furTexture, 0);
+    glext::glUseProgram(m.program);
+    glext::glUniform1i(m.layerCount, GLint(layerCount));
+    glext::glUniform1f(m.furHeight, furHeight);
+    glext::glUniform1i(m.furTexture, 0);
     if (model == 0) {
-        gl.Uniform2f(m.texScale, furSize, 4.0f * furSize);
+        glext::glUniform2f(m.texScale, furSize, 4.0f * furSize);
     } else {
-        gl.Uniform4f(m.planeS, furSize, 0, 0, 0);
-        gl.Uniform4f(m.planeT, 0, 0, furSize, 0);
+        glext::glUniform4f(m.planeS, furSize, 0, 0, 0);
+        glext::glUniform4f(m.planeT, 0, 0, furSize, 0);
     }
-    gl.BindVertexArray(m.vertexArray);
+    glext::glBindVertexArray(m.vertexArray);
     const GLint last = GLint(layerCount) - 1;
     switch (order) {
     case PeerOrder::InstancedInnerFirst:
-        gl.Uniform1i(m.shellBase, 0);
-        gl.Uniform1i(m.shellStep, 1);
-        gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                                 GLsizei(layerCount));
+        glext::glUniform1i(m.shellBase, 0);
+        glext::glUniform1i(m.shellStep, 1);
+        glext::glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                       GLsizei(layerCount));
         break;
     case PeerOrder::OuterFirstSingle:
-        gl.Uniform1i(m.shellBase, last);
-        gl.Uniform1i(m.shellStep, -1);
-        gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                                 GLsizei(layerCount));
+        glext::glUniform1i(m.shellBase, last);
+        glext::glUniform1i(m.shellStep, -1);
+        glext::glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                       GLsizei(layerCount));
         break;
     case PeerOrder::OuterFirst:
-        gl.Uniform1i(m.shellStep, 0);
+        glext::glUniform1i(m.shellStep, 0);
         for (GLint shell = last; shell >= 0; --shell) {
-            gl.Uniform1i(m.shellBase, shell);
+            glext::glUniform1i(m.shellBase, shell);
             glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
         }
         break;
     }
-    gl.BindVertexArray(0);
-    gl.UseProgram(0);
+    glext::glBindVertexArray(0);
+    glext::glUseProgram(0);
     glDepthFunc(GL_LESS);
     glEnable(GL_ALPHA_TEST);
     if (blend)
@@ -299,17 +298,17 @@ int PeerTriangleCount(int model) { return models[model].indexCount / 3; }
 
 void PeerShutdown()
 {
-    if (!gl.DeleteVertexArrays)
+    if (!glext::glDeleteVertexArrays)
         return;
     for (PeerModel& m : models) {
         if (m.vertexArray)
-            gl.DeleteVertexArrays(1, &m.vertexArray);
+            glext::glDeleteVertexArrays(1, &m.vertexArray);
         if (m.vertexBuffer)
-            gl.DeleteBuffers(1, &m.vertexBuffer);
+            glext::glDeleteBuffers(1, &m.vertexBuffer);
         if (m.indexBuffer)
-            gl.DeleteBuffers(1, &m.indexBuffer);
+            glext::glDeleteBuffers(1, &m.indexBuffer);
         if (m.program)
-            gl.DeleteProgram(m.program);
+            glext::glDeleteProgram(m.program);
         m = PeerModel{};
     }
 }

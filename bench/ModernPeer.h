@@ -14,7 +14,7 @@ enum class PeerOrder {
 };
 
 // Compiles both programs and uploads both meshes (the terrain's after the noise lattice has
-// been filled). FetchBenchGl must have succeeded on this context; false with the reason in
+// been filled). BenchGlReady must have succeeded on this context; false with the reason in
 // `error` otherwise.
 bool PeerInit(std::string& error);
 

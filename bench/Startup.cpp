@@ -12,10 +12,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/ProgramState.h"
 #include "app/WindowProc.h"
-#include "context/FrameClock.h"
-#include "context/RenderContext.h"
-#include "context/Window.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
@@ -23,6 +21,9 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "scene/VertexProgram.h"
+#include "window/FrameClock.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 namespace {
 
@@ -162,8 +163,5 @@ void CloseSize()
         DestroyMainWindow(MainWindow);
     PlatformShutdown();
     // The next size starts from the state a fresh process has.
-    ResetWindowState();
-    ResetOverlayState();
-    ResetFrameClock();
-    ResetSceneState();
+    ResetProgramState();
 }

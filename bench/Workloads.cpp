@@ -18,10 +18,6 @@
 #include "app/CommandLine.h"
 #include "bench/FillBounds.h"
 #include "bench/ModernPeer.h"
-#include "context/FrameClock.h"
-#include "context/MultisampleFrame.h"
-#include "context/RenderContext.h"
-#include "context/Window.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "math/Matrix4.h"
@@ -30,6 +26,10 @@
 #include "scene/FurLook.h"
 #include "scene/FurScene.h"
 #include "scene/ShellCoverage.h"
+#include "window/FrameClock.h"
+#include "window/MultisampleFrame.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 bool BenchInterrupted = false;
 
@@ -420,7 +420,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     };
     const bool msaaReady =
         (o.Wants(workload::Msaa) || o.Wants(workload::Best)) && MultisampleFrameInit(4);
-    const bool bestReady = o.Wants(workload::Best) && msaaReady && best.msaa == 4 &&
+    const bool bestReady = o.Wants(workload::Best) && msaaReady && best.scene.look.msaa == 4 &&
                            (finsBuilt || !best.scene.look.fins);
 
     const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();

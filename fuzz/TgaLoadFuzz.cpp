@@ -6,7 +6,7 @@
 
 #include <IL/il.h>
 
-#include "context/TextureFile.h"
+#include "files/TextureFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

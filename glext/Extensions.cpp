@@ -16,7 +16,11 @@ namespace glext {
 #include "glext/ExtensionList.inc"
 PFNWGLGETEXTENSIONSSTRINGARBPROC wglGetExtensionsStringARB = nullptr;
 PFNWGLGETEXTENSIONSSTRINGEXTPROC wglGetExtensionsStringEXT = nullptr;
+#define OWN_ENTRY(flag, name, type) type name = nullptr;
+#include "glext/OwnEntryList.inc"
 }  // namespace glext
+
+OwnFlagSet OwnFlags;
 
 namespace {
 
@@ -96,6 +100,35 @@ GlVersionSteps VersionStepsFromString(const char* version)
     return steps;
 }
 
+int VersionReaches(const char* version, int major, int minor)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (version == nullptr || !isDigit(version[0]))
+        return 0;
+    // Saturated: only the comparison with small numbers matters.
+    const char* p = version;
+    int leading = 0;
+    for (; isDigit(*p); ++p)
+        leading = leading >= 1000 ? 1000 : leading * 10 + (*p - '0');
+    if (p[0] != '.' || !isDigit(p[1]))
+        return 0;
+    int following = 0;
+    for (++p; isDigit(*p); ++p)
+        following = following >= 1000 ? 1000 : following * 10 + (*p - '0');
+    return leading > major || (leading == major && following >= minor);
+}
+
+int OwnGroupLoaded(const int& flag)
+{
+    if (!flag)
+        return 0;
+#define OWN_ENTRY(group, name, type)                                                               \
+    if (&flag == &OwnFlags.group && glext::name == nullptr)                                        \
+        return 0;
+#include "glext/OwnEntryList.inc"
+    return 1;
+}
+
 int IsGlExtensionSupported(const char* name)
 {
     if (!IsTestableName(name))
@@ -127,6 +160,17 @@ void ExtensionLoaderInit()
 #define GL_ENTRY(flag, name, type) FetchEntry(ExtensionFlags.flag, glext::name, #name);
 #define GL_ENTRY_AGAIN(flag, name) FetchEntry(ExtensionFlags.flag, glext::name, #name);
 #include "glext/ExtensionList.inc"
+
+    // Our own entries beyond the registry, decided the same two ways.
+    OwnFlags = {};
+    if (const GLubyte* version = glGetString(GL_VERSION)) {
+        const char* text = reinterpret_cast<const char*>(version);
+#define OWN_VERSION(flag, major, minor) OwnFlags.flag = VersionReaches(text, major, minor);
+#define OWN_EXTENSION(name) OwnFlags.name = IsGlExtensionSupported(#name);
+#include "glext/OwnEntryList.inc"
+    }
+#define OWN_ENTRY(flag, name, type) FetchEntry(OwnFlags.flag, glext::name, #name);
+#include "glext/OwnEntryList.inc"
 
     // The window system's extension-string entry points. This platform has none: the
     // generic lookup would hand out a callable-looking stub for the names, so they are not

@@ -95,8 +95,30 @@ extern PFNWGLGETEXTENSIONSSTRINGARBPROC wglGetExtensionsStringARB;
 extern PFNWGLGETEXTENSIONSSTRINGEXTPROC wglGetExtensionsStringEXT;
 }  // namespace glext
 
-// Recomputes every flag and fetches the entry points of every group whose flag is 1;
-// a group whose flag is 0 keeps its pointers as they were. Needs a current context.
+// The flags of the entry points fetched beyond the registry (our own list), one int
+// each, all 0 until ExtensionLoaderInit: OwnFlags.GL_VERSION_3_0 for framebuffer objects,
+// OwnFlags.GL_ARB_sample_shading, OwnFlags.GL_VERSION_3_3 for the benchmark's GLSL peers.
+// Written only by ExtensionLoaderInit (tests switch single flags off); read by their users.
+struct OwnFlagSet {
+#define OWN_VERSION(flag, major, minor) int flag;
+#define OWN_EXTENSION(name) int name;
+#include "glext/OwnEntryList.inc"
+};
+extern OwnFlagSet OwnFlags;
+
+// Their pointers, in the same namespace and for the same reason as the registry's, null until
+// their group's flag is found set.
+namespace glext {
+#define OWN_ENTRY(flag, name, type) extern type name;
+#include "glext/OwnEntryList.inc"
+}  // namespace glext
+// 1 when the group of that flag (a member of OwnFlags) is set and every one of its pointers was
+// handed out, else 0.
+int OwnGroupLoaded(const int& flag);
+
+// Recomputes every flag, the registry's and our own, and fetches the entry points of every
+// group whose flag is 1; a group whose flag is 0 keeps its pointers as they were. Needs a
+// current context.
 // Callers trust the flags: a set flag does not promise that every pointer of its group
 // was handed out (and Mesa hands out a stub for any name, so a pointer proves nothing).
 void ExtensionLoaderInit();
@@ -123,3 +145,6 @@ struct GlVersionSteps {
     int version1_4;
 };
 GlVersionSteps VersionStepsFromString(const char* version);
+// 1 when the leading "major.minor" of a GL_VERSION string is at least major.minor, else 0
+// (also for a null string or one that does not begin with "digits.digit").
+int VersionReaches(const char* version, int major, int minor);

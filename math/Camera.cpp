@@ -45,6 +45,16 @@ void CameraRotateZ(float angle)
     ComposeView(e);
 }
 
+void SetCameraView(float x, float y, float z, float yaw, float pitch)
+{
+    // Each call acts after the ones before it, in eye coordinates: the world moves so that the
+    // eye is at the origin, then turns about the vertical, then about the eye's x axis.
+    ViewMatrix.SetIdentity();
+    CameraTranslate(-x, -y, -z);
+    CameraRotateY(yaw);
+    CameraRotateX(pitch);
+}
+
 Matrix4 GetCameraPose() { return ViewMatrix.Inverse(); }
 
 void SetCameraPose(const Matrix4& pose) { ViewMatrix = pose.Inverse(); }

@@ -18,6 +18,11 @@ void CameraRotateZ(float angle);
 Matrix4 GetCameraPose();
 void SetCameraPose(const Matrix4& pose);
 
+// Puts the eye at (x, y, z) in the world, turned by yaw about the world's vertical and then
+// pitched down by pitch (radians; both 0 look along -z, a positive yaw turns to the right, towards
+// +x).
+void SetCameraView(float x, float y, float z, float yaw, float pitch);
+
 // glLoadMatrixf of ViewMatrix into the current matrix (the model-view one).
 void ApplyView();
 // Multiplies a frustum for the vertical field of view (degrees) into the current matrix.

@@ -8,11 +8,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "context/FrameClock.h"
-#include "context/RenderContext.h"
-#include "context/Window.h"
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
+#include "window/FrameClock.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 namespace {
 

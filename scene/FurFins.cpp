@@ -11,13 +11,13 @@
 #include <cstring>
 #include <vector>
 
-#include "context/DataFolder.h"
-#include "context/RenderContext.h"
+#include "files/DataFolder.h"
 #include "geometry/MeshEdges.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
 #include "glext/Extensions.h"
 #include "scene/FurLook.h"
+#include "window/RenderContext.h"
 
 namespace {
 

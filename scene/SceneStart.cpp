@@ -2,21 +2,52 @@
 // the scene's own records are changed from outside its keys.
 #include "scene/SceneStart.h"
 
+#include <cstdio>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "context/DataFile.h"
-#include "context/DataFolder.h"
+#include "files/DataFile.h"
+#include "files/DataFolder.h"
 #include "glext/Extensions.h"
+#include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
+#include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
+#include "window/MultisampleFrame.h"
+
+namespace {
+
+constexpr float DegreesToRadians = 3.1415927f / 180.0f;
+
+}  // namespace
+
+ViewPose NamedViewPose(StartView::Name name, int model)
+{
+    // Torus: its ring of radius 2.5 around (0, -4, 0), its tube 0.5 thick. Terrain: 30 x 30
+    // cells over the ground around the same centre.
+    static const ViewPose Poses[2][2] = {
+        {{0.0f, -1.2f, 3.6f, 0.0f, 45.0f}, {0.0f, -3.5f, 5.8f, 0.0f, 1.5f}},
+        {{0.0f, -4.0f, 3.0f, 0.0f, 50.0f}, {0.0f, -2.6f, 8.0f, 0.0f, 4.0f}},
+    };
+    const int which = name == StartView::Name::Grazing ? 1 : 0;
+    return Poses[model == 0 ? 0 : 1][which];
+}
 
 void SceneApplyStartValues(const SceneStartValues& values)
 {
     if (values.model == 0 || values.model == 1)
         CurrentModel = *values.model;
     FurModel& m = FurModels[CurrentModel];
+    if (values.view.name != StartView::Name::Start) {
+        const ViewPose pose = values.view.name == StartView::Name::Given
+                                  ? values.view.given
+                                  : NamedViewPose(values.view.name, CurrentModel);
+        SetCameraView(pose.x, pose.y, pose.z, pose.yaw * DegreesToRadians,
+                      pose.pitch * DegreesToRadians);
+        m.pose = GetCameraPose();
+    }
     if (values.layerCount && *values.layerCount >= 1)
         m.layerCount = *values.layerCount;
     if (values.furHeight)
@@ -24,8 +55,18 @@ void SceneApplyStartValues(const SceneStartValues& values)
     if (values.furSize)
         m.furSize = *values.furSize;
     SceneLook = values.look;
+    if (SceneLook.fittedStrands)
+        SceneLook.fittedStrands = LoadFittedStrands();
     if (SceneLook.fins)
         SceneLook.fins = BuildFins();
+    // The frame is made in the context, with exactly the samples asked for; the shells then
+    // keep their coverage on it.
+    if (SceneLook.msaa > 0 && !MultisampleFrameInit(SceneLook.msaa)) {
+        std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n",
+                     SceneLook.msaa, MultisampleFrameProblem());
+        SceneLook.msaa = 0;
+    }
+    ShellCoverageInit();
 }
 
 namespace {

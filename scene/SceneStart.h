@@ -7,17 +7,42 @@
 
 #include "scene/FurLook.h"
 
+// A camera pose as the command line gives it: the eye's position in the world (the models'
+// centres lie 4 below the origin) and its turns in degrees, yaw about the vertical (to the
+// right, towards +x) and pitch down from the horizontal.
+struct ViewPose {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+};
+
+// The camera pose the model shown first starts from: one of the named poses of that model, or
+// the pose given in numbers.
+struct StartView {
+    enum class Name { Start, Close, Grazing, Given };
+    Name name = Name::Start;  // Start: the pose SceneInit sets, as without the option
+    ViewPose given;           // read only for Given
+};
+
+// The named poses of a model (0 torus, 1 terrain) other than Start, as numbers: Close fills
+// the window with the model, its strands a few pixels wide; Grazing looks along a silhouette.
+ViewPose NamedViewPose(StartView::Name name, int model);
+
 // Each value applies only when it is given; the rest keep SceneInit's values.
 struct SceneStartValues {
     std::optional<int> model;            // 0 torus, 1 terrain; without it the terrain
     std::optional<unsigned> layerCount;  // at least 1
     std::optional<float> furHeight;
     std::optional<float> furSize;
-    FurLook look;  // fins, gravity and wind, for both models
+    FurLook look;    // fins, gravity and wind, for both models
+    StartView view;  // the camera pose of the model shown first
 };
 
 // Called once after SceneInit has succeeded and before the first SceneRender. Both models
-// have the same camera pose then, so choosing the model moves no camera.
+// have the same camera pose then, so choosing the model moves no camera; a view other than
+// Start moves the camera of the model shown first, and the other keeps SceneInit's pose.
 void SceneApplyStartValues(const SceneStartValues& values);
 
 // Reads the program file again (p1.vsh or p2.vsh, looked up as at set-up) and, when the

@@ -6,18 +6,16 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "context/CoverageTextures.h"
-#include "context/MultisampleFrame.h"
 #include "glext/Extensions.h"
-#include "platform/Platform.h"
+#include "scene/CoverageTextures.h"
 #include "scene/FurScene.h"
+#include "window/MultisampleFrame.h"
 
 bool ShellCoverageOn = false;
 bool ShellCoveragePerSample = false;
 
 namespace {
 
-PFNGLMINSAMPLESHADINGARBPROC minSampleShading = nullptr;
 bool coverageTextures = false;  // made for the path without per-sample shading
 
 }  // namespace
@@ -25,25 +23,24 @@ bool coverageTextures = false;  // made for the path without per-sample shading
 void ShellCoverageInit()
 {
     ShellCoverageShutdown();
-    ShellCoverageOn = FrameSamples > 1;
+    ShellCoverageOn = MultisampleFrameSamples() > 1;
     if (!ShellCoverageOn)
         return;
-    // Mesa hands out a stub for any name: the extension string decides.
-    if (IsGlExtensionSupported("GL_ARB_sample_shading")) {
-        minSampleShading = reinterpret_cast<PFNGLMINSAMPLESHADINGARBPROC>(
-            GetGlProcAddress("glMinSampleShadingARB"));
-        ShellCoveragePerSample = minSampleShading != nullptr;
-    }
+    ShellCoveragePerSample = OwnFlags.GL_ARB_sample_shading && glext::glMinSampleShadingARB;
     if (!ShellCoveragePerSample)
         coverageTextures = CoverageTexturesInit(FurTexture);
 }
 
-void ShellCoverageShutdown()
+void ShellCoverageDropTextures()
 {
     if (coverageTextures)
         CoverageTexturesRelease();
     coverageTextures = false;
-    minSampleShading = nullptr;
+}
+
+void ShellCoverageShutdown()
+{
+    ShellCoverageDropTextures();
     ShellCoveragePerSample = false;
     ShellCoverageOn = false;
 }
@@ -52,7 +49,7 @@ void ShellCoverageBegin()
 {
     if (ShellCoveragePerSample) {
         glEnable(GL_SAMPLE_SHADING_ARB);
-        minSampleShading(1.0f);  // every sample
+        glext::glMinSampleShadingARB(1.0f);  // every sample
     }
 }
 

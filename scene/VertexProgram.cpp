@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "context/DataFile.h"
+#include "files/DataFile.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 

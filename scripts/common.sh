@@ -14,13 +14,14 @@ FUR_JOBS=${FUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 FUR_DEMO_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libdevil-dev libglu1-mesa-dev libfreetype-dev libfontconfig-dev libgl-dev libx11-dev
+  nlohmann-json3-dev
   libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core fontconfig
   xvfb openbox xfonts-base
 )
 FUR_TEST_PACKAGES=(
-  libgtest-dev libbenchmark-dev libxtst-dev nlohmann-json3-dev gnuplot-nox
+  libgtest-dev libbenchmark-dev libxtst-dev gnuplot-nox
   clang libclang-rt-14-dev
-  x11-utils imagemagick gdb
+  x11-utils imagemagick gdb groff-base
 )
 
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }

@@ -47,7 +47,7 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     EXPECT_FALSE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.0f);
     EXPECT_EQ(o.scene.look.wind, 0.0f);
-    EXPECT_EQ(o.msaa, 0) << "no multisampling unless asked for";
+    EXPECT_EQ(o.scene.look.msaa, 0) << "no multisampling unless asked for";
 }
 
 TEST(CommandLine, EveryOptionWithItsValue)
@@ -92,7 +92,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_TRUE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.5f);
     EXPECT_EQ(o.scene.look.wind, 2.0f);
-    EXPECT_EQ(o.msaa, 8);
+    EXPECT_EQ(o.scene.look.msaa, 8);
 }
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
@@ -182,7 +182,7 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--fur-size", "-100.01"}, "--fur-size: '-100.01'"},
         {{"--fur-size", ""}, "--fur-size: ''"},
         {{"--frames", "0"}, "--frames: '0'"},
-        {{"--msaa", "1"}, "--msaa: '1' is not 2, 4 or 8"},
+        {{"--msaa", "0"}, "--msaa: '0' is not 1, 2, 4 or 8"},
         {{"--msaa", "16"}, "--msaa: '16'"},
         {{"--msaa", "04"}, "--msaa: '04'"},
         {{"--msaa"}, "--msaa needs a value"},
@@ -199,6 +199,13 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--watch", "--watch"}, "--watch is given twice"},
         {{"--fins=1"}, "--fins takes no value"},
         {{"--fins", "--fins"}, "--fins is given twice"},
+        {{"--fins", "--no-fins"}, "--fins and --no-fins are both given"},
+        {{"--no-fins", "--look", "best", "--fins"}, "--fins and --no-fins are both given"},
+        {{"--no-fins=1"}, "--no-fins takes no value"},
+        {{"--aa"}, "--aa needs a value"},
+        {{"--aa", "msaa"}, "--aa: 'msaa' is not none"},
+        {{"--aa", "None"}, "--aa: 'None'"},
+        {{"--aa", "none", "--aa", "none"}, "--aa is given twice"},
         {{"--gravity"}, "--gravity needs a value"},
         {{"--gravity", "-0.1"}, "--gravity: '-0.1'"},
         {{"--gravity", "10.01"}, "--gravity: '10.01'"},
@@ -213,6 +220,26 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--look", "Best"}, "--look: 'Best'"},
         {{"--look", "best", "--look", "plain"}, "--look is given twice"},
         {{"--look", "best", "--wind", "11"}, "--wind: '11'"},
+        {{"--strands"}, "--strands needs a value"},
+        {{"--strands", "fur"}, "--strands: 'fur' is neither shared nor fitted"},
+        {{"--strands", "fitted", "--strands", "fitted"}, "--strands is given twice"},
+        {{"--view"}, "--view needs a value"},
+        {{"--view", "near"}, "--view: 'near' is neither start, close, grazing nor X,Y,Z,YAW,PITCH"},
+        {{"--view", "Close"}, "--view: 'Close'"},
+        {{"--view", "1,2,3,4"}, "--view: '1,2,3,4'"},
+        {{"--view", "1,2,3,4,5,6"}, "--view: '1,2,3,4,5,6'"},
+        {{"--view", "1,2,3,4,"}, "--view: '1,2,3,4,'"},
+        {{"--view", ",1,2,3,4"}, "--view: ',1,2,3,4'"},
+        {{"--view", "1,2,3,4,5 "}, "--view: '1,2,3,4,5 '"},
+        {{"--view", "1, 2,3,4,5"}, "--view: '1, 2,3,4,5'"},
+        {{"--view", "1;2;3;4;5"}, "--view: '1;2;3;4;5'"},
+        {{"--view", "nan,0,0,0,0"}, "--view: 'nan,0,0,0,0'"},
+        {{"--view", "0,0,1000.5,0,0"}, "--view: '0,0,1000.5,0,0'"},
+        {{"--view", "0,-1e4,0,0,0"}, "--view: '0,-1e4,0,0,0'"},
+        {{"--view", "0,0,0,361,0"}, "--view: '0,0,0,361,0'"},
+        {{"--view", "0,0,0,0,90.5"}, "--view: '0,0,0,0,90.5'"},
+        {{"--view", "0,0,0,0,-91"}, "--view: '0,0,0,0,-91'"},
+        {{"--view", "close", "--view", "start"}, "--view is given twice"},
     };
     for (const Case& c : cases) {
         const std::vector<const char*> argv = Argv(c.args);
@@ -224,6 +251,59 @@ TEST(CommandLine, BadValuesNameTheOption)
             << "error '" << r.error << "' should name " << c.named;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
     }
+}
+
+// --view: a named pose, or five numbers for the eye and its turns, each at the ends of its range.
+TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
+{
+    using Name = StartView::Name;
+    EXPECT_EQ(Parse({}).options.scene.view.name, Name::Start) << "without --view: start";
+    const struct {
+        const char* value;
+        Name name;
+        ViewPose pose;
+    } cases[] = {
+        {"start", Name::Start, {}},
+        {"close", Name::Close, {}},
+        {"grazing", Name::Grazing, {}},
+        {"1.5,-4,2e1,-30,45", Name::Given, {1.5f, -4.0f, 20.0f, -30.0f, 45.0f}},
+        {"-1000,1000,0,360,-90", Name::Given, {-1000.0f, 1000.0f, 0.0f, 360.0f, -90.0f}},
+        {"0,0,-1000,-360,90", Name::Given, {0.0f, 0.0f, -1000.0f, -360.0f, 90.0f}},
+    };
+    for (const auto& c : cases) {
+        const CommandLineResult r = Parse({"--view", c.value});
+        ASSERT_TRUE(r.ok) << c.value << ": " << r.error;
+        const StartView& v = r.options.scene.view;
+        EXPECT_EQ(v.name, c.name) << c.value;
+        if (c.name != Name::Given)
+            continue;
+        EXPECT_EQ(v.given.x, c.pose.x) << c.value;
+        EXPECT_EQ(v.given.y, c.pose.y) << c.value;
+        EXPECT_EQ(v.given.z, c.pose.z) << c.value;
+        EXPECT_EQ(v.given.yaw, c.pose.yaw) << c.value;
+        EXPECT_EQ(v.given.pitch, c.pose.pitch) << c.value;
+    }
+    EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
+}
+
+TEST(CommandLine, ShellsAutoFollowsTheScreen)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.autoShells);
+    EXPECT_FALSE(Parse({"--shells", "12"}).options.scene.look.autoShells);
+    const CommandLineResult r = Parse({"--shells", "auto"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.scene.look.autoShells);
+    EXPECT_FALSE(r.options.scene.layerCount) << "no fixed start count beside it";
+    EXPECT_FALSE(Parse({"--shells", "Auto"}).ok);
+    EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
+}
+
+TEST(CommandLine, StrandsSharedOrFitted)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
+    EXPECT_FALSE(Parse({"--strands", "shared"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands", "fitted"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands=fitted", "--fins"}).options.scene.look.fittedStrands);
 }
 
 // --look fills the options it covers that are not given themselves, before or after it.
@@ -245,6 +325,10 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         {{"--gravity", "2", "--look", "best", "--wind", "1.5"}, 4, true, 2.0f, 1.5f},
         {{"--look", "plain", "--fins", "--wind", "2"}, 0, true, 0.0f, 2.0f},
         {{"--msaa", "4", "--look", "plain"}, 4, false, 0.0f, 0.0f},
+        // Each part of a look switched off beside it.
+        {{"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none"}, 0, false, 0.4f, 0.3f},
+        {{"--aa", "none", "--look", "plain"}, 0, false, 0.0f, 0.0f},
+        {{"--msaa", "1"}, 0, false, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         const std::vector<const char*> argv = Argv(c.args);
@@ -253,7 +337,7 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         for (const char* a : c.args)
             line += std::string(a) + " ";
         ASSERT_TRUE(r.ok) << line << ": " << r.error;
-        EXPECT_EQ(r.options.msaa, c.msaa) << line;
+        EXPECT_EQ(r.options.scene.look.msaa, c.msaa) << line;
         EXPECT_EQ(r.options.scene.look.fins, c.fins) << line;
         EXPECT_EQ(r.options.scene.look.gravity, c.gravity) << line;
         EXPECT_EQ(r.options.scene.look.wind, c.wind) << line;
@@ -310,11 +394,46 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--data DIR",
-          "-h, --help", "-V, --version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--no-fins", "--aa MODE", "--look NAME",
+          "--view NAME", "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
+}
+
+// The usage text's own examples of numbers are taken, and the file names it describes are
+// exactly those taken: what --help says is what the parser does.
+TEST(CommandLine, UsageSaysWhatIsTaken)
+{
+    const std::string usage = UsageText();
+    const std::string lead = "exponent (";
+    const std::size_t from = usage.find(lead);
+    ASSERT_NE(from, std::string::npos) << "the usage text shows examples of numbers";
+    const std::size_t to = usage.find(')', from);
+    ASSERT_NE(to, std::string::npos);
+    std::string examples = usage.substr(from + lead.size(), to - from - lead.size()) + ",";
+    int seen = 0;
+    for (std::size_t comma; (comma = examples.find(',')) != std::string::npos;) {
+        std::string example = examples.substr(0, comma);
+        examples.erase(0, comma + 1);
+        example.erase(0, example.find_first_not_of(' '));
+        const CommandLineResult r = Parse({"--fur-height", example.c_str()});
+        EXPECT_TRUE(r.ok) << "the usage shows '" << example << "': " << r.error;
+        ++seen;
+    }
+    EXPECT_GE(seen, 4) << "examples of a sign, a fraction alone, a point alone and an exponent";
+
+    EXPECT_NE(usage.find("--screenshot FILE.png"), std::string::npos);
+    EXPECT_NE(usage.find("must end in .png or .PNG"), std::string::npos);
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    const Case names[] = {{"a.png", true},   {"a.PNG", true}, {"dir/a.png", true}, {"a.Png", false},
+                          {"a.pngx", false}, {".png", false}, {"a", false}};
+    for (const Case& c : names)
+        EXPECT_EQ(Parse({"--frames", "1", "--screenshot", c.name}).ok, c.taken) << c.name;
+    EXPECT_FALSE(Parse({"--shells", "+3"}).ok) << "counts are digits only";
 }
 
 TEST(CommandLine, HandleSetsTheExitCode)

@@ -9,7 +9,6 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "context/RenderContext.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
@@ -17,6 +16,7 @@
 #include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/RecordingFont.h"
+#include "window/RenderContext.h"
 
 namespace {
 

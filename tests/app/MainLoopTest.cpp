@@ -7,10 +7,10 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "context/FrameClock.h"
 #include "math/Camera.h"
 #include "scene/FurScene.h"
 #include "tests/support/GlTestContext.h"
+#include "window/FrameClock.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Screenshot.h"
-#include "context/RenderContext.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
 
 namespace {
 

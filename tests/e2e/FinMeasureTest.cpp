@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ struct FinCase {
 
 // Measured on llvmpipe: 0.59 on the torus, 0.80 on the terrain.
 const FinCase FinCases[] = {{"torus", 0.7}, {"terrain", 0.9}};
+
+void PrintTo(const FinCase& c, std::ostream* out)
+{
+    *out << c.model << ", fins' error at most " << c.largestRatio << " of the shells'";
+}
 
 // The help and compilation lines at the top left and the frame-rate line at the bottom left.
 bool InOverlay(int x, int y) { return (x < 400 && y < 150) || (x < 200 && y >= Height - 24); }

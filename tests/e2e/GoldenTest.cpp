@@ -1,6 +1,7 @@
 // The golden pictures, rendered by the demo from the build's run folder: both models without
 // options and with --msaa 4, and each option that changes the picture with a golden picture of
 // its own (GoldenPicture.h has the comparison and its tolerance).
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,28 @@ const GoldenCase GoldenCases[] = {
     {"terrain-wind", "terrain", {"--wind", "2"}, 1},
     {"terrain-look-best", "terrain", {"--look", "best"}, 1},
     {"torus-look-best", "torus", {"--look", "best"}, 1},
+    {"terrain-close", "terrain", {"--view", "close"}, GoldenFrames},
+    {"torus-close", "torus", {"--view", "close"}, GoldenFrames},
+    {"terrain-shells-auto", "terrain", {"--shells", "auto"}, GoldenFrames},
+    {"torus-shells-auto-close", "torus", {"--shells", "auto", "--view", "close"}, GoldenFrames},
+    {"terrain-strands", "terrain", {"--strands", "fitted"}, GoldenFrames},
+    {"torus-strands", "torus", {"--strands", "fitted"}, GoldenFrames},
+    {"terrain-strands-close", "terrain", {"--strands", "fitted", "--view", "close"}, GoldenFrames},
+    {"torus-strands-close", "torus", {"--strands", "fitted", "--view", "close"}, GoldenFrames},
 };
 
 const GoldenCase MultisampledCases[] = {
     {"terrain-msaa-4", "terrain", {"--msaa", "4"}, GoldenFrames},
     {"torus-msaa-4", "torus", {"--msaa", "4"}, GoldenFrames},
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* out)
+{
+    *out << c.name << ": --model " << c.model;
+    for (const std::string& option : c.options)
+        *out << " " << option;
+    *out << ", " << c.frames << (c.frames == 1 ? " frame" : " frames");
+}
 
 }  // namespace
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "context/RenderContext.h"
-#include "context/Window.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/PrivateDisplay.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 namespace {
 

@@ -121,7 +121,7 @@ TEST_F(Options, BadOptionsAndValuesExitTwoBeforeAnyWindowOpens)
         {{"--frames", "-1"}, "furdemo: --frames: '-1' is not a whole number from 1 to 1000000"},
         {{"--screenshot", "shot.png"}, "furdemo: --screenshot needs --frames"},
         {{"--frames", "3", "--screenshot", "shot.bmp"},
-         "furdemo: --screenshot: 'shot.bmp' is not a file name ending in .png"},
+         "furdemo: --screenshot: 'shot.bmp' is not a file name ending in .png or .PNG"},
         {{"--frames"}, "furdemo: --frames needs a value"},
         {{"--gravity", "-1"}, "furdemo: --gravity: '-1' is not a number from 0 to 10"},
         {{"--wind", "11"}, "furdemo: --wind: '11' is not a number from 0 to 10"},

@@ -170,6 +170,33 @@ TEST_F(ExtensionLoaderTest, EveryPointerIsSetExactlyWhenOneOfItsGroupsIsFlagged)
     EXPECT_EQ(glext::glCombinerParameterfvNV, nullptr);
 }
 
+const EntryRow kOwnEntries[] = {
+#define OWN_ENTRY(flag, name, type) {#flag, #name, &OwnFlags.flag, &IsSet<&glext::name>},
+#include "glext/OwnEntryList.inc"
+};
+
+TEST_F(ExtensionLoaderTest, OwnFlagsFollowTheVersionAndStringAndTheirPointersTheFlags)
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    EXPECT_EQ(OwnFlags.GL_VERSION_3_0, VersionReaches(version, 3, 0)) << version;
+    EXPECT_EQ(OwnFlags.GL_VERSION_3_3, VersionReaches(version, 3, 3)) << version;
+    EXPECT_EQ(OwnFlags.GL_VERSION_3_0, 1) << "today's Mesa has framebuffer objects: " << version;
+    EXPECT_EQ(OwnFlags.GL_ARB_sample_shading, IsGlExtensionSupported("GL_ARB_sample_shading"));
+    for (const EntryRow& row : kOwnEntries)
+        EXPECT_EQ(row.isSet(), *row.flagValue != 0)
+            << row.name << (*row.flagValue ? " should be fetched" : " should stay null");
+    EXPECT_EQ(OwnGroupLoaded(OwnFlags.GL_VERSION_3_0), 1);
+    OwnFlags.GL_VERSION_3_0 = 0;
+    EXPECT_EQ(OwnGroupLoaded(OwnFlags.GL_VERSION_3_0), 0) << "a clear flag loads no group";
+    OwnFlags.GL_VERSION_3_0 = 1;
+    const auto kept = glext::glBlitFramebuffer;
+    glext::glBlitFramebuffer = nullptr;
+    EXPECT_EQ(OwnGroupLoaded(OwnFlags.GL_VERSION_3_0), 0) << "one pointer missing";
+    EXPECT_EQ(OwnGroupLoaded(OwnFlags.GL_ARB_sample_shading), OwnFlags.GL_ARB_sample_shading)
+        << "another group is not affected";
+    glext::glBlitFramebuffer = kept;
+}
+
 TEST_F(ExtensionLoaderTest, FlagsAgreeWithTheDriversOwnList)
 {
     const std::set<std::string> indexed = IndexedExtensions();

@@ -250,3 +250,39 @@ TEST(ExtensionTable, ExpandedNamesLandInTheirGroups)
 }
 
 }  // namespace
+
+namespace {
+
+const LoadRow kOwnLoads[] = {
+#define OWN_ENTRY(flag, name, type) {#flag, #name, false, false},
+#include "glext/OwnEntryList.inc"
+};
+
+const char* const kOwnFlags[] = {
+#define OWN_VERSION(flag, major, minor) #flag,
+#define OWN_EXTENSION(name) #name,
+#include "glext/OwnEntryList.inc"
+};
+
+}  // namespace
+
+TEST(OwnEntryTable, EveryEntryHasAnOwnFlagAndNoNameOfTheRegistry)
+{
+    const std::set<std::string> flags(std::begin(kOwnFlags), std::end(kOwnFlags));
+    EXPECT_EQ(flags.size(), std::size(kOwnFlags)) << "a flag is listed twice";
+    EXPECT_EQ(sizeof(OwnFlagSet), std::size(kOwnFlags) * sizeof(int))
+        << "one int per flag and nothing else";
+    std::set<std::string> registry;
+    for (const Load& load : AllLoads())
+        registry.insert(load.name);
+    std::set<std::string> names;
+    std::map<std::string, int> perFlag;
+    for (const LoadRow& row : kOwnLoads) {
+        EXPECT_TRUE(flags.count(row.flag)) << row.name << " is loaded under " << row.flag;
+        EXPECT_FALSE(registry.count(row.name)) << row.name << " is the registry's already";
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " is listed twice";
+        ++perFlag[row.flag];
+    }
+    for (const std::string& flag : flags)
+        EXPECT_GT(perFlag[flag], 0) << flag << " loads nothing";
+}

@@ -118,6 +118,49 @@ TEST_P(VersionTest, StepsFollowTheLeadingMajorMinor)
 INSTANTIATE_TEST_SUITE_P(Strings, VersionTest, ::testing::ValuesIn(kVersionCases),
                          [](const auto& info) { return CaseName(info.index, info.param.version); });
 
+// The version test of the entries beyond the registry: the whole leading major.minor.
+struct ReachCase {
+    const char* version;
+    int major, minor;
+    int reaches;
+};
+
+const ReachCase kReachCases[] = {
+    {"4.5 (Compatibility Profile) Mesa 22.3.6", 3, 0, 1},
+    {"4.5 (Compatibility Profile) Mesa 22.3.6", 3, 3, 1},
+    {"3.0 Mesa 21.3", 3, 0, 1},
+    {"3.0 Mesa 21.3", 3, 3, 0},
+    {"3.3", 3, 3, 1},
+    {"3.10", 3, 3, 1},  // minor ten, not one
+    {"2.1 Mesa 10.1", 3, 0, 0},
+    {"10.0", 3, 3, 1},  // major ten, not one
+    {"123456789012345678901234567890.0", 3, 3, 1},
+    {"1.5", 3, 0, 0},
+    {"3", 3, 0, 0},
+    {"3.", 3, 0, 0},
+    {"Mesa 4.5", 3, 0, 0},
+    {"", 3, 0, 0},
+    {nullptr, 3, 0, 0},
+};
+
+void PrintTo(const ReachCase& c, std::ostream* out)
+{
+    *out << '"' << (c.version ? c.version : "(null)") << "\" against " << c.major << '.' << c.minor
+         << (c.reaches ? ": reaches" : ": falls short");
+}
+
+class ReachTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(ReachTest, ComparesTheLeadingMajorMinor)
+{
+    const ReachCase& c = GetParam();
+    EXPECT_EQ(VersionReaches(c.version, c.major, c.minor), c.reaches)
+        << '"' << (c.version ? c.version : "(null)") << "\" against " << c.major << '.' << c.minor;
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, ReachTest, ::testing::ValuesIn(kReachCases),
+                         [](const auto& info) { return CaseName(info.index, info.param.version); });
+
 // Stand-ins for the window system's extension-string entry points.
 const char* FakeStringArb(HDC) { return "WGL_ARB_pbuffer WGL_EXT_swap_control"; }
 const char* FakeStringExt() { return "WGL_ARB_pixel_format WGL_ARB_pbuffer_float"; }

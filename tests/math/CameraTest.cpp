@@ -72,6 +72,39 @@ TEST_F(CameraTest, StartViewAfterTheThreeSetUpCalls)
     EXPECT_NEAR(pose.m[15], 1.0f, 1e-6f);
 }
 
+// SetCameraView puts the eye where it is told and turns it as its yaw and pitch say; the start
+// view is the pose (0, cos 30°, 9.5) pitched down by 30°.
+TEST_F(CameraTest, ViewFromAnEyePositionAndTwoTurns)
+{
+    const struct {
+        float x, y, z, yawDegrees, pitchDegrees;
+        double look[3];  // the direction the eye looks along in the world
+    } cases[] = {
+        {0, 0, 0, 0, 0, {0, 0, -1}},    {1, -2, 3, 90, 0, {1, 0, 0}},
+        {-4, 5, 6, -90, 0, {-1, 0, 0}}, {0, 1, 2, 0, 30, {0, -0.5, -std::sqrt(3.0) / 2.0}},
+        {0, 1, 2, 180, -90, {0, 1, 0}}, {2, 2, 2, 45, 45, {0.5, -std::sqrt(0.5), -0.5}},
+    };
+    for (const auto& c : cases) {
+        SetCameraView(c.x, c.y, c.z, c.yawDegrees * Pi / 180.0f, c.pitchDegrees * Pi / 180.0f);
+        const Matrix4 pose = GetCameraPose();
+        EXPECT_NEAR(pose.m[12], c.x, 1e-5f) << "eye x, yaw " << c.yawDegrees;
+        EXPECT_NEAR(pose.m[13], c.y, 1e-5f) << "eye y, yaw " << c.yawDegrees;
+        EXPECT_NEAR(pose.m[14], c.z, 1e-5f) << "eye z, yaw " << c.yawDegrees;
+        // The eye's -z axis in world coordinates: minus the pose's third column.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(-pose.m[8 + k], c.look[k], 1e-5)
+                << "look " << k << ", yaw " << c.yawDegrees << ", pitch " << c.pitchDegrees;
+    }
+
+    ViewMatrix.SetIdentity();
+    CameraTranslate(0.0f, 0.0f, -10.0f);
+    CameraRotateX(30.0f * Pi / 180.0f);
+    CameraTranslate(0.0f, -1.0f, 0.0f);
+    const Matrix4 start = ViewMatrix;
+    SetCameraView(0.0f, float(std::sqrt(3.0) / 2.0), 9.5f, 0.0f, 30.0f * Pi / 180.0f);
+    ExpectViewNear(start, 2e-6f, "the start view in numbers");
+}
+
 TEST_F(CameraTest, MovesAndTurnsAreUndoneByTheirOpposites)
 {
     CameraTranslate(0.0f, 0.0f, -10.0f);

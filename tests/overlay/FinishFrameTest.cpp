@@ -13,12 +13,12 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "context/FrameClock.h"
-#include "context/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/RecordingFont.h"
+#include "window/FrameClock.h"
+#include "window/RenderContext.h"
 
 namespace {
 

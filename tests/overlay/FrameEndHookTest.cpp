@@ -5,9 +5,9 @@
 
 #include <GL/gl.h>
 
-#include "context/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "context/DataFile.h"
-#include "context/RenderContext.h"
-#include "context/TextureFile.h"
+#include "files/DataFile.h"
+#include "files/TextureFile.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/VertexProgram.h"
 #include "tests/robustness/RobustnessSupport.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "context/RenderContext.h"
+#include "window/RenderContext.h"
 
-#include "context/TextureFile.h"
+#include "files/TextureFile.h"
 #include "tests/robustness/RobustnessSupport.h"
 #include "tests/support/GlTestContext.h"
 

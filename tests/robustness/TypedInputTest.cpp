@@ -16,11 +16,11 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "context/RenderContext.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "tests/robustness/RobustnessSupport.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
 
 namespace {
 

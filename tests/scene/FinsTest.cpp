@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "context/RenderContext.h"
-#include "context/Window.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "scene/FurLook.h"
@@ -20,6 +18,8 @@
 #include "tests/support/Feedback.h"
 #include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 namespace {
 

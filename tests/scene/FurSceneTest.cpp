@@ -18,7 +18,6 @@
 
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
-#include "context/RenderContext.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
@@ -29,6 +28,7 @@
 #include "tests/support/GlTestContext.h"
 #include "tests/support/OffscreenTarget.h"
 #include "tests/support/RecordingFont.h"
+#include "window/RenderContext.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
-#include "context/RenderContext.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
@@ -19,6 +18,7 @@
 #include "tests/support/Feedback.h"
 #include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
+#include "window/RenderContext.h"
 
 namespace {
 

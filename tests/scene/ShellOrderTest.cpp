@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "app/WindowProc.h"
-#include "context/FrameClock.h"
-#include "context/Window.h"
 #include "geometry/Terrain.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
@@ -23,6 +21,8 @@
 #include "scene/FurScene.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/OffscreenTarget.h"
+#include "window/FrameClock.h"
+#include "window/Window.h"
 
 namespace {
 

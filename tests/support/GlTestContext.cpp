@@ -2,10 +2,10 @@
 // context, or the application shell's whole render-context set-up on such a window.
 #include "tests/support/GlTestContext.h"
 
-#include "context/RenderContext.h"
-#include "context/Window.h"
+#include "app/ProgramState.h"
 #include "glext/Extensions.h"
-#include "tests/support/ProgramState.h"
+#include "window/RenderContext.h"
+#include "window/Window.h"
 
 namespace {
 

@@ -2,44 +2,23 @@
 #include "tests/support/OffscreenTarget.h"
 
 #include "glext/Extensions.h"
-#include "platform/Platform.h"
-
-namespace {
-
-template <typename Proc>
-Proc Fetch(const char* name)
-{
-    return reinterpret_cast<Proc>(GetGlProcAddress(name));
-}
-
-}  // namespace
 
 OffscreenTarget::OffscreenTarget(int width, int height, GLenum depthFormat)
 {
-    if (!IsGlExtensionSupported("GL_EXT_framebuffer_object"))
+    if (!OwnGroupLoaded(OwnFlags.GL_VERSION_3_0))
         return;
-    const auto genFramebuffers = Fetch<PFNGLGENFRAMEBUFFERSEXTPROC>("glGenFramebuffersEXT");
-    const auto genRenderbuffers = Fetch<PFNGLGENRENDERBUFFERSEXTPROC>("glGenRenderbuffersEXT");
-    const auto bindRenderbuffer = Fetch<PFNGLBINDRENDERBUFFEREXTPROC>("glBindRenderbufferEXT");
-    const auto storage = Fetch<PFNGLRENDERBUFFERSTORAGEEXTPROC>("glRenderbufferStorageEXT");
-    const auto attach = Fetch<PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC>("glFramebufferRenderbufferEXT");
-    const auto status = Fetch<PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC>("glCheckFramebufferStatusEXT");
-    bindFramebuffer = Fetch<PFNGLBINDFRAMEBUFFEREXTPROC>("glBindFramebufferEXT");
-    deleteFramebuffers = Fetch<PFNGLDELETEFRAMEBUFFERSEXTPROC>("glDeleteFramebuffersEXT");
-    deleteRenderbuffers = Fetch<PFNGLDELETERENDERBUFFERSEXTPROC>("glDeleteRenderbuffersEXT");
-    if (!genFramebuffers || !genRenderbuffers || !bindRenderbuffer || !storage || !attach ||
-        !status || !bindFramebuffer || !deleteFramebuffers || !deleteRenderbuffers)
-        return;
-    genFramebuffers(1, &framebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
-    genRenderbuffers(2, renderbuffers);
-    bindRenderbuffer(GL_RENDERBUFFER_EXT, renderbuffers[0]);
-    storage(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
-    attach(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, renderbuffers[0]);
-    bindRenderbuffer(GL_RENDERBUFFER_EXT, renderbuffers[1]);
-    storage(GL_RENDERBUFFER_EXT, depthFormat, width, height);
-    attach(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, renderbuffers[1]);
-    complete = status(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    glext::glGenFramebuffers(1, &framebuffer);
+    glext::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glext::glGenRenderbuffers(2, renderbuffers);
+    glext::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glext::glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glext::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                     renderbuffers[0]);
+    glext::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glext::glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+    glext::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                     renderbuffers[1]);
+    complete = glext::glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glViewport(0, 0, width, height);
 }
 
@@ -47,7 +26,7 @@ OffscreenTarget::~OffscreenTarget()
 {
     if (!framebuffer)
         return;
-    bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-    deleteFramebuffers(1, &framebuffer);
-    deleteRenderbuffers(2, renderbuffers);
+    glext::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glext::glDeleteFramebuffers(1, &framebuffer);
+    glext::glDeleteRenderbuffers(2, renderbuffers);
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "context/RenderContext.h"
+#include "window/RenderContext.h"
 
 void InstallRecordingFont(float advance)
 {

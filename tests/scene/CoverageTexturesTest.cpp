@@ -1,0 +1,117 @@
+// The coverage texture levels: the full level passes exactly the texels the alpha test keeps,
+// every smaller level holds the share of passing texels under it, with the colour of the
+// passing ones, and the textures made from a real texture are complete (a shell drawn with one
+// shows its colour, not the untextured white of an incomplete texture).
+#include <cstdint>
+#include <vector>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "scene/CoverageTextures.h"
+#include "tests/support/GlObjects.h"
+#include "tests/support/GlTestContext.h"
+
+namespace {
+
+// 4 x 2 texels: the left 2 x 2 block has alphas 0, 100, 200, 255 in red, green, blue and white;
+// the right block is all alpha 50 in grey.
+std::vector<std::uint8_t> Fixture()
+{
+    const std::uint8_t rows[2][4][4] = {
+        {{255, 0, 0, 0}, {0, 255, 0, 100}, {80, 80, 80, 50}, {80, 80, 80, 50}},
+        {{0, 0, 255, 200}, {255, 255, 255, 255}, {80, 80, 80, 50}, {80, 80, 80, 50}}};
+    std::vector<std::uint8_t> rgba;
+    for (const auto& row : rows)
+        for (const auto& texel : row)
+            rgba.insert(rgba.end(), texel, texel + 4);
+    return rgba;
+}
+
+}  // namespace
+
+TEST(CoverageLevels, EachLevelHoldsTheShareOfPassingTexels)
+{
+    struct Case {
+        int leastAlpha;
+        std::uint8_t leftAlpha;   // level 1, the left block
+        std::uint8_t rightAlpha;  // level 1, the right block
+        std::uint8_t lastAlpha;   // level 2, the whole texture
+    };
+    const Case cases[] = {
+        {0, 255, 255, 255},   // threshold 0 passes everything
+        {50, 191, 255, 223},  // 3 of 4 on the left, all on the right
+        {51, 191, 0, 96},     // the right block just fails
+        {200, 128, 0, 64},   {255, 64, 0, 32},
+    };
+    for (const Case& c : cases) {
+        const auto levels = CoverageLevels(Fixture(), 4, 2, c.leastAlpha);
+        ASSERT_EQ(levels.size(), 3u) << "4 x 2, 2 x 1, 1 x 1";
+        const std::vector<std::uint8_t>& full = levels[0];
+        const std::vector<std::uint8_t> source = Fixture();
+        for (std::size_t i = 0; i < source.size(); i += 4) {
+            EXPECT_EQ(full[i + 3], source[i + 3] >= c.leastAlpha ? 255 : 0)
+                << "least alpha " << c.leastAlpha << ", texel " << i / 4;
+            EXPECT_EQ(full[i], source[i]) << "the full level keeps its colour";
+        }
+        ASSERT_EQ(levels[1].size(), 8u);
+        EXPECT_EQ(levels[1][3], c.leftAlpha) << "least alpha " << c.leastAlpha;
+        EXPECT_EQ(levels[1][7], c.rightAlpha) << "least alpha " << c.leastAlpha;
+        ASSERT_EQ(levels[2].size(), 4u);
+        EXPECT_EQ(levels[2][3], c.lastAlpha) << "least alpha " << c.leastAlpha;
+    }
+}
+
+TEST(CoverageLevels, ColourComesFromThePassingTexels)
+{
+    // At 255 only the white texel passes on the left: the left block is white.
+    const auto strict = CoverageLevels(Fixture(), 4, 2, 255);
+    EXPECT_EQ(strict[1][0], 255);
+    EXPECT_EQ(strict[1][1], 255);
+    EXPECT_EQ(strict[1][2], 255);
+    // Where nothing passes (the grey block at 255) the colour is the plain mean.
+    EXPECT_EQ(strict[1][4], 80);
+    // At 101 the blue and white texels pass: half blue, half white.
+    const auto half = CoverageLevels(Fixture(), 4, 2, 101);
+    EXPECT_EQ(half[1][0], 128);
+    EXPECT_EQ(half[1][1], 128);
+    EXPECT_EQ(half[1][2], 255);
+}
+
+using CoverageTextures = GlTest;
+
+TEST_F(CoverageTextures, AreCompleteAndMadeOnceForEachThreshold)
+{
+    // A 4 x 4 texture of one opaque red, drawn minified through a coverage texture.
+    std::vector<std::uint8_t> red(4 * 4 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) {
+        red[i] = 255;
+        red[i + 3] = 255;
+    }
+    GLuint source = 0;
+    glGenTextures(1, &source);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+    ASSERT_TRUE(CoverageTexturesInit(source));
+    const unsigned texture = BindCoverageTexture(0.5f);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(BindCoverageTexture(0.5f), texture) << "made once for each threshold";
+
+    glViewport(0, 0, 2, 2);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    DrawTexturedViewportQuad();  // 16 texels on 4 pixels: minified
+    std::uint8_t pixel[4] = {0, 0, 0, 0};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0) << "red, not the white of an incomplete texture";
+    glDisable(GL_TEXTURE_2D);
+    CoverageTexturesRelease();
+    EXPECT_EQ(BindCoverageTexture(0.5f), 0u) << "nothing after the release";
+    glDeleteTextures(1, &source);
+}
