@@ -25,7 +25,8 @@
 #include "platform/Platform.h"
 #include "scene/FurLook.h"
 #include "scene/FurScene.h"
-#include "scene/ShellCoverage.h"
+#include "scene/SceneHelp.h"
+#include "scene/SceneStart.h"
 #include "window/FrameClock.h"
 #include "window/MultisampleFrame.h"
 #include "window/RenderContext.h"
@@ -86,22 +87,6 @@ void DrainMessages()
     }
 }
 
-// The help and value lines SceneRender queues each frame, for the frames the scene does not
-// draw, so that every workload carries the same overlay.
-void QueueSceneLines(const FurModel& m)
-{
-    if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
-        GLfloat maxAnisotropy = 1.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
-        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
-    }
-    HudPrint("1 and 2 change models");
-    HudPrint("A/Y change fur size, currently %f", double(m.furSize));
-    HudPrint("S/X change fur height, currently %f", double(m.furHeight));
-    HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
-    HudPrint("F/V en-/disable blending");
-}
-
 void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 // The same glyph calls FinishFrame makes for the floor's lines, computed once: colour, raster
@@ -113,7 +98,7 @@ struct GlyphCalls {
 
 GlyphCalls FloorGlyphCalls()
 {
-    QueueSceneLines(FurModels[1]);
+    QueueSceneHelp(FurModels[1]);
     std::vector<TextLine> lines = LogLines;
     lines.insert(lines.end(), HudLines.begin(), HudLines.end());
     HudLines.clear();
@@ -362,25 +347,23 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
 
     auto oursFrame = [](int model) {
         return [model] {
-            CurrentModel = model;
+            SceneShowModel(model);
             SceneRender();
         };
     };
     const bool finsBuilt = (o.Wants(workload::Fins) || o.Wants(workload::Best)) && BuildFins();
-    auto lookFrame = [finsBuilt](const FurLook& look, int model) {
-        return [look, model, finsBuilt] {
-            SceneLook = look;
-            SceneLook.fins = look.fins && finsBuilt;
-            CurrentModel = model;
+    auto lookFrame = [](const FurLook& look, int model) {
+        return [look, model] {
+            SceneSetLook(look);
+            SceneShowModel(model);
             SceneRender();
-            SceneLook = FurLook{};
-            ClearBendParameters();  // the default frames that follow are not bent
+            SceneSetLook(FurLook{});  // the default frames that follow are not bent
         };
     };
     auto peerFrame = [](PeerOrder order, int model) {
         return [order, model] {
             const FurModel& m = FurModels[model];
-            QueueSceneLines(m);
+            QueueSceneHelp(m);
             ClearBuffers();
             // The scene's model-view: the view, then the model's translation by (0, -4, 0).
             glMatrixMode(GL_MODELVIEW);
@@ -397,25 +380,23 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     // take its path only in that workload's frames.
     auto msaaFrame = [](int model) {
         return [model] {
-            CurrentModel = model;
-            ShellCoverageInit();
+            FurLook look;
+            look.msaa = 4;
+            SceneSetLook(look);
+            SceneShowModel(model);
             SceneRender();
-            ShellCoverageShutdown();
+            SceneSetLook(FurLook{});
         };
     };
     // --look best: its look on the same 4-sample frame (it asks for 4 samples; the job is left
     // out should it ask for another count).
     const CommandLineOptions best = BestLook();
-    auto bestFrame = [finsBuilt, look = best.scene.look](int model) {
-        return [look, model, finsBuilt] {
-            SceneLook = look;
-            SceneLook.fins = look.fins && finsBuilt;
-            CurrentModel = model;
-            ShellCoverageInit();
+    auto bestFrame = [look = best.scene.look](int model) {
+        return [look, model] {
+            SceneSetLook(look);
+            SceneShowModel(model);
             SceneRender();
-            ShellCoverageShutdown();
-            SceneLook = FurLook{};
-            ClearBendParameters();
+            SceneSetLook(FurLook{});
         };
     };
     const bool msaaReady =
@@ -429,7 +410,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         progress(done, total, size.Name() + " floor");
         std::vector<Job> jobs;
         jobs.push_back({NewResult(size, "none", workload::Floor, 0), [] {
-                            QueueSceneLines(FurModels[1]);
+                            QueueSceneHelp(FurModels[1]);
                             ClearBuffers();
                             FinishFrame();
                         }});
@@ -455,8 +436,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     for (unsigned n : o.shells) {
         if (BenchInterrupted)
             break;
-        FurModels[0].layerCount = n;
-        FurModels[1].layerCount = n;
+        SceneSetLayerCount(0, n);
+        SceneSetLayerCount(1, n);
         std::vector<Job> jobs;
         for (int model : o.models) {
             const std::string name = ModelNames[model];
@@ -474,7 +455,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             // frame without it, at the headline shell count.
             if (o.Wants(workload::OursQ) && n == o.headlineShells)
                 jobs.push_back({NewResult(size, name, workload::OursQ, n), [model] {
-                                    CurrentModel = model;
+                                    SceneShowModel(model);
                                     PlatformHoldKey('Q', true);
                                     SceneRender();
                                     PlatformHoldKey('Q', false);
@@ -500,7 +481,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             }
             if (triangles)
                 jobs.push_back({NewResult(size, name, workload::TriangleFloor, n), [model] {
-                                    QueueSceneLines(FurModels[model]);
+                                    QueueSceneHelp(FurModels[model]);
                                     ClearBuffers();
                                     DrawTriangleFloor(model);
                                     FinishFrame();
@@ -509,7 +490,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                 const std::vector<unsigned long> perShell = data.fragments.back().perShell;
                 jobs.push_back(
                     {NewResult(size, name, workload::RectFill, n), [model, perShell, w, h] {
-                         QueueSceneLines(FurModels[model]);
+                         QueueSceneHelp(FurModels[model]);
                          ClearBuffers();
                          DrawRectFill(perShell, w, h);
                          FinishFrame();
@@ -526,7 +507,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                             }});
         if (o.Wants(workload::WindowFill))
             jobs.push_back({NewResult(size, "none", workload::WindowFill, n), [n, w, h] {
-                                QueueSceneLines(FurModels[1]);
+                                QueueSceneHelp(FurModels[1]);
                                 ClearBuffers();
                                 DrawWindowFill(n, w, h);
                                 FinishFrame();
@@ -561,9 +542,9 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             }
         }
     }
-    FurModels[0].layerCount = savedLayers[0];
-    FurModels[1].layerCount = savedLayers[1];
-    CurrentModel = 1;
+    SceneSetLayerCount(0, savedLayers[0]);
+    SceneSetLayerCount(1, savedLayers[1]);
+    SceneShowModel(1);
     ReleaseTriangleFloor();
     MultisampleFrameRelease();
 }
