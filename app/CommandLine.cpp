@@ -148,6 +148,7 @@ enum OptionCode {
     OptionLook,
     OptionView,
     OptionReport,
+    OptionValidate,
 };
 
 const option LongOptions[] = {
@@ -167,6 +168,7 @@ const option LongOptions[] = {
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
     {"report", required_argument, nullptr, OptionReport},
+    {"validate", no_argument, nullptr, OptionValidate},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -260,6 +262,7 @@ struct Parser {
         case OptionHelp: o.action = CommandLineOptions::Action::ShowHelp; return true;
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
+        case OptionValidate: o.action = CommandLineOptions::Action::Validate; return true;
         case OptionFins: o.scene.look.fins = true; return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
@@ -407,8 +410,21 @@ struct Parser {
             }
             if (!Option(code, optarg ? optarg : ""))
                 break;
-            if (result.options.action != CommandLineOptions::Action::Run)
+            if (result.options.action == CommandLineOptions::Action::ShowHelp ||
+                result.options.action == CommandLineOptions::Action::ShowVersion)
                 return result;  // --help and --version end the parse where they stand
+        }
+        // The self-check draws its cases with their own options, from the folder it finds or
+        // the one named.
+        if (result.ok && result.options.action == CommandLineOptions::Action::Validate) {
+            std::string others = seen;
+            for (const char* allowed : {" --validate ", " --data "}) {
+                const std::size_t at = others.find(allowed);
+                if (at != std::string::npos)
+                    others.erase(at, std::strlen(allowed));
+            }
+            if (!others.empty())
+                Fail("--validate takes no other option but --data");
         }
         if (result.ok && look)
             ApplyLook();

@@ -3,10 +3,14 @@
 // in the installed data folder beside it and draw the golden picture; --data names a folder
 // that replaces the lookup; the working directory still comes first.
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
+#include "app/GoldenCases.h"
 #include "tests/e2e/DemoSession.h"
 #include "tests/e2e/GoldenPicture.h"
 #include "tests/e2e/PngFile.h"
@@ -128,4 +132,186 @@ TEST_F(InstalledDemo, TheWorkingDirectoryComesFirst)
         << err;
     EXPECT_TRUE(Contains(err, "furdemo: grass2.tga: refused: not a regular file but a directory"))
         << err;
+}
+
+// --validate from the installation: every golden case drawn and held to the pictures installed
+// with the data files, on the references' renderer with the golden tolerance, on another
+// renderer with the block measure; and a real fault, put into a copy of the installed data
+// files or the environment, fails both measures.
+class InstalledValidation : public InstalledDemo {
+protected:
+    // The installed program's --validate with `extra`, from the root folder; its exit status.
+    int Validate(const std::vector<std::string>& extra,
+                 const std::vector<std::pair<std::string, std::string>>& env = {},
+                 double seconds = 150)
+    {
+        DemoOptions options;
+        options.runDir = "/";
+        options.binary = prefix + "/bin/furdemo";
+        options.args = {"--validate"};
+        options.args.insert(options.args.end(), extra.begin(), extra.end());
+        options.env = env;
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        return demo->WaitForExit(seconds);
+    }
+
+    // The output's lines: one a case (each ending as `verdict` says), then the count.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::string out = demo->StandardOutput();
+        for (std::size_t newline; (newline = out.find('\n')) != std::string::npos;) {
+            lines.push_back(out.substr(0, newline));
+            out.erase(0, newline + 1);
+        }
+        return lines;
+    }
+
+    // A copy of the installed data folder, golden pictures included, to break.
+    std::string DataCopy()
+    {
+        const std::string copy = temp->File("data");
+        const std::string command = "cp -r '" + prefix + "/share/furdemo' '" + copy + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return copy;
+    }
+
+    // The references' renderer file named another renderer, so that this one is measured with
+    // the block measure.
+    static void AsIfAnotherRenderer(const std::string& data)
+    {
+        std::ofstream(data + "/golden/renderer.txt", std::ios::trunc) << "another / 1.0\n";
+    }
+
+    static std::vector<std::string> CaseNames()
+    {
+        std::vector<GoldenCase> cases;
+        std::string error;
+        EXPECT_TRUE(ReadGoldenCases(SourceDir() + "/tests/golden/cases.json", &cases, &error))
+            << error;
+        std::vector<std::string> names;
+        for (const GoldenCase& c : cases)
+            names.push_back(c.name);
+        return names;
+    }
+
+    // Every case's line says `verdict` ("matches" or "DIFFERS") in the order of the list, and
+    // the last line the count.
+    void ExpectEveryCase(const std::string& verdict, const std::string& measure)
+    {
+        const std::vector<std::string> names = CaseNames();
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(lines.size(), names.size() + 1) << demo->StandardOutput();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(names[i] + ": " + verdict + " (", 0), 0u) << lines[i];
+        const std::string matching = verdict == "matches" ? std::to_string(names.size()) : "0";
+        EXPECT_EQ(lines.back().rfind("furdemo: " + matching + " of " +
+                                         std::to_string(names.size()) + " golden pictures match",
+                                     0),
+                  0u)
+            << lines.back();
+        EXPECT_TRUE(Contains(lines.back(), measure)) << lines.back();
+    }
+};
+
+TEST_F(InstalledValidation, EveryGoldenPictureMatchesOnTheReferencesRenderer)
+{
+    ASSERT_EQ(Validate({}), 0) << demo->StandardOutput() << demo->StandardError();
+    ExpectEveryCase("matches", "with the golden tolerance");
+    for (const std::string& name : CaseNames())
+        EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/golden/" + name + ".png"),
+                  ReadWholeFile(SourceDir() + "/tests/golden/" + name + ".png"))
+            << name << ": the installed picture is the source tree's";
+    EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
+}
+
+// Mesa's other software rasteriser rounds and samples differently and draws no multisampled
+// frame: the pixels differ, the blocks' averages stay (measured: no block more than 5.3 levels
+// off without multisampling, 21 where the references are multisampled).
+TEST_F(InstalledValidation, AnotherConformantRendererMeetsTheBlockMeasure)
+{
+    ASSERT_EQ(Validate({}, {{"GALLIUM_DRIVER", "softpipe"}}), 0)
+        << demo->StandardOutput() << demo->StandardError();
+    ExpectEveryCase("matches", "so with the block measure");
+    EXPECT_TRUE(Contains(Lines().back(), "drawn by softpipe")) << Lines().back();
+}
+
+TEST_F(InstalledValidation, RealFaultsFailBothMeasures)
+{
+    struct Fault {
+        const char* what;
+        void (*breakData)(const std::string& data);
+        bool fontsGone;
+    };
+    const Fault faults[] = {
+        {"the texture not loaded",
+         [](const std::string& data) {
+             std::ofstream(data + "/grass2.tga", std::ios::trunc) << "not an image";
+         },
+         false},
+        {"no program bound",
+         [](const std::string& data) {
+             for (const char* program : {"/p1.vsh", "/p2.vsh"})
+                 std::ofstream(data + program, std::ios::trunc)
+                     << "!!ARBvp1.0\nNOT A PROGRAM;\nEND\n";
+         },
+         false},
+        {"the shells in the wrong order",
+         [](const std::string& data) {
+             // Each program lifts shell i to the height of shell N - 1 - i: the innermost,
+             // densest shell is drawn at the top. 0.3 and 0.5 are the models' fur heights.
+             for (auto [program, height] : {std::pair{"/p1.vsh", "0.3"}, {"/p2.vsh", "0.5"}}) {
+                 std::string text = ReadWholeFile(data + program);
+                 const std::string lift = "MAD lifted.xyz, inNormal, shell, inPos;";
+                 const std::size_t at = text.find(lift);
+                 ASSERT_NE(at, std::string::npos) << program;
+                 text.replace(at, lift.size(),
+                              std::string("PARAM top = { ") + height + ", " + height + ", " +
+                                  height + ", " + height +
+                                  " };\nTEMP down;\nSUB down, top, shell;\n"
+                                  "MAD lifted.xyz, inNormal, down, inPos;");
+                 std::ofstream(data + program, std::ios::trunc) << text;
+             }
+         },
+         false},
+        {"the overlay missing", [](const std::string&) {}, true},
+    };
+    // Fontconfig without a single font folder: the overlay's text cannot be drawn.
+    const std::string fonts = temp->File("fonts.conf");
+    std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << temp->File("none")
+                         << "</dir><cachedir>" << temp->File("cache")
+                         << "</cachedir></fontconfig>\n";
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        const std::string data = DataCopy();
+        f.breakData(data);
+        std::vector<std::pair<std::string, std::string>> env;
+        if (f.fontsGone)
+            env.push_back({"FONTCONFIG_FILE", fonts});
+        EXPECT_EQ(Validate({"--data", data}, env), 1) << demo->StandardOutput();
+        ExpectEveryCase("DIFFERS", "with the golden tolerance");
+        AsIfAnotherRenderer(data);
+        EXPECT_EQ(Validate({"--data", data}, env), 1) << demo->StandardOutput();
+        ExpectEveryCase("DIFFERS", "so with the block measure");
+        ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0);
+    }
+}
+
+TEST_F(InstalledValidation, MissingPicturesOrAWrongCommandLineFail)
+{
+    EXPECT_EQ(Validate({"--data", temp->File("nowhere")}), 1);
+    EXPECT_EQ(demo->StandardError(), "furdemo: --validate: " + temp->File("nowhere") +
+                                         "/golden/cases.json: cannot be read\n");
+    const std::string data = DataCopy();
+    ASSERT_EQ(std::remove((data + "/golden/torus.png").c_str()), 0);
+    EXPECT_EQ(Validate({"--data", data}), 1);
+    EXPECT_TRUE(Contains(demo->StandardOutput(),
+                         "\ntorus: FAILED: no readable reference " + data + "/golden/torus.png\n"))
+        << demo->StandardOutput();
+    EXPECT_TRUE(Contains(demo->StandardOutput(), "\nterrain-fins: matches ("));
+    EXPECT_EQ(Validate({"--frames", "3"}), 2);
+    EXPECT_EQ(
+        demo->StandardError().rfind("furdemo: --validate takes no other option but --data\n", 0),
+        0u)
+        << demo->StandardError();
 }
