@@ -147,6 +147,7 @@ enum OptionCode {
     OptionWind,
     OptionLook,
     OptionView,
+    OptionStrands,
     OptionReport,
     OptionValidate,
 };
@@ -167,6 +168,7 @@ const option LongOptions[] = {
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
+    {"strands", required_argument, nullptr, OptionStrands},
     {"report", required_argument, nullptr, OptionReport},
     {"validate", no_argument, nullptr, OptionValidate},
     {"help", no_argument, nullptr, OptionHelp},
@@ -218,7 +220,7 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.msaa = look->msaa;
+            o.scene.look.msaa = look->msaa;
         if (!Given("--fins"))
             o.scene.look.fins = look->fins;
         if (!Given("--gravity"))
@@ -286,6 +288,10 @@ struct Parser {
             return true;
         case OptionShells: {
             long long n = 0;
+            if (value == "auto") {
+                o.scene.look.autoShells = true;
+                return true;
+            }
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
@@ -341,7 +347,15 @@ struct Parser {
         case OptionMsaa:
             if (value != "2" && value != "4" && value != "8")
                 return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
-            o.msaa = value[0] - '0';
+            o.scene.look.msaa = value[0] - '0';
+            return true;
+        case OptionStrands:
+            if (value == "shared")
+                o.scene.look.fittedStrands = false;
+            else if (value == "fitted")
+                o.scene.look.fittedStrands = true;
+            else
+                return Fail("--strands: " + Quoted(value) + " is neither shared nor fitted");
             return true;
         case OptionView:
             if (value == "start")

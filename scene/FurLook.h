@@ -7,12 +7,15 @@
 
 struct FurLook {
     bool fins = false;
-    float gravity = 0.0f;  // how far the tips lean downward; 0 keeps them straight
-    float wind = 0.0f;     // how far the tips lean with the wind; 0 is no wind
+    float gravity = 0.0f;        // how far the tips lean downward; 0 keeps them straight
+    float wind = 0.0f;           // how far the tips lean with the wind; 0 is no wind
+    bool fittedStrands = false;  // each model its own strand texture, not the shared grass
+    bool autoShells = false;     // the shell count follows the screen (ShellCount.h)
+    int msaa = 0;  // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
 };
 
-// Written by SceneApplyStartValues (with the fins only when they could be built); read by
-// SceneRender.
+// Written by SceneApplyStartValues (with the fins only when they could be built, and msaa only
+// when the multisampled frame could be made); read by SceneRender.
 extern FurLook& SceneLook;
 // The wind's phase in cycles, in [0, 1): advanced by SceneRender with the frame time while
 // there is wind.
@@ -34,6 +37,12 @@ void SetBendParameters(const FurModel& m);
 void ClearBendParameters();
 // Advances WindPhase by the frame time while there is wind.
 void AdvanceWind(float seconds);
+
+// Loads the strand textures made for each model (fur.tga for the torus, blades.tga for the
+// terrain), which then take the shared texture's place while that model is shown. False,
+// with one line on standard error, when either cannot be read; the demo then draws both
+// models with the shared texture.
+bool LoadFittedStrands();
 
 // Builds the fin geometry of both models from their meshes' edges, the fin program and the
 // fin texture, once. False, with one line on standard error, when the driver or the texture

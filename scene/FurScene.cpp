@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdio>
+
 #include "files/DataFolder.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
@@ -14,6 +16,7 @@
 #include "overlay/Overlay.h"
 #include "scene/FurLook.h"
 #include "scene/SceneStart.h"
+#include "scene/ShellCount.h"
 #include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
 #include "window/FrameClock.h"
@@ -34,10 +37,15 @@ struct SceneState {
     unsigned surfaceProgram = 0;
     unsigned terrainProgram = 0;
     bool created = false;  // SceneInit has made the GL objects that SceneShutdown deletes
-    // The fur texture's mipmap levels were asked for (the first frame with Q held does it),
-    // and made.
-    bool furTextureLevelsTried = false;
-    bool furTextureLevels = false;
+    // The shared texture and, with fitted strands, each model's own (0 while not loaded);
+    // FurTexture is the one the model shown draws with.
+    unsigned sharedTexture = 0;
+    unsigned fittedTextures[2] = {0, 0};
+    // Each of these textures' mipmap levels were asked for (the first frame with Q held
+    // does it), and made: 0 the shared texture, 1 and 2 the fitted ones of the torus and the
+    // terrain.
+    bool furTextureLevelsTried[3] = {false, false, false};
+    bool furTextureLevels[3] = {false, false, false};
 };
 SceneState sceneState;
 
@@ -80,12 +88,16 @@ bool OutermostFirst()
 // without Q the filter is the base level's GL_LINEAR, and the picture is what it always was.
 void ApplyAnisotropy(bool held, GLfloat highest)
 {
-    if (held && !sceneState.furTextureLevelsTried) {
-        sceneState.furTextureLevelsTried = true;
-        sceneState.furTextureLevels = MakeTextureLevels();
+    const int slot = FurTexture != 0 && FurTexture == sceneState.fittedTextures[CurrentModel]
+                         ? 1 + CurrentModel
+                         : 0;
+    if (held && !sceneState.furTextureLevelsTried[slot]) {
+        sceneState.furTextureLevelsTried[slot] = true;
+        sceneState.furTextureLevels[slot] = MakeTextureLevels();
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    held && sceneState.furTextureLevels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+                    held && sceneState.furTextureLevels[slot] ? GL_LINEAR_MIPMAP_LINEAR
+                                                              : GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, held ? highest : 1.0f);
 }
 
@@ -160,12 +172,36 @@ bool SceneInit()
     TerrainProgram =
         LoadVertexProgram(DataFilePath("p2.vsh"), "the terrain is not drawn (no vertex program)");
 
-    FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);  // stays bound for the whole run
-    sceneState.furTextureLevelsTried = false;
-    sceneState.furTextureLevels = false;
+    // Stays bound for the whole run, unless fitted strands take its place.
+    FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);
+    sceneState.sharedTexture = FurTexture;
     SetShowFps(true);
-    ShellCoverageInit();
     sceneState.created = true;
+    return true;
+}
+
+bool LoadFittedStrands()
+{
+    const char* const files[2] = {"fur.tga", "blades.tga"};
+    if (FurTexture != sceneState.sharedTexture)
+        FurTexture = sceneState.sharedTexture;  // loaded again: the earlier ones go
+    glDeleteTextures(2, sceneState.fittedTextures);
+    for (int model = 0; model < 2; ++model) {
+        sceneState.fittedTextures[model] = LoadTexture(DataFilePath(files[model]), true);
+        if (sceneState.fittedTextures[model] == 0) {
+            std::fprintf(stderr, "furdemo: --strands fitted: no %s; both models keep %s\n",
+                         files[model], "the shared strands");
+            glDeleteTextures(2, sceneState.fittedTextures);
+            sceneState.fittedTextures[0] = sceneState.fittedTextures[1] = 0;
+            glBindTexture(GL_TEXTURE_2D, FurTexture);
+            return false;
+        }
+    }
+    // The coverage textures hold the shared texture's shares; the fitted strands draw with the
+    // alpha test on each shell instead.
+    ShellCoverageDropTextures();
+    FurTexture = sceneState.fittedTextures[CurrentModel];
+    glBindTexture(GL_TEXTURE_2D, FurTexture);
     return true;
 }
 
@@ -178,14 +214,6 @@ void ReleaseAnisotropy()
 
 void SceneRender()
 {
-    if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
-        GLfloat maxAnisotropy = 1.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
-        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
-        ApplyAnisotropy(KeyDown('Q'), maxAnisotropy);
-    }
-    HudPrint("1 and 2 change models");
-
     // Each model keeps its own camera pose while the other one is shown.
     if (KeyDown('1') && CurrentModel != 0) {
         FurModels[1].pose = GetCameraPose();
@@ -198,6 +226,19 @@ void SceneRender()
         CurrentModel = 1;
     }
     FurModel& m = FurModels[CurrentModel];
+    if (sceneState.fittedTextures[CurrentModel] != 0 &&
+        FurTexture != sceneState.fittedTextures[CurrentModel]) {
+        FurTexture = sceneState.fittedTextures[CurrentModel];
+        glBindTexture(GL_TEXTURE_2D, FurTexture);
+    }
+
+    if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
+        GLfloat maxAnisotropy = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
+        ApplyAnisotropy(KeyDown('Q'), maxAnisotropy);
+    }
+    HudPrint("1 and 2 change models");
 
     ApplyView();
     if (ShellCoverageOn)
@@ -218,7 +259,16 @@ void SceneRender()
         m.furHeight += 0.5f * dt;
     if (KeyDown('X'))
         m.furHeight -= 0.5f * dt;
-    HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
+    if (SceneLook.autoShells) {
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        m.layerCount = ScreenShellCount(ShellCountSamples(CurrentModel), m.furHeight, ViewMatrix.m,
+                                        projection, ClientHeight);
+        HudPrint("D/C change number of fur layers, currently %i (auto: from the screen)",
+                 int(m.layerCount));
+    } else {
+        HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
+    }
     if (KeyDown('D'))
         LayerAccumulator += 20.0f * dt;
     if (KeyDown('C'))
@@ -296,7 +346,8 @@ void SceneShutdown()
         return;
     glDeleteLists(FurModels[0].displayList, 1);
     glDeleteLists(FurModels[1].displayList, 1);
-    glDeleteTextures(1, &FurTexture);
+    glDeleteTextures(1, &sceneState.sharedTexture);
+    glDeleteTextures(2, sceneState.fittedTextures);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);
     glext::glDeleteProgramsARB(1, &TerrainProgram);
     ReleaseFins();

@@ -47,7 +47,7 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     EXPECT_FALSE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.0f);
     EXPECT_EQ(o.scene.look.wind, 0.0f);
-    EXPECT_EQ(o.msaa, 0) << "no multisampling unless asked for";
+    EXPECT_EQ(o.scene.look.msaa, 0) << "no multisampling unless asked for";
 }
 
 TEST(CommandLine, EveryOptionWithItsValue)
@@ -92,7 +92,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_TRUE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.5f);
     EXPECT_EQ(o.scene.look.wind, 2.0f);
-    EXPECT_EQ(o.msaa, 8);
+    EXPECT_EQ(o.scene.look.msaa, 8);
 }
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
@@ -213,6 +213,9 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--look", "Best"}, "--look: 'Best'"},
         {{"--look", "best", "--look", "plain"}, "--look is given twice"},
         {{"--look", "best", "--wind", "11"}, "--wind: '11'"},
+        {{"--strands"}, "--strands needs a value"},
+        {{"--strands", "fur"}, "--strands: 'fur' is neither shared nor fitted"},
+        {{"--strands", "fitted", "--strands", "fitted"}, "--strands is given twice"},
         {{"--view"}, "--view needs a value"},
         {{"--view", "near"}, "--view: 'near' is neither start, close, grazing nor X,Y,Z,YAW,PITCH"},
         {{"--view", "Close"}, "--view: 'Close'"},
@@ -276,6 +279,26 @@ TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
     EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
 }
 
+TEST(CommandLine, ShellsAutoFollowsTheScreen)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.autoShells);
+    EXPECT_FALSE(Parse({"--shells", "12"}).options.scene.look.autoShells);
+    const CommandLineResult r = Parse({"--shells", "auto"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.scene.look.autoShells);
+    EXPECT_FALSE(r.options.scene.layerCount) << "no fixed start count beside it";
+    EXPECT_FALSE(Parse({"--shells", "Auto"}).ok);
+    EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
+}
+
+TEST(CommandLine, StrandsSharedOrFitted)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
+    EXPECT_FALSE(Parse({"--strands", "shared"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands", "fitted"}).options.scene.look.fittedStrands);
+    EXPECT_TRUE(Parse({"--strands=fitted", "--fins"}).options.scene.look.fittedStrands);
+}
+
 // --look fills the options it covers that are not given themselves, before or after it.
 TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
 {
@@ -303,7 +326,7 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         for (const char* a : c.args)
             line += std::string(a) + " ";
         ASSERT_TRUE(r.ok) << line << ": " << r.error;
-        EXPECT_EQ(r.options.msaa, c.msaa) << line;
+        EXPECT_EQ(r.options.scene.look.msaa, c.msaa) << line;
         EXPECT_EQ(r.options.scene.look.fins, c.fins) << line;
         EXPECT_EQ(r.options.scene.look.gravity, c.gravity) << line;
         EXPECT_EQ(r.options.scene.look.wind, c.wind) << line;
@@ -361,7 +384,7 @@ TEST(CommandLine, UsageNamesEveryOption)
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
           "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--view NAME",
-          "--data DIR", "-h, --help", "-V, --version"})
+          "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";

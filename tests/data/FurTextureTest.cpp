@@ -122,14 +122,18 @@ TEST_F(FurTextureTest, GeneratorWritesTheSameBytesInAnyEnvironment)
          "env -i " + SanitizerSettings() + "PADDING=" + std::string(17, 'y') +
              " MALLOC_PERTURB_=60 "},
     };
-    // The fur texture's generator and the fin texture's, each with the file it made at build
-    // time and its least size in pixel bytes.
+    // The fur texture's generator, the fin texture's and the strand textures' (named with the
+    // kind it makes), each with the file it made at build time and its least size in pixel
+    // bytes.
+    const std::string strands = DemoRunDir() + "/../data/strandtexgen";
     const struct {
         std::string generator;
         const char* file;
         std::size_t pixelBytes;
     } textures[] = {{Generator(), "grass2.tga", 256 * 256 * 4},
-                    {DemoRunDir() + "/../data/fintexgen", "fins.tga", 128 * 64 * 4}};
+                    {DemoRunDir() + "/../data/fintexgen", "fins.tga", 128 * 64 * 4},
+                    {strands + "' 'fur", "fur.tga", 1024 * 1024 * 4},
+                    {strands + "' 'blades", "blades.tga", 512 * 512 * 4}};
     for (const auto& texture : textures) {
         const std::string shipped = ReadWholeFile(DemoRunDir() + "/" + texture.file);
         EXPECT_GT(shipped.size(), texture.pixelBytes) << texture.file;
@@ -137,7 +141,7 @@ TEST_F(FurTextureTest, GeneratorWritesTheSameBytesInAnyEnvironment)
         for (const auto& run : runs) {
             const std::string output = dir.File("texture.tga");
             const std::string command =
-                run.environment + "'" + texture.generator + "' '" + output + "' 2>/dev/null";
+                run.environment + "'" + texture.generator + "' '" + output + "' >/dev/null 2>&1";
             const int status = std::system(command.c_str());
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
                 << run.name << ": " << command;

@@ -16,7 +16,9 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "scene/SceneStart.h"
+#include "scene/ShellCoverage.h"
 #include "tests/support/GlTestContext.h"
+#include "window/MultisampleFrame.h"
 #include "window/RenderContext.h"
 
 namespace {
@@ -46,6 +48,37 @@ protected:
     TempDir data;
     std::unique_ptr<WorkingDirectory> inData;
 };
+
+// --msaa reaches the frame through the look alone: the scene makes the multisampled frame it
+// asks for and draws its shells on it, or says why not and keeps to the window's buffer.
+TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
+{
+    SceneApplyStartValues(SceneStartValues{});
+    EXPECT_EQ(MultisampleFrameSamples(), 0) << "no frame unless asked for";
+    EXPECT_FALSE(ShellCoverageOn);
+
+    SceneStartValues values;
+    values.look.msaa = 4;
+    testing::internal::CaptureStderr();
+    SceneApplyStartValues(values);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(SceneLook.msaa, 4);
+    EXPECT_GE(MultisampleFrameSamples(), 4);
+    EXPECT_TRUE(ShellCoverageOn) << "the shells take the multisampled path";
+    MultisampleFrameRelease();
+
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    values.look.msaa = most + 1;
+    testing::internal::CaptureStderr();
+    SceneApplyStartValues(values);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "furdemo: --msaa " + std::to_string(most + 1) + ": the driver draws at most " +
+                  std::to_string(most) + " samples a pixel; drawing without multisampling\n");
+    EXPECT_EQ(SceneLook.msaa, 0) << "the look keeps only what it got";
+    EXPECT_EQ(MultisampleFrameSamples(), 0);
+    EXPECT_FALSE(ShellCoverageOn);
+}
 
 TEST_F(SceneStartTest, StartValuesGoToTheModelShownFirstOnly)
 {
@@ -115,6 +148,36 @@ TEST_F(SceneStartTest, ViewGoesToTheModelShownFirst)
     const ViewPose g = NamedViewPose(StartView::Name::Grazing, 0);
     EXPECT_TRUE(a.y != b.y || a.z != b.z);
     EXPECT_TRUE(a.y != g.y || a.z != g.z);
+}
+
+// Fitted strands: each model's own texture takes the shared one's place while it is shown;
+// without the files both models keep the shared texture.
+TEST_F(SceneStartTest, FittedStrandsTakeTheSharedTexturesPlace)
+{
+    const unsigned shared = FurTexture;
+    SceneStartValues values;
+    values.look.fittedStrands = true;
+    SceneApplyStartValues(values);
+    EXPECT_FALSE(SceneLook.fittedStrands) << "no fur.tga or blades.tga in the data folder";
+    EXPECT_EQ(FurTexture, shared);
+
+    for (const char* file : {"fur.tga", "blades.tga"})
+        data.Write(file, ReadWholeFile(DemoRunDir() + "/" + file));
+    unsigned textures[2] = {0, 0};
+    for (int model : {1, 0}) {
+        values.model = model;
+        SceneApplyStartValues(values);
+        ASSERT_TRUE(SceneLook.fittedStrands);
+        textures[model] = FurTexture;
+        EXPECT_NE(FurTexture, shared) << "model " << model;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(unsigned(bound), FurTexture) << "model " << model;
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, model == 0 ? 1024 : 512) << "fur on the torus, blades on the terrain";
+    }
+    EXPECT_NE(textures[0], textures[1]);
 }
 
 TEST_F(SceneStartTest, ReloadReplacesTheProgramWithItsCompilationLine)
