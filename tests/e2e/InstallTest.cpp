@@ -242,7 +242,7 @@ TEST_F(InstalledValidation, EveryGoldenPictureMatchesOnTheReferencesRenderer)
 }
 
 // Mesa's other software rasteriser rounds and samples differently and draws no multisampled
-// frame: the pixels differ, the blocks' averages stay (measured: no block more than 5.3 levels
+// frame: the pixels differ, the blocks' averages stay (measured: no block more than 8.1 levels
 // off without multisampling, 21 where the references are multisampled).
 TEST_F(InstalledValidation, AnotherConformantRendererMeetsTheBlockMeasure)
 {
