@@ -52,6 +52,14 @@ void ResetLaunchState()
     launchState = {};
 }
 
+void LaunchBeforeWindow()
+{
+    // Said from the start: the display can be lost as soon as there is a connection to it.
+    PlatformSetDisplayLostNote(Launch.screenshot.empty()
+                                   ? std::string()
+                                   : "the screenshot " + Launch.screenshot + " is not written");
+}
+
 void LaunchStart()
 {
     if (Launch.frames > 0) {
@@ -60,8 +68,6 @@ void LaunchStart()
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
-    if (!Launch.screenshot.empty())
-        PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is not written");
     if (!Launch.watch)
         return;
     for (int i = 0; i < 2; ++i)

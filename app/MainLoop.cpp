@@ -102,9 +102,9 @@ int AppMain(const CommandLineOptions& options)
 {
     Launch = options;
     SetDataFolder(options.dataFolder);
+    LaunchBeforeWindow();
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
-        std::fprintf(stderr, "furdemo: cannot register the window class: %s\n",
-                     PlatformLastError());
+        std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         return -1;
     }
     HWND window =

@@ -155,13 +155,11 @@ private:
 // One line on standard output, flushed and checked.
 bool Say(const std::string& line)
 {
-    const std::string text = line + "\n";
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-        std::fflush(stdout) == 0 && !std::ferror(stdout))
+    std::string error;
+    if (PlatformWriteStandardOutput(line + "\n", &error))
         return true;
     std::fprintf(stderr, "furdemo: --validate: cannot write to standard output: %s\n",
-                 std::strerror(errno != 0 ? errno : EIO));
+                 error.c_str());
     return false;
 }
 
