@@ -326,9 +326,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, InstalledValidationFault, ::testing::ValuesIn(V
 
 TEST_F(InstalledValidation, MissingPicturesOrAWrongCommandLineFail)
 {
-    EXPECT_EQ(Validate({"--data", temp->File("nowhere")}), 1);
-    EXPECT_EQ(demo->StandardError(), "furdemo: --validate: " + temp->File("nowhere") +
-                                         "/golden/cases.json: cannot be read\n");
+    const std::string empty = temp->File("empty");
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+    EXPECT_EQ(Validate({"--data", empty}), 1);
+    EXPECT_EQ(demo->StandardError(),
+              "furdemo: --validate: " + empty + "/golden/cases.json: cannot be read\n");
     const std::string data = FewCasesCopy();
     ASSERT_EQ(std::remove((data + "/golden/torus.png").c_str()), 0);
     EXPECT_EQ(Validate({"--data", data}), 1);
