@@ -152,6 +152,7 @@ enum OptionCode {
     OptionLook,
     OptionView,
     OptionStrands,
+    OptionStrandLight,
     OptionReport,
     OptionValidate,
 };
@@ -175,6 +176,7 @@ const option LongOptions[] = {
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
     {"strands", required_argument, nullptr, OptionStrands},
+    {"strand-light", no_argument, nullptr, OptionStrandLight},
     {"report", required_argument, nullptr, OptionReport},
     {"validate", no_argument, nullptr, OptionValidate},
     {"help", no_argument, nullptr, OptionHelp},
@@ -288,6 +290,7 @@ struct Parser {
             if (value != "none")
                 return Fail("--aa: " + Quoted(value) + " is not none");
             return true;
+        case OptionStrandLight: o.scene.look.strandLight = true; return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;

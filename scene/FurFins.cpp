@@ -206,6 +206,8 @@ bool CompileFinProgram()
 
 }  // namespace
 
+bool FinsBuilt() { return fins.lists[0] != 0; }
+
 bool BuildFins()
 {
     if (fins.lists[0] != 0)

@@ -13,9 +13,9 @@ struct FurModel {
 };
 
 // All owned here, written by SceneInit, SceneRender's keys and SceneShutdown, and from outside
-// the keys only by SceneApplyStartValues (the model shown first and its start values) and
-// SceneReloadProgram (the two programs); read by the scene itself and by the benchmark, which
-// also sets the model and the layer counts for its workloads.
+// the keys only by the scene's setters (SceneShowModel, SceneSetLayerCount, SceneApplyStartValues)
+// and SceneReloadProgram (the two programs); read by the scene itself and by the
+// benchmark.
 extern FurModel (&FurModels)[2];  // 0: torus, 1: terrain
 extern int& CurrentModel;         // the model shown; the demo opens on the terrain
 extern bool& BlendLayers;

@@ -298,6 +298,14 @@ TEST(CommandLine, ShellsAutoFollowsTheScreen)
     EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
 }
 
+TEST(CommandLine, StrandLightIsAFlag)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.strandLight);
+    EXPECT_TRUE(Parse({"--strand-light"}).options.scene.look.strandLight);
+    EXPECT_FALSE(Parse({"--strand-light=1"}).ok);
+    EXPECT_FALSE(Parse({"--strand-light", "--strand-light"}).ok);
+}
+
 TEST(CommandLine, StrandsSharedOrFitted)
 {
     EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
@@ -393,9 +401,10 @@ TEST(CommandLine, UsageNamesEveryOption)
 {
     const std::string usage = UsageText();
     for (const char* option :
-         {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--no-fins", "--aa MODE", "--look NAME",
-          "--view NAME", "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
+         {"--size WxH",     "--model",        "torus",      "terrain",      "--shells",
+          "--fur-height",   "--fur-size",     "--frames",   "--screenshot", "--watch",
+          "--msaa",         "--no-fins",      "--aa MODE",  "--look NAME",  "--view NAME",
+          "--strands NAME", "--strand-light", "--data DIR", "-h, --help",   "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
