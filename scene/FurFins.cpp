@@ -133,6 +133,7 @@ struct FinState {
     unsigned lists[2] = {0, 0};
     unsigned program = 0;
     unsigned texture = 0;
+    unsigned furTexture = 0;  // the torus's under fitted strands, in the fur palette
 };
 FinState fins;
 
@@ -225,6 +226,15 @@ bool BuildFins()
     }
     // Clamped from root to tip: the tips must not pick up the roots of the next repeat.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (SceneLook.fittedStrands) {
+        fins.furTexture = LoadTexture(DataFilePath("fins-fur.tga"), true);
+        if (fins.furTexture != 0)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        else
+            std::fprintf(stderr,
+                         "furdemo: --strands fitted: no fins-fur.tga; the torus's fins "
+                         "keep fins.tga\n");
+    }
     glBindTexture(GL_TEXTURE_2D, FurTexture);
 
     // The same samples and triangles as the models' display lists.
@@ -260,7 +270,8 @@ void DrawFins(const FurModel& m, int model)
     const float* sun = SunDirection[model];
     glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, sun[0], sun[1], sun[2],
                                         FinTextureDensity[model] * m.furSize);
-    glBindTexture(GL_TEXTURE_2D, fins.texture);
+    glBindTexture(GL_TEXTURE_2D,
+                  model == 0 && fins.furTexture != 0 ? fins.furTexture : fins.texture);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -285,5 +296,7 @@ void ReleaseFins()
         glext::glDeleteProgramsARB(1, &fins.program);
     if (fins.texture != 0)
         glDeleteTextures(1, &fins.texture);
+    if (fins.furTexture != 0)
+        glDeleteTextures(1, &fins.furTexture);
     ResetFinState();
 }

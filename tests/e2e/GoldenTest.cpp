@@ -30,6 +30,8 @@ const GoldenCase GoldenCases[] = {
     {"terrain-wind", "terrain", {"--wind", "2"}, 1},
     {"terrain-look-best", "terrain", {"--look", "best"}, 1},
     {"torus-look-best", "torus", {"--look", "best"}, 1},
+    {"terrain-look-best-close", "terrain", {"--look", "best", "--view", "close"}, 1},
+    {"torus-look-best-close", "torus", {"--look", "best", "--view", "close"}, 1},
     {"terrain-close", "terrain", {"--view", "close"}, GoldenFrames},
     {"torus-close", "torus", {"--view", "close"}, GoldenFrames},
     {"terrain-shells-auto", "terrain", {"--shells", "auto"}, GoldenFrames},

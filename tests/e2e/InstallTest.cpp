@@ -75,7 +75,7 @@ TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
         EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + program),
                   ReadWholeFile(SourceDir() + "/data/" + program))
             << program;
-    for (const char* texture : {"grass2.tga", "fins.tga", "fur.tga", "blades.tga"})
+    for (const char* texture : {"grass2.tga", "fins.tga", "fur.tga", "blades.tga", "fins-fur.tga"})
         EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + texture),
                   ReadWholeFile(std::string(FUR_BUILD_DIR) + "/data/" + texture))
             << texture;
