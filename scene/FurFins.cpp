@@ -207,6 +207,8 @@ bool CompileFinProgram()
 
 }  // namespace
 
+bool FinsBuilt() { return fins.lists[0] != 0; }
+
 bool BuildFins()
 {
     if (fins.lists[0] != 0)
