@@ -333,7 +333,9 @@ void PrintTo(const ValidationFault& f, std::ostream* out) { *out << f.name; }
 const ValidationFault ValidationFaults[] = {
     {"TextureNotLoaded",
      [](const std::string& data) {
-         std::ofstream(data + "/grass2.tga", std::ios::trunc) << "not an image";
+         // The strand textures too: --look best draws with those.
+         for (const char* texture : {"/grass2.tga", "/fur.tga", "/blades.tga"})
+             std::ofstream(data + texture, std::ios::trunc) << "not an image";
      },
      false},
     {"NoProgramBound",
