@@ -143,6 +143,8 @@ enum OptionCode {
     OptionData,
     OptionMsaa,
     OptionFins,
+    OptionNoFins,
+    OptionAa,
     OptionGravity,
     OptionWind,
     OptionLook,
@@ -163,6 +165,8 @@ const option LongOptions[] = {
     {"data", required_argument, nullptr, OptionData},
     {"msaa", required_argument, nullptr, OptionMsaa},
     {"fins", no_argument, nullptr, OptionFins},
+    {"no-fins", no_argument, nullptr, OptionNoFins},
+    {"aa", required_argument, nullptr, OptionAa},
     {"gravity", required_argument, nullptr, OptionGravity},
     {"wind", required_argument, nullptr, OptionWind},
     {"look", required_argument, nullptr, OptionLook},
@@ -196,10 +200,11 @@ struct Look {
     bool fins;
     float gravity;
     float wind;
+    unsigned shells;  // 0 keeps the model's own count
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f},
-    {"best", 4, true, 0.4f, 0.3f},
+    {"plain", 0, false, 0.0f, 0.0f, 0},
+    {"best", 4, true, 0.4f, 0.3f, 0},
 };
 
 struct Parser {
@@ -218,9 +223,11 @@ struct Parser {
     {
         CommandLineOptions& o = result.options;
         if (!Given("--msaa"))
-            o.msaa = look->msaa;
-        if (!Given("--fins"))
+            o.scene.look.msaa = look->msaa;
+        if (!Given("--fins") && !Given("--no-fins"))
             o.scene.look.fins = look->fins;
+        if (!Given("--shells") && look->shells > 0)
+            o.scene.layerCount = look->shells;
         if (!Given("--gravity"))
             o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))
@@ -262,7 +269,20 @@ struct Parser {
         case OptionHelp: o.action = CommandLineOptions::Action::ShowHelp; return true;
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
-        case OptionFins: o.scene.look.fins = true; return true;
+        case OptionFins:
+            if (Given("--no-fins"))
+                return Fail("--fins and --no-fins are both given");
+            o.scene.look.fins = true;
+            return true;
+        case OptionNoFins:
+            if (Given("--fins"))
+                return Fail("--fins and --no-fins are both given");
+            o.scene.look.fins = false;
+            return true;
+        case OptionAa:
+            if (value != "none")
+                return Fail("--aa: " + Quoted(value) + " is not none");
+            return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -285,6 +305,10 @@ struct Parser {
             return true;
         case OptionShells: {
             long long n = 0;
+            if (value == "auto") {
+                o.scene.look.autoShells = true;
+                return true;
+            }
             if (!ParseWholeNumber(value, 1, MaxShells, &n))
                 return Fail("--shells: " + Quoted(value) + " is not a whole number from 1 to " +
                             std::to_string(MaxShells));
@@ -338,9 +362,10 @@ struct Parser {
             o.dataFolder = value;
             return true;
         case OptionMsaa:
-            if (value != "2" && value != "4" && value != "8")
-                return Fail("--msaa: " + Quoted(value) + " is not 2, 4 or 8");
-            o.msaa = value[0] - '0';
+            if (value != "1" && value != "2" && value != "4" && value != "8")
+                return Fail("--msaa: " + Quoted(value) + " is not 1, 2, 4 or 8");
+            // One sample a pixel: no multisampling.
+            o.scene.look.msaa = value == "1" ? 0 : value[0] - '0';
             return true;
         case OptionStrands:
             if (value == "shared")

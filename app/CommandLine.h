@@ -29,7 +29,6 @@ struct CommandLineOptions {
     std::vector<std::string> arguments;  // the command line after the program's name
     bool watch = false;                  // reload the vertex programs when their files change
     std::string dataFolder;  // the folder the data files are read from; empty: the usual lookup
-    int msaa = 0;            // samples a pixel asked of the window (2, 4 or 8); 0 for none
 };
 
 struct CommandLineResult {

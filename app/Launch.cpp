@@ -17,17 +17,22 @@ CommandLineOptions Launch;
 
 namespace {
 
-int framesFinished = 0;
-bool screenshotWritten = false;
-std::string screenshotError;
-// The program files under watch: each one's name and the path it was found at.
+// The program files under watch, by name.
 const char* const WatchedPrograms[] = {"p1.vsh", "p2.vsh"};
-std::string watchedPaths[2];
-bool boxNotShown = false;
-// The run's frame times and its wall-clock span, for the report.
-RunReport runReport;
-std::chrono::steady_clock::time_point firstFrameStart;
-std::chrono::steady_clock::time_point lastFrameEnd;
+
+// What a run keeps while it goes, with its start values.
+struct LaunchState {
+    int framesFinished = 0;
+    bool screenshotWritten = false;
+    std::string screenshotError;
+    std::string watchedPaths[2];  // where each watched program was found
+    bool boxNotShown = false;
+    // The run's frame times and its wall-clock span, for the report.
+    RunReport runReport;
+    std::chrono::steady_clock::time_point firstFrameStart;
+    std::chrono::steady_clock::time_point lastFrameEnd;
+};
+LaunchState launchState;
 
 std::string GlString(GLenum name)
 {
@@ -37,20 +42,21 @@ std::string GlString(GLenum name)
 
 // A run of a fixed number of frames has nobody to dismiss a box: its text goes to standard
 // error only (as every box's does) and the run ends, failed.
-void NoBoxInUnattendedRun(const char*, const char*) { boxNotShown = true; }
+void NoBoxInUnattendedRun(const char*, const char*) { launchState.boxNotShown = true; }
 
 }  // namespace
 
+void ResetLaunchState()
+{
+    Launch = {};
+    launchState = {};
+}
+
 void LaunchStart()
 {
-    framesFinished = 0;
-    screenshotWritten = false;
-    screenshotError.clear();
-    boxNotShown = false;
-    runReport = RunReport();
     if (Launch.frames > 0) {
-        runReport.frameMilliseconds.reserve(std::size_t(Launch.frames));
-        runReport.arguments = Launch.arguments;
+        launchState.runReport.frameMilliseconds.reserve(std::size_t(Launch.frames));
+        launchState.runReport.arguments = Launch.arguments;
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
@@ -59,31 +65,31 @@ void LaunchStart()
     if (!Launch.watch)
         return;
     for (int i = 0; i < 2; ++i)
-        watchedPaths[i] = DataFilePath(WatchedPrograms[i]);
-    if (!WatchFiles({watchedPaths[0], watchedPaths[1]}))
+        launchState.watchedPaths[i] = DataFilePath(WatchedPrograms[i]);
+    if (!WatchFiles({launchState.watchedPaths[0], launchState.watchedPaths[1]}))
         std::fprintf(stderr, "furdemo: --watch: %s\n", PlatformLastError());
 }
 
 void LaunchSceneReady()
 {
     SceneApplyStartValues(Launch.scene);
-    runReport.renderer = GlString(GL_RENDERER);
-    runReport.glVersion = GlString(GL_VERSION);
+    launchState.runReport.renderer = GlString(GL_RENDERER);
+    launchState.runReport.glVersion = GlString(GL_VERSION);
 }
 
 void LaunchFrameStarts()
 {
-    if (runReport.frameMilliseconds.empty())
-        firstFrameStart = std::chrono::steady_clock::now();
+    if (launchState.runReport.frameMilliseconds.empty())
+        launchState.firstFrameStart = std::chrono::steady_clock::now();
 }
 
 void LaunchFrameTimed(std::uint32_t milliseconds)
 {
-    std::vector<std::uint32_t>& times = runReport.frameMilliseconds;
+    std::vector<std::uint32_t>& times = launchState.runReport.frameMilliseconds;
     if (times.size() >= std::size_t(Launch.frames))
         return;  // frames drawn while the close is on its way
     times.push_back(milliseconds);
-    lastFrameEnd = std::chrono::steady_clock::now();
+    launchState.lastFrameEnd = std::chrono::steady_clock::now();
 }
 
 namespace {
@@ -91,17 +97,20 @@ namespace {
 // The report's line on standard output, or its JSON there instead; the JSON into its file.
 bool WriteRunReport()
 {
-    if (!runReport.frameMilliseconds.empty())
-        runReport.seconds = std::chrono::duration<double>(lastFrameEnd - firstFrameStart).count();
+    if (!launchState.runReport.frameMilliseconds.empty())
+        launchState.runReport.seconds =
+            std::chrono::duration<double>(launchState.lastFrameEnd - launchState.firstFrameStart)
+                .count();
     std::string error;
     bool ok = true;
-    if (Launch.report != "-" && !WriteReportText("-", RunReportLine(runReport), &error)) {
+    if (Launch.report != "-" &&
+        !WriteReportText("-", RunReportLine(launchState.runReport), &error)) {
         std::fprintf(stderr, "furdemo: cannot write the report's line to standard output: %s\n",
                      error.c_str());
         ok = false;
     }
     if (!Launch.report.empty() &&
-        !WriteReportText(Launch.report, RunReportJson(runReport), &error)) {
+        !WriteReportText(Launch.report, RunReportJson(launchState.runReport), &error)) {
         const std::string name = Launch.report == "-" ? "standard output" : Launch.report;
         std::fprintf(stderr, "furdemo: %s: cannot write the report: %s\n", name.c_str(),
                      error.c_str());
@@ -118,21 +127,22 @@ void LaunchPollWatchedFiles()
         return;
     for (const std::string& path : ChangedWatchedFiles())
         for (int i = 0; i < 2; ++i)
-            if (path == watchedPaths[i])
+            if (path == launchState.watchedPaths[i])
                 SceneReloadProgram(WatchedPrograms[i]);
 }
 
 void LaunchBeforeSwap(HDC)
 {
-    if (Launch.frames <= 0 || framesFinished >= Launch.frames)
+    if (Launch.frames <= 0 || launchState.framesFinished >= Launch.frames)
         return;  // frames drawn while the close is on its way are not counted
-    framesFinished += 1;
-    if (framesFinished < Launch.frames)
+    launchState.framesFinished += 1;
+    if (launchState.framesFinished < Launch.frames)
         return;
     if (!Launch.screenshot.empty()) {
         const FramePixels pixels = ReadBackBuffer(ClientWidth, ClientHeight);
-        screenshotWritten = WritePng(Launch.screenshot, pixels, &screenshotError);
-        if (screenshotWritten)  // a display lost from here on loses no picture
+        launchState.screenshotWritten =
+            WritePng(Launch.screenshot, pixels, &launchState.screenshotError);
+        if (launchState.screenshotWritten)  // a display lost from here on loses no picture
             PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is written");
     }
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
@@ -146,16 +156,16 @@ bool LaunchFinish()
         PlatformSetMessageBoxHook(nullptr);
     if (!reported)
         return false;
-    if (boxNotShown && Launch.screenshot.empty())
+    if (launchState.boxNotShown && Launch.screenshot.empty())
         return false;  // the box's text on standard error says what failed
-    if (Launch.screenshot.empty() || screenshotWritten)
+    if (Launch.screenshot.empty() || launchState.screenshotWritten)
         return true;
-    if (framesFinished < Launch.frames)
+    if (launchState.framesFinished < Launch.frames)
         std::fprintf(stderr,
                      "furdemo: the window closed after %d of %d frames; no screenshot written\n",
-                     framesFinished, Launch.frames);
+                     launchState.framesFinished, Launch.frames);
     else
         std::fprintf(stderr, "furdemo: %s: cannot write the screenshot: %s\n",
-                     Launch.screenshot.c_str(), screenshotError.c_str());
+                     Launch.screenshot.c_str(), launchState.screenshotError.c_str());
     return false;
 }

@@ -11,6 +11,9 @@
 // Written once by AppMain before the window exists; read by AppMain for the window's size and
 // by the Launch functions below, which the loop, the first paint and the swap hook call.
 extern CommandLineOptions Launch;
+// Puts Launch and what a run keeps (frames finished, the screenshot's outcome, the watched
+// paths) back as a fresh process has them.
+void ResetLaunchState();
 
 // Before the loop: installs the swap hook when a frame count is given, with the failure boxes
 // then going to standard error only (an unattended run must end), and starts watching the

@@ -12,7 +12,6 @@
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
-#include "window/MultisampleFrame.h"
 #include "window/RenderContext.h"
 
 namespace {
@@ -102,7 +101,7 @@ void RenderFrame()
 int AppMain(const CommandLineOptions& options)
 {
     Launch = options;
-    dataFolderState.named = options.dataFolder;
+    SetDataFolder(options.dataFolder);
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
         std::fprintf(stderr, "furdemo: cannot register the window class: %s\n",
                      PlatformLastError());
@@ -121,15 +120,12 @@ int AppMain(const CommandLineOptions& options)
     QuitRequested = !InitRenderContext();  // while the window is still hidden
     if (QuitRequested && *PlatformLastError())
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
-    // The multisampled frame is made in the context, with exactly the samples asked for.
-    if (!QuitRequested && Launch.msaa > 0 && !MultisampleFrameInit(Launch.msaa))
-        std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n", Launch.msaa,
-                     MultisampleFrameProblem());
+    // Before the window shows: a display lost while it maps already knows about the screenshot.
+    LaunchStart();
     if (Launch.size)
         ShowWindowNormal(MainWindow);
     else
         ShowWindowMaximized(MainWindow);
-    LaunchStart();
     if (QuitRequested)
         MessageBox(MainWindow, "OpenGL couldn't be set up", "ARGH!!!");
 

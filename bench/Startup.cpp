@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/ProgramState.h"
 #include "app/WindowProc.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
@@ -162,8 +163,5 @@ void CloseSize()
         DestroyMainWindow(MainWindow);
     PlatformShutdown();
     // The next size starts from the state a fresh process has.
-    ResetWindowState();
-    ResetOverlayState();
-    ResetFrameClock();
-    ResetSceneState();
+    ResetProgramState();
 }

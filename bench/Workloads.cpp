@@ -420,7 +420,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     };
     const bool msaaReady =
         (o.Wants(workload::Msaa) || o.Wants(workload::Best)) && MultisampleFrameInit(4);
-    const bool bestReady = o.Wants(workload::Best) && msaaReady && best.msaa == 4 &&
+    const bool bestReady = o.Wants(workload::Best) && msaaReady && best.scene.look.msaa == 4 &&
                            (finsBuilt || !best.scene.look.fins);
 
     const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();

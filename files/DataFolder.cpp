@@ -12,6 +12,8 @@ DataFolderState dataFolderState;
 
 void ResetDataFolders() { dataFolderState = {}; }
 
+void SetDataFolder(const std::string& folder) { dataFolderState.named = folder; }
+
 namespace {
 
 bool Exists(const std::string& path)

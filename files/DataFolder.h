@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Everything the lookup keeps. Written by the entry point (the named folder, before the
-// window exists) and by DataFilePath (the folders it has announced); read by DataFilePath.
+// Everything the lookup keeps. Written by SetDataFolder (the named folder, before the window
+// exists) and by DataFilePath (the folders it has announced); read by DataFilePath.
 struct DataFolderState {
     std::string named;                   // --data: the only folder read from; empty when none
     std::vector<std::string> announced;  // folders already named on standard error
@@ -16,6 +16,9 @@ struct DataFolderState {
 extern DataFolderState dataFolderState;
 // Back to the start: no folder named, none announced.
 void ResetDataFolders();
+// The folder named on the command line (--data) that every data file is read from from now
+// on; empty for the usual lookup.
+void SetDataFolder(const std::string& folder);
 
 // The installed data folder as seen from the executable, "<its folder>/<relative path of the
 // installation>"; empty when the executable's folder is not known.

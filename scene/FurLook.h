@@ -10,10 +10,12 @@ struct FurLook {
     float gravity = 0.0f;        // how far the tips lean downward; 0 keeps them straight
     float wind = 0.0f;           // how far the tips lean with the wind; 0 is no wind
     bool fittedStrands = false;  // each model its own strand texture, not the shared grass
+    bool autoShells = false;     // the shell count follows the screen (ShellCount.h)
+    int msaa = 0;  // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
 };
 
-// Written by SceneApplyStartValues (with the fins only when they could be built); read by
-// SceneRender.
+// Written by SceneApplyStartValues (with the fins only when they could be built, and msaa only
+// when the multisampled frame could be made); read by SceneRender.
 extern FurLook& SceneLook;
 // The wind's phase in cycles, in [0, 1): advanced by SceneRender with the frame time while
 // there is wind.

@@ -16,6 +16,7 @@
 #include "overlay/Overlay.h"
 #include "scene/FurLook.h"
 #include "scene/SceneStart.h"
+#include "scene/ShellCount.h"
 #include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
 #include "window/FrameClock.h"
@@ -175,7 +176,6 @@ bool SceneInit()
     FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);
     sceneState.sharedTexture = FurTexture;
     SetShowFps(true);
-    ShellCoverageInit();
     sceneState.created = true;
     return true;
 }
@@ -259,7 +259,16 @@ void SceneRender()
         m.furHeight += 0.5f * dt;
     if (KeyDown('X'))
         m.furHeight -= 0.5f * dt;
-    HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
+    if (SceneLook.autoShells) {
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        m.layerCount = ScreenShellCount(ShellCountSamples(CurrentModel), m.furHeight, ViewMatrix.m,
+                                        projection, ClientHeight);
+        HudPrint("D/C change number of fur layers, currently %i (auto: from the screen)",
+                 int(m.layerCount));
+    } else {
+        HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
+    }
     if (KeyDown('D'))
         LayerAccumulator += 20.0f * dt;
     if (KeyDown('C'))

@@ -2,6 +2,8 @@
 // the scene's own records are changed from outside its keys.
 #include "scene/SceneStart.h"
 
+#include <cstdio>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -11,7 +13,9 @@
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
+#include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
+#include "window/MultisampleFrame.h"
 
 namespace {
 
@@ -55,6 +59,14 @@ void SceneApplyStartValues(const SceneStartValues& values)
         SceneLook.fittedStrands = LoadFittedStrands();
     if (SceneLook.fins)
         SceneLook.fins = BuildFins();
+    // The frame is made in the context, with exactly the samples asked for; the shells then
+    // keep their coverage on it.
+    if (SceneLook.msaa > 0 && !MultisampleFrameInit(SceneLook.msaa)) {
+        std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n",
+                     SceneLook.msaa, MultisampleFrameProblem());
+        SceneLook.msaa = 0;
+    }
+    ShellCoverageInit();
 }
 
 namespace {

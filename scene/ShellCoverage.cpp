@@ -23,7 +23,7 @@ bool coverageTextures = false;  // made for the path without per-sample shading
 void ShellCoverageInit()
 {
     ShellCoverageShutdown();
-    ShellCoverageOn = FrameSamples > 1;
+    ShellCoverageOn = MultisampleFrameSamples() > 1;
     if (!ShellCoverageOn)
         return;
     ShellCoveragePerSample = OwnFlags.GL_ARB_sample_shading && glext::glMinSampleShadingARB;

@@ -10,8 +10,8 @@
 extern bool ShellCoverageOn;         // the frame is multisampled
 extern bool ShellCoveragePerSample;  // and each sample is shaded on its own
 
-// Turns the path on when the frame has samples (FrameSamples); needs the context current and
-// the fur texture loaded.
+// Turns the path on when the multisampled frame has samples (MultisampleFrameSamples); needs
+// the context current and the fur texture loaded.
 void ShellCoverageInit();
 void ShellCoverageShutdown();
 // Releases the coverage textures, made from the fur texture at ShellCoverageInit, for a scene

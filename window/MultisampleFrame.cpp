@@ -9,12 +9,11 @@
 
 #include "glext/Extensions.h"
 
-int FrameSamples = 0;
-
 namespace {
 
 struct MultisampleFrameState {
-    int samples = 0;
+    int msaa = 0;   // samples a pixel asked for
+    int given = 0;  // and made by the driver
     GLuint framebuffer = 0;
     GLuint colour = 0;
     GLuint depth = 0;
@@ -27,11 +26,11 @@ std::string problem;  // why the last MultisampleFrameInit failed
 
 }  // namespace
 
-bool MultisampleFrameInit(int samples)
+bool MultisampleFrameInit(int msaa)
 {
     MultisampleFrameRelease();
     problem.clear();
-    if (samples < 2) {
+    if (msaa < 2) {
         problem = "fewer than 2 samples a pixel is no multisampling";
         return false;
     }
@@ -42,31 +41,30 @@ bool MultisampleFrameInit(int samples)
     const bool fetched = OwnGroupLoaded(OwnFlags.GL_VERSION_3_0);
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    if (!fetched || samples > maxSamples) {
+    if (!fetched || msaa > maxSamples) {
         problem =
             fetched ? "the driver draws at most " + std::to_string(maxSamples) + " samples a pixel"
                     : std::string("the driver gives no framebuffer entry points");
         frame = {};
         return false;
     }
-    frame.samples = samples;
+    frame.msaa = msaa;
     glext::glGenFramebuffers(1, &frame.framebuffer);
     glext::glGenRenderbuffers(1, &frame.colour);
     glext::glGenRenderbuffers(1, &frame.depth);
     // A first storage proves that the driver takes this sample count at all.
     if (!MultisampleFrameBegin(16, 16)) {
         MultisampleFrameRelease();
-        problem =
-            "the driver refuses a multisampled frame of " + std::to_string(samples) + " samples";
+        problem = "the driver refuses a multisampled frame of " + std::to_string(msaa) + " samples";
         return false;
     }
     // The driver may give more samples than asked for (the software one gives 4 for 2).
-    GLint given = samples;
+    GLint given = msaa;
     glext::glBindRenderbuffer(GL_RENDERBUFFER, frame.colour);
     glext::glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &given);
     glext::glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glext::glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    FrameSamples = given > 1 ? int(given) : samples;
+    frame.given = given > 1 ? int(given) : msaa;
     return true;
 }
 
@@ -81,8 +79,9 @@ void MultisampleFrameRelease()
         glext::glDeleteRenderbuffers(1, &frame.depth);
     }
     frame = {};
-    FrameSamples = 0;
 }
+
+int MultisampleFrameSamples() { return frame.given; }
 
 bool MultisampleFrameBegin(int width, int height)
 {
@@ -91,11 +90,11 @@ bool MultisampleFrameBegin(int width, int height)
     if (width != frame.width || height != frame.height) {
         // The window's format: 8 bits a colour channel, no alpha, 16 depth bits.
         glext::glBindRenderbuffer(GL_RENDERBUFFER, frame.colour);
-        glext::glRenderbufferStorageMultisample(GL_RENDERBUFFER, frame.samples, GL_RGB8, width,
+        glext::glRenderbufferStorageMultisample(GL_RENDERBUFFER, frame.msaa, GL_RGB8, width,
                                                 height);
         glext::glBindRenderbuffer(GL_RENDERBUFFER, frame.depth);
-        glext::glRenderbufferStorageMultisample(GL_RENDERBUFFER, frame.samples,
-                                                GL_DEPTH_COMPONENT16, width, height);
+        glext::glRenderbufferStorageMultisample(GL_RENDERBUFFER, frame.msaa, GL_DEPTH_COMPONENT16,
+                                                width, height);
         glext::glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glext::glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
         glext::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,

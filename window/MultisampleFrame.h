@@ -6,17 +6,16 @@
 // an offscreen target.
 #pragma once
 
-// Samples a pixel of the frame, 0 without one. Written by MultisampleFrameInit and
-// MultisampleFrameRelease; read by the scene.
-extern int FrameSamples;
+// Samples a pixel of the frame as the driver made it (it may give more than asked for), 0
+// without one. Read by the scene's shell coverage.
+int MultisampleFrameSamples();
 
-// Makes the target's objects for `samples` samples a pixel (storage follows later, at the
+// Makes the target's objects for `msaa` samples a pixel (storage follows later, at the
 // frame's size). False, leaving nothing behind and the reason in MultisampleFrameProblem, when
 // the driver lacks framebuffer objects or that many samples. Needs the context current.
-bool MultisampleFrameInit(int samples);
+bool MultisampleFrameInit(int msaa);
 const char* MultisampleFrameProblem();
-// Deletes the target (with the context current) and sets FrameSamples to 0; harmless when
-// there is none.
+// Deletes the target (with the context current); harmless when there is none.
 void MultisampleFrameRelease();
 // Binds the target for drawing, sized to width x height (its storage is remade whenever the
 // size changes). False when the driver refuses storage of that size; the window's own buffer

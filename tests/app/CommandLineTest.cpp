@@ -47,7 +47,7 @@ TEST(CommandLine, NoArgumentsChangeNothing)
     EXPECT_FALSE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.0f);
     EXPECT_EQ(o.scene.look.wind, 0.0f);
-    EXPECT_EQ(o.msaa, 0) << "no multisampling unless asked for";
+    EXPECT_EQ(o.scene.look.msaa, 0) << "no multisampling unless asked for";
 }
 
 TEST(CommandLine, EveryOptionWithItsValue)
@@ -92,7 +92,7 @@ TEST(CommandLine, EveryOptionWithItsValue)
     EXPECT_TRUE(o.scene.look.fins);
     EXPECT_EQ(o.scene.look.gravity, 0.5f);
     EXPECT_EQ(o.scene.look.wind, 2.0f);
-    EXPECT_EQ(o.msaa, 8);
+    EXPECT_EQ(o.scene.look.msaa, 8);
 }
 
 TEST(CommandLine, ValuesAfterAnEqualsSign)
@@ -182,7 +182,7 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--fur-size", "-100.01"}, "--fur-size: '-100.01'"},
         {{"--fur-size", ""}, "--fur-size: ''"},
         {{"--frames", "0"}, "--frames: '0'"},
-        {{"--msaa", "1"}, "--msaa: '1' is not 2, 4 or 8"},
+        {{"--msaa", "0"}, "--msaa: '0' is not 1, 2, 4 or 8"},
         {{"--msaa", "16"}, "--msaa: '16'"},
         {{"--msaa", "04"}, "--msaa: '04'"},
         {{"--msaa"}, "--msaa needs a value"},
@@ -199,6 +199,13 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--watch", "--watch"}, "--watch is given twice"},
         {{"--fins=1"}, "--fins takes no value"},
         {{"--fins", "--fins"}, "--fins is given twice"},
+        {{"--fins", "--no-fins"}, "--fins and --no-fins are both given"},
+        {{"--no-fins", "--look", "best", "--fins"}, "--fins and --no-fins are both given"},
+        {{"--no-fins=1"}, "--no-fins takes no value"},
+        {{"--aa"}, "--aa needs a value"},
+        {{"--aa", "msaa"}, "--aa: 'msaa' is not none"},
+        {{"--aa", "None"}, "--aa: 'None'"},
+        {{"--aa", "none", "--aa", "none"}, "--aa is given twice"},
         {{"--gravity"}, "--gravity needs a value"},
         {{"--gravity", "-0.1"}, "--gravity: '-0.1'"},
         {{"--gravity", "10.01"}, "--gravity: '10.01'"},
@@ -279,6 +286,18 @@ TEST(CommandLine, ViewNamesAPoseOrGivesItInNumbers)
     EXPECT_EQ(Parse({"--view=close", "--model", "torus"}).options.scene.view.name, Name::Close);
 }
 
+TEST(CommandLine, ShellsAutoFollowsTheScreen)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.autoShells);
+    EXPECT_FALSE(Parse({"--shells", "12"}).options.scene.look.autoShells);
+    const CommandLineResult r = Parse({"--shells", "auto"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.scene.look.autoShells);
+    EXPECT_FALSE(r.options.scene.layerCount) << "no fixed start count beside it";
+    EXPECT_FALSE(Parse({"--shells", "Auto"}).ok);
+    EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
+}
+
 TEST(CommandLine, StrandsSharedOrFitted)
 {
     EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
@@ -306,6 +325,10 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         {{"--gravity", "2", "--look", "best", "--wind", "1.5"}, 4, true, 2.0f, 1.5f},
         {{"--look", "plain", "--fins", "--wind", "2"}, 0, true, 0.0f, 2.0f},
         {{"--msaa", "4", "--look", "plain"}, 4, false, 0.0f, 0.0f},
+        // Each part of a look switched off beside it.
+        {{"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none"}, 0, false, 0.4f, 0.3f},
+        {{"--aa", "none", "--look", "plain"}, 0, false, 0.0f, 0.0f},
+        {{"--msaa", "1"}, 0, false, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         const std::vector<const char*> argv = Argv(c.args);
@@ -314,7 +337,7 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         for (const char* a : c.args)
             line += std::string(a) + " ";
         ASSERT_TRUE(r.ok) << line << ": " << r.error;
-        EXPECT_EQ(r.options.msaa, c.msaa) << line;
+        EXPECT_EQ(r.options.scene.look.msaa, c.msaa) << line;
         EXPECT_EQ(r.options.scene.look.fins, c.fins) << line;
         EXPECT_EQ(r.options.scene.look.gravity, c.gravity) << line;
         EXPECT_EQ(r.options.scene.look.wind, c.wind) << line;
@@ -371,8 +394,8 @@ TEST(CommandLine, UsageNamesEveryOption)
     const std::string usage = UsageText();
     for (const char* option :
          {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--look NAME", "--view NAME",
-          "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
+          "--frames", "--screenshot", "--watch", "--msaa", "--no-fins", "--aa MODE", "--look NAME",
+          "--view NAME", "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
+#include "app/ProgramState.h"
 #include "app/WindowProc.h"
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "tests/support/GlTestContext.h"
-#include "tests/support/ProgramState.h"
 
 namespace {
 
@@ -106,19 +106,19 @@ TEST(EntryLine, MessageSequences)
         {"only the low byte is appended", {13, 0x1234}, true, "\x34"},
     };
     for (const Case& c : cases) {
-        ResetShellState();
+        ResetProgramState();
         for (WPARAM code : c.typed)
             EXPECT_EQ(MainWindowProc(nullptr, WM_CHAR, code, 0), 0);
         EXPECT_EQ(EntryLineOpen, c.open) << c.name;
         EXPECT_EQ(CameraKeysEnabled, !c.open) << c.name;
         EXPECT_EQ(InputLine, c.text) << c.name;
     }
-    ResetShellState();
+    ResetProgramState();
 }
 
 TEST(EntryLine, TypedTextIsShownAsTyped)
 {
-    ResetShellState();
+    ResetProgramState();
     for (char ch : std::string("\r%s%n%d %x"))
         MainWindowProc(nullptr, WM_CHAR, WPARAM((unsigned char)ch), 0);
     HudLines.clear();
@@ -126,7 +126,7 @@ TEST(EntryLine, TypedTextIsShownAsTyped)
     ASSERT_EQ(HudLines.size(), 1u);
     EXPECT_EQ(HudLines[0].text, "%s%n%d %x");
     HudLines.clear();
-    ResetShellState();
+    ResetProgramState();
 }
 
 TEST(DragTurn, AngleIsAFullCircleAcrossTheClientArea)

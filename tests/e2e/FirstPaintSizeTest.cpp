@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "app/MainLoop.h"
+#include "app/ProgramState.h"
 #include "app/WindowProc.h"
 #include "scene/FurScene.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/PrivateDisplay.h"
-#include "tests/support/ProgramState.h"
 #include "window/RenderContext.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "app/CommandLine.h"
 #include "app/MainLoop.h"
+#include "app/ProgramState.h"
 #include "overlay/Overlay.h"
 #include "tests/e2e/PngFile.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/PrivateDisplay.h"
-#include "tests/support/ProgramState.h"
 #include "window/Window.h"
 
 namespace {

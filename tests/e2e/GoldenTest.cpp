@@ -32,6 +32,8 @@ const GoldenCase GoldenCases[] = {
     {"torus-look-best", "torus", {"--look", "best"}, 1},
     {"terrain-close", "terrain", {"--view", "close"}, GoldenFrames},
     {"torus-close", "torus", {"--view", "close"}, GoldenFrames},
+    {"terrain-shells-auto", "terrain", {"--shells", "auto"}, GoldenFrames},
+    {"torus-shells-auto-close", "torus", {"--shells", "auto", "--view", "close"}, GoldenFrames},
     {"terrain-strands", "terrain", {"--strands", "fitted"}, GoldenFrames},
     {"torus-strands", "torus", {"--strands", "fitted"}, GoldenFrames},
     {"terrain-strands-close", "terrain", {"--strands", "fitted", "--view", "close"}, GoldenFrames},

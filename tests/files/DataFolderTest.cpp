@@ -38,7 +38,7 @@ TEST(DataFolder, WorkingDirectoryFirstOrTheNamedFolderAlone)
             work.Write("p1.vsh", "!!ARBvp1.0\nEND\n");
         ResetDataFolders();
         const std::string folder = std::string(c.named) == "<named>" ? named.Path() : "";
-        dataFolderState.named = folder;
+        SetDataFolder(folder);
         std::string expected = c.expected;
         if (expected.compare(0, 7, "<named>") == 0)
             expected = folder + expected.substr(7);

@@ -16,7 +16,9 @@
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
 #include "scene/SceneStart.h"
+#include "scene/ShellCoverage.h"
 #include "tests/support/GlTestContext.h"
+#include "window/MultisampleFrame.h"
 #include "window/RenderContext.h"
 
 namespace {
@@ -46,6 +48,37 @@ protected:
     TempDir data;
     std::unique_ptr<WorkingDirectory> inData;
 };
+
+// --msaa reaches the frame through the look alone: the scene makes the multisampled frame it
+// asks for and draws its shells on it, or says why not and keeps to the window's buffer.
+TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
+{
+    SceneApplyStartValues(SceneStartValues{});
+    EXPECT_EQ(MultisampleFrameSamples(), 0) << "no frame unless asked for";
+    EXPECT_FALSE(ShellCoverageOn);
+
+    SceneStartValues values;
+    values.look.msaa = 4;
+    testing::internal::CaptureStderr();
+    SceneApplyStartValues(values);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(SceneLook.msaa, 4);
+    EXPECT_GE(MultisampleFrameSamples(), 4);
+    EXPECT_TRUE(ShellCoverageOn) << "the shells take the multisampled path";
+    MultisampleFrameRelease();
+
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    values.look.msaa = most + 1;
+    testing::internal::CaptureStderr();
+    SceneApplyStartValues(values);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "furdemo: --msaa " + std::to_string(most + 1) + ": the driver draws at most " +
+                  std::to_string(most) + " samples a pixel; drawing without multisampling\n");
+    EXPECT_EQ(SceneLook.msaa, 0) << "the look keeps only what it got";
+    EXPECT_EQ(MultisampleFrameSamples(), 0);
+    EXPECT_FALSE(ShellCoverageOn);
+}
 
 TEST_F(SceneStartTest, StartValuesGoToTheModelShownFirstOnly)
 {

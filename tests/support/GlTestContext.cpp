@@ -2,8 +2,8 @@
 // context, or the application shell's whole render-context set-up on such a window.
 #include "tests/support/GlTestContext.h"
 
+#include "app/ProgramState.h"
 #include "glext/Extensions.h"
-#include "tests/support/ProgramState.h"
 #include "window/RenderContext.h"
 #include "window/Window.h"
 

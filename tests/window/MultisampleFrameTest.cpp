@@ -18,7 +18,7 @@ TEST_F(MultisampleFrame, AnEdgeResolvesToPartialCoverage)
 {
     for (int asked : {2, 4}) {
         ASSERT_TRUE(MultisampleFrameInit(asked)) << asked << ": " << MultisampleFrameProblem();
-        EXPECT_GE(FrameSamples, asked);
+        EXPECT_GE(MultisampleFrameSamples(), asked);
         ASSERT_TRUE(MultisampleFrameBegin(8, 8));
         glViewport(0, 0, 8, 8);
         glClearColor(0, 0, 0, 1);
@@ -43,7 +43,7 @@ TEST_F(MultisampleFrame, AnEdgeResolvesToPartialCoverage)
             between += row[3 * x] > 20 && row[3 * x] < 235;
         EXPECT_GE(between, 1) << asked << " samples: the edge's pixel is neither side's colour";
         MultisampleFrameRelease();
-        EXPECT_EQ(FrameSamples, 0);
+        EXPECT_EQ(MultisampleFrameSamples(), 0);
     }
 }
 
@@ -54,7 +54,7 @@ TEST_F(MultisampleFrame, TooManySamplesAreRefusedWithTheReason)
     EXPECT_FALSE(MultisampleFrameInit(most + 1));
     EXPECT_EQ(std::string(MultisampleFrameProblem()),
               "the driver draws at most " + std::to_string(most) + " samples a pixel");
-    EXPECT_EQ(FrameSamples, 0);
+    EXPECT_EQ(MultisampleFrameSamples(), 0);
     EXPECT_FALSE(MultisampleFrameBegin(8, 8)) << "nothing to draw into";
     EXPECT_FALSE(MultisampleFrameInit(1));
 }
@@ -67,7 +67,7 @@ TEST_F(MultisampleFrame, WithoutFramebufferObjectsNothingIsMade)
     EXPECT_FALSE(MultisampleFrameInit(4));
     EXPECT_EQ(std::string(MultisampleFrameProblem()),
               "the driver has no framebuffer objects (OpenGL 3.0)");
-    EXPECT_EQ(FrameSamples, 0);
+    EXPECT_EQ(MultisampleFrameSamples(), 0);
     EXPECT_FALSE(MultisampleFrameBegin(8, 8));
     OwnFlags.GL_VERSION_3_0 = 1;
 }

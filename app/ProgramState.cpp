@@ -1,6 +1,7 @@
-// The tests' reset of the program-wide variables: each owner's own reset, called in turn.
-#include "tests/support/ProgramState.h"
+// Every owner's reset, called in turn.
+#include "app/ProgramState.h"
 
+#include "app/Launch.h"
 #include "app/MainLoop.h"
 #include "app/WindowProc.h"
 #include "files/DataFolder.h"
@@ -9,12 +10,6 @@
 #include "window/FrameClock.h"
 #include "window/Window.h"
 
-void ResetShellState()
-{
-    ResetWindowProcState();
-    ResetMainLoopState();
-}
-
 void ResetProgramState()
 {
     ResetWindowState();
@@ -22,5 +17,7 @@ void ResetProgramState()
     ResetDataFolders();
     ResetOverlayState();
     ResetSceneState();
-    ResetShellState();
+    ResetWindowProcState();
+    ResetMainLoopState();
+    ResetLaunchState();
 }
