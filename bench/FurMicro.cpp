@@ -17,6 +17,7 @@
 #include "math/Camera.h"
 #include "math/Matrix4.h"
 #include "overlay/Overlay.h"
+#include "scene/SceneHelp.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ void BM_FormatTextValueLine(benchmark::State& state)
 {
     float furSize = 0.5f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            FormatString("A/Y change fur size, currently %f", double(furSize)));
+        benchmark::DoNotOptimize(FormatString(FurSizeLine, double(furSize)));
         furSize += 0.001f;
     }
 }

@@ -25,6 +25,7 @@
 #include "platform/Platform.h"
 #include "scene/FurLook.h"
 #include "scene/FurScene.h"
+#include "scene/SceneHelp.h"
 #include "scene/ShellCoverage.h"
 #include "window/FrameClock.h"
 #include "window/MultisampleFrame.h"
@@ -86,22 +87,6 @@ void DrainMessages()
     }
 }
 
-// The help and value lines SceneRender queues each frame, for the frames the scene does not
-// draw, so that every workload carries the same overlay.
-void QueueSceneLines(const FurModel& m)
-{
-    if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
-        GLfloat maxAnisotropy = 1.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
-        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
-    }
-    HudPrint("1 and 2 change models");
-    HudPrint("A/Y change fur size, currently %f", double(m.furSize));
-    HudPrint("S/X change fur height, currently %f", double(m.furHeight));
-    HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
-    HudPrint("F/V en-/disable blending");
-}
-
 void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 // The same glyph calls FinishFrame makes for the floor's lines, computed once: colour, raster
@@ -113,7 +98,7 @@ struct GlyphCalls {
 
 GlyphCalls FloorGlyphCalls()
 {
-    QueueSceneLines(FurModels[1]);
+    QueueSceneHelp(FurModels[1]);
     std::vector<TextLine> lines = LogLines;
     lines.insert(lines.end(), HudLines.begin(), HudLines.end());
     HudLines.clear();
@@ -380,7 +365,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     auto peerFrame = [](PeerOrder order, int model) {
         return [order, model] {
             const FurModel& m = FurModels[model];
-            QueueSceneLines(m);
+            QueueSceneHelp(m);
             ClearBuffers();
             // The scene's model-view: the view, then the model's translation by (0, -4, 0).
             glMatrixMode(GL_MODELVIEW);
@@ -429,7 +414,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         progress(done, total, size.Name() + " floor");
         std::vector<Job> jobs;
         jobs.push_back({NewResult(size, "none", workload::Floor, 0), [] {
-                            QueueSceneLines(FurModels[1]);
+                            QueueSceneHelp(FurModels[1]);
                             ClearBuffers();
                             FinishFrame();
                         }});
@@ -500,7 +485,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             }
             if (triangles)
                 jobs.push_back({NewResult(size, name, workload::TriangleFloor, n), [model] {
-                                    QueueSceneLines(FurModels[model]);
+                                    QueueSceneHelp(FurModels[model]);
                                     ClearBuffers();
                                     DrawTriangleFloor(model);
                                     FinishFrame();
@@ -509,7 +494,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                 const std::vector<unsigned long> perShell = data.fragments.back().perShell;
                 jobs.push_back(
                     {NewResult(size, name, workload::RectFill, n), [model, perShell, w, h] {
-                         QueueSceneLines(FurModels[model]);
+                         QueueSceneHelp(FurModels[model]);
                          ClearBuffers();
                          DrawRectFill(perShell, w, h);
                          FinishFrame();
@@ -526,7 +511,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                             }});
         if (o.Wants(workload::WindowFill))
             jobs.push_back({NewResult(size, "none", workload::WindowFill, n), [n, w, h] {
-                                QueueSceneLines(FurModels[1]);
+                                QueueSceneHelp(FurModels[1]);
                                 ClearBuffers();
                                 DrawWindowFill(n, w, h);
                                 FinishFrame();

@@ -15,6 +15,7 @@
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurLook.h"
+#include "scene/SceneHelp.h"
 #include "scene/SceneStart.h"
 #include "scene/ShellCount.h"
 #include "scene/ShellCoverage.h"
@@ -235,10 +236,9 @@ void SceneRender()
     if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {
         GLfloat maxAnisotropy = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
-        HudPrint("Q for anisotropy of %.2f", double(maxAnisotropy));
         ApplyAnisotropy(KeyDown('Q'), maxAnisotropy);
     }
-    HudPrint("1 and 2 change models");
+    FurModel shown = m;  // the help lines show the values the frame starts from
 
     ApplyView();
     if (ShellCoverageOn)
@@ -249,12 +249,10 @@ void SceneRender()
                             CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
 
     const float dt = GetFrameSeconds();
-    HudPrint("A/Y change fur size, currently %f", double(m.furSize));
     if (KeyDown('A'))
         m.furSize += 0.5f * dt;
     if (KeyDown('Y'))
         m.furSize -= 0.5f * dt;
-    HudPrint("S/X change fur height, currently %f", double(m.furHeight));
     if (KeyDown('S'))
         m.furHeight += 0.5f * dt;
     if (KeyDown('X'))
@@ -264,16 +262,13 @@ void SceneRender()
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         m.layerCount = ScreenShellCount(ShellCountSamples(CurrentModel), m.furHeight, ViewMatrix.m,
                                         projection, ClientHeight);
-        HudPrint("D/C change number of fur layers, currently %i (auto: from the screen)",
-                 int(m.layerCount));
-    } else {
-        HudPrint("D/C change number of fur layers, currently %i", int(m.layerCount));
     }
+    shown.layerCount = m.layerCount;
+    QueueSceneHelp(shown);
     if (KeyDown('D'))
         LayerAccumulator += 20.0f * dt;
     if (KeyDown('C'))
         LayerAccumulator -= 20.0f * dt;
-    HudPrint("F/V en-/disable blending");
     if (KeyDown('F'))
         BlendLayers = true;
     if (KeyDown('V'))

@@ -23,6 +23,7 @@
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
 #include "scene/FurScene.h"
+#include "scene/SceneHelp.h"
 #include "tests/support/Feedback.h"
 #include "tests/support/GlFeature.h"
 #include "tests/support/GlObjects.h"
@@ -900,6 +901,35 @@ TEST_F(FurSceneTextTest, AnisotropyLineComesFirst)
     EXPECT_EQ(lines[0], expected);
     EXPECT_EQ(lines[1], "1 and 2 change models");
     EXPECT_EQ(lines[5], "F/V en-/disable blending");
+}
+
+std::vector<std::string> hudAtFrameEnd;
+void KeepHudLines()
+{
+    hudAtFrameEnd.clear();
+    for (const TextLine& line : HudLines)
+        hudAtFrameEnd.push_back(line.text);
+}
+
+// The lines the benchmark queues for the frames the scene does not draw are the scene's own.
+TEST_F(FurSceneTextTest, QueuedHelpIsTheFramesHelp)
+{
+    ASSERT_TRUE(SceneInit());
+    UseEmptyMeshes();
+    for (int model : {0, 1}) {
+        CurrentModel = model;
+        BeforeFinishFrame = KeepHudLines;
+        Frame(0.0f, {});
+        BeforeFinishFrame = nullptr;
+        HudLines.clear();
+        QueueSceneHelp(FurModels[model]);
+        std::vector<std::string> queued;
+        for (const TextLine& line : HudLines)
+            queued.push_back(line.text);
+        HudLines.clear();
+        EXPECT_EQ(queued, hudAtFrameEnd) << "model " << model;
+        EXPECT_GE(queued.size(), 5u);
+    }
 }
 
 // ---- The parameter keys ----------------------------------------------------------------
