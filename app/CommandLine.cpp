@@ -12,6 +12,7 @@
 #include <getopt.h>
 
 #include "app/UsageText.h"
+#include "scene/SceneState.h"
 
 namespace {
 
@@ -297,9 +298,9 @@ struct Parser {
         }
         case OptionModel:
             if (value == "torus")
-                o.scene.model = 0;
+                o.scene.model = TorusModel;
             else if (value == "terrain")
-                o.scene.model = 1;
+                o.scene.model = TerrainModel;
             else
                 return Fail("--model: " + Quoted(value) + " is neither torus nor terrain");
             return true;

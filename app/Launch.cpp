@@ -10,6 +10,7 @@
 #include "app/RunReport.h"
 #include "app/Screenshot.h"
 #include "files/DataFolder.h"
+#include "scene/ProgramReload.h"
 #include "scene/SceneStart.h"
 #include "window/Window.h"
 

@@ -14,23 +14,6 @@
 #include "scene/FurScene.h"
 #include "window/RenderContext.h"
 
-namespace {
-
-// The loop's whole state with its start values: the names of the header refer into it, and
-// ResetMainLoopState puts it back as the program starts.
-struct MainLoopState {
-    bool cameraKeysEnabled = true;
-    bool quitRequested = false;
-};
-MainLoopState mainLoopState;
-
-}  // namespace
-
-bool& CameraKeysEnabled = mainLoopState.cameraKeysEnabled;
-bool& QuitRequested = mainLoopState.quitRequested;
-
-void ResetMainLoopState() { mainLoopState = {}; }
-
 const float CameraMoveSpeed = 2.0f;
 const float CameraTurnSpeed = 3.1415927f / 4.0f;
 

@@ -7,9 +7,9 @@
 #include <GL/gl.h>
 
 #include "app/Launch.h"
-#include "app/MainLoop.h"
 #include "math/Camera.h"
 #include "scene/FurScene.h"
+#include "window/FrameClock.h"
 #include "window/RenderContext.h"
 
 namespace {
@@ -23,6 +23,8 @@ struct WindowProcState {
     bool dragActive = false;
     int dragLastX = 0;
     int dragLastY = 0;
+    bool cameraKeysEnabled = true;
+    bool quitRequested = false;
 };
 WindowProcState windowProcState;
 
@@ -34,6 +36,8 @@ std::string& InputLine = windowProcState.inputLine;
 bool& DragActive = windowProcState.dragActive;
 int& DragLastX = windowProcState.dragLastX;
 int& DragLastY = windowProcState.dragLastY;
+bool& CameraKeysEnabled = windowProcState.cameraKeysEnabled;
+bool& QuitRequested = windowProcState.quitRequested;
 
 void ResetWindowProcState() { windowProcState = {}; }
 

@@ -25,11 +25,11 @@ namespace {
 constexpr float Pi = 3.1415927f;
 
 // Sun directions of the two shell programs, so that the fins are lit as the shells are.
-constexpr float SunDirection[2][3] = {{0.4082483f, 0.8164966f, 0.4082483f},
-                                      {0.5345225f, 0.8017837f, 0.2672612f}};
+constexpr float SunDirection[ModelCount][3] = {{0.4082483f, 0.8164966f, 0.4082483f},
+                                               {0.5345225f, 0.8017837f, 0.2672612f}};
 // Fin texture repeats per unit of edge length at fur size 1: strands about as wide as the
 // shells' on each model.
-constexpr float FinTextureDensity[2] = {0.5f, 2.0f};
+constexpr float FinTextureDensity[ModelCount] = {0.5f, 2.0f};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ const char* const FinProgramText = FinProgramSource;
 namespace {
 
 struct FinState {
-    unsigned lists[2] = {0, 0};
+    unsigned lists[ModelCount] = {0, 0};
     unsigned program = 0;
     unsigned texture = 0;
 };
@@ -116,7 +116,7 @@ bool CompileFinProgram()
 
 bool BuildFins()
 {
-    if (fins.lists[0] != 0)
+    if (fins.lists[TorusModel] != 0)
         return true;
     if (!ExtensionFlags.GL_ARB_multitexture) {
         std::fprintf(stderr, "furdemo: --fins: the driver has no GL_ARB_multitexture; no fins\n");
@@ -138,18 +138,18 @@ bool BuildFins()
     // The same samples and triangles as the models' display lists.
     std::vector<MeshVertex> torus;
     SampleSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true, torus);
-    fins.lists[0] = CompileFins(torus, GridTriangles(31, 31, true, true));
+    fins.lists[TorusModel] = CompileFins(torus, GridTriangles(31, 31, true, true));
 
     TerrainMesh* mesh =
         CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ, TerrainHeight);
     if (mesh != nullptr) {
         const std::vector<MeshVertex> terrain(
             mesh->vertices, mesh->vertices + std::size_t(mesh->countX) * std::size_t(mesh->countZ));
-        fins.lists[1] =
+        fins.lists[TerrainModel] =
             CompileFins(terrain, GridTriangles(mesh->countX, mesh->countZ, false, false));
         DestroyTerrainMesh(mesh);
     }
-    if (fins.lists[0] == 0 || fins.lists[1] == 0) {
+    if (fins.lists[TorusModel] == 0 || fins.lists[TerrainModel] == 0) {
         std::fprintf(stderr, "furdemo: --fins: no display list for the fins; no fins\n");
         ReleaseFins();
         return false;

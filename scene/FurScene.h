@@ -1,28 +1,9 @@
-// The fur scene: two models drawn every frame as stacked shells of one display list, with
-// the keys that change the fur and switch the models.
+// The fur scene: two models drawn every frame as stacked shells of one display list, their
+// set-up and release, and the frame that reads the scene's keys and draws the model shown.
 #pragma once
 
-#include "math/Matrix4.h"
+#include "scene/SceneState.h"
 
-struct FurModel {
-    unsigned layerCount;
-    unsigned displayList;
-    float furHeight;
-    float furSize;
-    Matrix4 pose;
-};
-
-// All owned here, written by SceneInit, SceneRender's keys and SceneShutdown, and from outside
-// the keys only by SceneApplyStartValues (the model shown first and its start values) and
-// SceneReloadProgram (the two programs); read by the scene itself and by the benchmark, which
-// also sets the model and the layer counts for its workloads.
-extern FurModel (&FurModels)[2];  // 0: torus, 1: terrain
-extern int& CurrentModel;         // the model shown; the demo opens on the terrain
-extern bool& BlendLayers;
-extern float& LayerAccumulator;
-extern unsigned& FurTexture;
-extern unsigned& SurfaceProgram;
-extern unsigned& TerrainProgram;
 // Puts the scene's state back as a fresh process has it. Deletes nothing: after SceneShutdown,
 // or with the context the objects lived in already gone.
 void ResetSceneState();
