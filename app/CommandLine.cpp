@@ -12,6 +12,8 @@
 #include <getopt.h>
 
 #include "app/UsageText.h"
+#include "files/DataFolder.h"
+#include "platform/Platform.h"
 #include "scene/SceneState.h"
 
 namespace {
@@ -151,6 +153,7 @@ enum OptionCode {
     OptionLook,
     OptionView,
     OptionStrands,
+    OptionStrandLight,
     OptionReport,
 };
 
@@ -173,6 +176,7 @@ const option LongOptions[] = {
     {"look", required_argument, nullptr, OptionLook},
     {"view", required_argument, nullptr, OptionView},
     {"strands", required_argument, nullptr, OptionStrands},
+    {"strand-light", no_argument, nullptr, OptionStrandLight},
     {"report", required_argument, nullptr, OptionReport},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
@@ -284,6 +288,7 @@ struct Parser {
             if (value != "none")
                 return Fail("--aa: " + Quoted(value) + " is not none");
             return true;
+        case OptionStrandLight: o.scene.look.strandLight = true; return true;
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -458,16 +463,15 @@ struct Parser {
     }
 };
 
-// Writes the text and flushes it, so that a full disk, a closed or broken standard output is
-// seen here; says so in one line on standard error.
+// Writes the text and flushes it, so that a full disk, a closed standard output or one into a
+// pipe without a reader is seen here; says so in one line on standard error.
 bool PrintToStandardOutput(const std::string& text, const char* what)
 {
-    errno = 0;
-    const bool ok =
-        std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    std::string error;
+    const bool ok = PlatformWriteStandardOutput(text, &error);
     if (!ok)
         std::fprintf(stderr, "%s: cannot write %s to standard output: %s\n", ProgramName, what,
-                     std::strerror(errno != 0 ? errno : EIO));
+                     error.c_str());
     return ok;
 }
 
@@ -503,6 +507,17 @@ bool HandleCommandLine(int argc, const char* const* argv, CommandLineOptions* op
     if (parsed.options.action == CommandLineOptions::Action::ShowVersion) {
         *exitCode = PrintToStandardOutput(VersionText(), "the version") ? 0 : 1;
         return false;
+    }
+    // A folder that cannot be read from would leave every data file missing: refused with the
+    // other bad values, before any window.
+    if (!parsed.options.dataFolder.empty()) {
+        const std::string problem = DataFolderProblem(parsed.options.dataFolder);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: --data: %s is not a readable folder: %s\n", ProgramName,
+                         Quoted(parsed.options.dataFolder).c_str(), problem.c_str());
+            *exitCode = 2;
+            return false;
+        }
     }
     *options = parsed.options;
     *exitCode = 0;

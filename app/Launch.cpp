@@ -53,6 +53,14 @@ void ResetLaunchState()
     launchState = {};
 }
 
+void LaunchBeforeWindow()
+{
+    // Said from the start: the display can be lost as soon as there is a connection to it.
+    PlatformSetDisplayLostNote(RunOptions.screenshot.empty()
+                                   ? std::string()
+                                   : "the screenshot " + RunOptions.screenshot + " is not written");
+}
+
 void LaunchStart()
 {
     if (RunOptions.frames > 0) {
@@ -61,8 +69,6 @@ void LaunchStart()
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
-    if (!RunOptions.screenshot.empty())
-        PlatformSetDisplayLostNote("the screenshot " + RunOptions.screenshot + " is not written");
     if (!RunOptions.watch)
         return;
     for (int i = 0; i < 2; ++i)

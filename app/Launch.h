@@ -16,6 +16,8 @@ extern CommandLineOptions RunOptions;
 // paths) back as a fresh process has them.
 void ResetLaunchState();
 
+// Before the window system is started: what a lost display costs is said from then on.
+void LaunchBeforeWindow();
 // Before the loop: installs the swap hook when a frame count is given, with the failure boxes
 // then going to standard error only (an unattended run must end), and starts watching the
 // program files when asked to. A watch the system refuses is reported on standard error and

@@ -1,12 +1,15 @@
-// The demo's executable: the command line is checked before anything else, then a malloc
-// setting for the driver's per-frame memory, then everything happens in the application shell.
+// The demo's executable: the standard descriptors are made safe to write to, the command line
+// is checked before anything else, then a malloc setting for the driver's per-frame memory,
+// then everything happens in the application shell.
 #include <malloc.h>
 
 #include "app/CommandLine.h"
 #include "app/MainLoop.h"
+#include "platform/Platform.h"
 
 int main(int argc, char** argv)
 {
+    PlatformPrepareProcess();
     CommandLineOptions options;
     int exitCode = 0;
     if (!HandleCommandLine(argc, argv, &options, &exitCode))

@@ -85,9 +85,9 @@ int AppMain(const CommandLineOptions& options)
 {
     RunOptions = options;
     SetDataFolder(options.dataFolder);
+    LaunchBeforeWindow();
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
-        std::fprintf(stderr, "furdemo: cannot register the window class: %s\n",
-                     PlatformLastError());
+        std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         return -1;
     }
     HWND window = RunOptions.size ? CreateMainWindow("glclass", "glwin", RunOptions.size->width,

@@ -9,8 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Screenshot.h"
+#include "files/ReplacedFile.h"
 #include "math/Statistics.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -86,10 +87,5 @@ bool WriteReportText(const std::string& path, const std::string& text, std::stri
     if (path != "-")
         return WriteFileReplacing(path, std::vector<unsigned char>(text.begin(), text.end()),
                                   error);
-    errno = 0;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                    std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (!ok)
-        *error = std::strerror(errno != 0 ? errno : EIO);
-    return ok;
+    return PlatformWriteStandardOutput(text, error);
 }

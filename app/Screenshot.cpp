@@ -1,19 +1,11 @@
 // Back-buffer read-back and the screenshot file: the image library encodes the PNG in memory,
-// and the bytes reach the disk through a temporary file in the target's folder that is renamed
-// over the target only once every write, the sync and the close have succeeded.
+// and the bytes reach the disk through WriteFileReplacing.
 #include "app/Screenshot.h"
-
-#include "files/DataFile.h"
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include <GL/gl.h>
 #include <IL/il.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "files/ReplacedFile.h"
 
 FramePixels ReadBackBuffer(int width, int height)
 {
@@ -66,91 +58,6 @@ bool EncodePng(const FramePixels& pixels, std::vector<unsigned char>* bytes)
     }
     ilBindImage(0);
     ilDeleteImages(1, &image);
-    return ok;
-}
-
-namespace {
-
-std::string Reason(int error) { return std::strerror(error); }
-
-// Writes all of `size` bytes, going on after interruptions; false with errno set otherwise.
-bool WriteAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t wrote = write(fd, data, size);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = EIO;
-            return false;
-        }
-        data += wrote;
-        size -= std::size_t(wrote);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char>& bytes,
-                        std::string* error)
-{
-    if (path.empty() || path.find('\0') != std::string::npos) {
-        *error = "no usable file name";
-        return false;
-    }
-    // The target is looked at, never opened: a FIFO would block the open, a device would take
-    // the bytes. A symbolic link is followed, so the file it names is the one replaced.
-    std::string target = path;
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char* resolved = realpath(path.c_str(), nullptr);
-        if (resolved) {
-            target = resolved;
-            std::free(resolved);
-        } else if (errno != ENOENT) {
-            *error = Reason(errno);
-            return false;
-        }
-    }
-    if (stat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
-            *error = NotRegularFile(info.st_mode);
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        *error = Reason(errno);
-        return false;
-    }
-
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string temporary =
-        (slash == std::string::npos ? std::string() : folder) + ".furdemo-XXXXXX";
-    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) {
-        *error = Reason(errno);
-        return false;
-    }
-    // mkostemp makes the file for its owner only; the screenshot gets what a new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool ok =
-        fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        *error = Reason(saved);
-    }
     return ok;
 }
 

@@ -23,15 +23,6 @@ FramePixels ReadBackBuffer(int width, int height);
 // library initialised.
 bool EncodePng(const FramePixels& pixels, std::vector<unsigned char>* bytes);
 
-// Puts `bytes` at `path` whole or not at all: they go into a new temporary file in the
-// target's folder, every write, the sync and the close checked, and that file is renamed over
-// the target. A target that exists and is not a regular file (after symbolic links) is refused
-// without being opened, so a FIFO cannot block and a device takes nothing. On failure the
-// target is as it was, no temporary file is left, and *error holds the reason: the system's
-// own words (strerror) or the refusal.
-bool WriteFileReplacing(const std::string& path, const std::vector<unsigned char>& bytes,
-                        std::string* error);
-
 // Writes the pixels as a PNG file at `path` (EncodePng, then WriteFileReplacing); the name is
 // used only as the file's name (the format is always PNG, whatever the name says). Needs the
 // image library initialised. False, with the reason in *error, when it was not written.

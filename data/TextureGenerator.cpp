@@ -2,6 +2,8 @@
 
 #include <IL/il.h>
 
+#include "files/ReplacedFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -76,22 +78,9 @@ int WriteTga(const char* program, const char* path, int width, int height,
 
     // Into a temporary file beside the target, renamed over it once whole: a write that fails
     // part way leaves the earlier texture as it was, not a truncated one newer than its inputs.
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (out && std::fclose(out) != 0)
-        ok = false;
-    else if (!out && fd >= 0)
-        close(fd);
-    if (ok && (fchmodat(AT_FDCWD, temporary.c_str(), 0644, 0) != 0 ||
-               std::rename(temporary.c_str(), path) != 0))
-        ok = false;
-    if (!ok) {
-        const int reason = errno;
-        if (fd >= 0)
-            unlink(temporary.c_str());
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, std::strerror(reason));
+    std::string reason;
+    if (!WriteFileReplacing(path, file, &reason)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, reason.c_str());
         return 1;
     }
     return 0;

@@ -58,6 +58,44 @@ MAD lit.x, lit.y, strand.y, lit.x;
 MAD lit.x, lit.x, wrap.w, wrap.z;
 MAD lit.w, inColor.x, strand.w, strand.z;
 MUL lit.x, lit.x, lit.w;
+# Light along the strand, for the strand light the scene switches on: a highlight where the
+# half vector H between the sun and the eye lies across the strand's direction T (its
+# strength (1 - (T.H)^2)^24, on the side the sun reaches), and a rim where the strand is seen
+# side-on (1 - (T.V)^2)^3, V towards the eye. T is normalise(N + f L), the bent direction
+# (lean holds T - N here). Both are weighted by program.local[3].x and .y, which are 0 unless
+# the scene switches the light on: then the sum below is exactly the colour above. The root
+# shade lit.w darkens them towards the roots as it darkens the rest.
+PARAM glint    = program.local[3];
+PARAM eyePos   = state.matrix.modelview.invtrans.row[3];
+PARAM shine    = { 24.0, 3.0, 0.0, 0.0 };
+TEMP tangent, toEye, halfway, k;
+ADD tangent.xyz, lean, inNormal;
+SUB toEye.xyz, eyePos, lifted;
+DP3 k.x, toEye, toEye;
+MAX k.x, k.x, consts.z;
+RSQ k.x, k.x;
+MUL toEye.xyz, toEye, k.x;
+ADD halfway.xyz, toEye, sunDir;
+DP3 k.x, halfway, halfway;
+MAX k.x, k.x, consts.z;
+RSQ k.x, k.x;
+MUL halfway.xyz, halfway, k.x;
+DP3 k.x, tangent, halfway;
+MAD k.x, -k.x, k.x, consts.y;
+MAX k.x, k.x, consts.z;
+POW k.x, k.x, shine.x;
+DP3 k.y, tangent, toEye;
+MAD k.y, -k.y, k.y, consts.y;
+MAX k.y, k.y, consts.z;
+POW k.y, k.y, shine.y;
+DP3 k.z, inNormal, sunDir;
+ADD k.z, k.z, wrap.x;
+MAX k.z, k.z, consts.x;
+MUL k.z, k.z, wrap.y;
+MUL k.x, k.x, k.z;
+MUL k.x, k.x, glint.x;
+MAD k.x, k.y, glint.y, k.x;
+MAD lit.x, k.x, lit.w, lit.x;
 MUL result.color.xyz, inColor, lit.x;
 MOV result.color.w, inColor.w;
 

@@ -11,20 +11,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+std::string FileKind(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "a regular file";
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a special file";
+}
+
 std::string NotRegularFile(mode_t mode)
 {
-    const char* kind = "a special file";
-    if (S_ISDIR(mode))
-        kind = "a directory";
-    else if (S_ISFIFO(mode))
-        kind = "a FIFO";
-    else if (S_ISCHR(mode))
-        kind = "a character device";
-    else if (S_ISBLK(mode))
-        kind = "a block device";
-    else if (S_ISSOCK(mode))
-        kind = "a socket";
-    return std::string("refused: not a regular file but ") + kind;
+    return "refused: not a regular file but " + FileKind(mode);
 }
 
 bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::string& bytes,

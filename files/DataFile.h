@@ -21,6 +21,10 @@ bool ReadDataFile(const std::string& fileName, std::uint64_t maxBytes, std::stri
 void ReportDataFile(const std::string& fileName, const std::string& problem,
                     const std::string& instead);
 
+// What kind of file the mode says it is: "a regular file", "a directory", "a FIFO",
+// "a character device", "a block device", "a socket" or "a special file".
+std::string FileKind(mode_t mode);
+
 // Why a file that is not a regular file is refused, naming what it is instead:
 // "refused: not a regular file but a directory" (or a FIFO, a device, a socket...).
 std::string NotRegularFile(mode_t mode);

@@ -2,10 +2,15 @@
 #include "files/DataFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "files/DataFile.h"
 #include "platform/Platform.h"
 
 DataFolderState dataFolderState;
@@ -42,6 +47,20 @@ void Announce(const std::string& folder)
 
 }  // namespace
 
+std::string DataFolderProblem(const std::string& folder)
+{
+    // Looked at, never opened: a FIFO named here must not block the start.
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return FileKind(info.st_mode);
+    // The files are opened by name inside it, which takes the right to search it.
+    if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    return std::string();
+}
+
 std::string InstalledDataFolder()
 {
     std::string folder = PlatformExecutableFolder();
@@ -67,6 +86,15 @@ std::string DataFilePath(const std::string& fileName)
     if (Exists(fileName))
         return fileName;
     const std::string installed = InstalledDataFolder();
+    if (installed.empty() && !dataFolderState.installedUnknownSaid) {
+        // Where /proc is not mounted the executable's folder is unknown, and so is the
+        // installed data folder beside it.
+        dataFolderState.installedUnknownSaid = true;
+        std::fprintf(stderr,
+                     "furdemo: the installed data folder cannot be found (the system does not "
+                     "say where this program is); name the data folder with --data DIR\n");
+        std::fflush(stderr);
+    }
     if (installed.empty() || !Exists(Inside(installed, fileName)))
         return fileName;  // read where it always was, and reported missing there
     Announce(installed);

@@ -1,6 +1,8 @@
 // Change notification for a few named files over inotify. The folder of each file is
 // watched rather than the file, because editors often save by writing a new file and
-// renaming it over the old one, which ends a watch on the old file itself.
+// renaming it over the old one, which ends a watch on the old file itself. A folder is
+// followed by its name: when it is removed or renamed away, the watch moves to the folder that
+// has the name next.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,64 @@ namespace {
 // renamed away: each may change what the file holds.
 constexpr std::uint32_t ChangeEvents =
     IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
+// The watched folder itself renamed (the watch would follow it to its new name).
+constexpr std::uint32_t FolderEvents = IN_MOVE_SELF;
+
+int WatchFolder(int descriptor, const std::string& folder)
+{
+    return inotify_add_watch(descriptor, folder.c_str(), ChangeEvents | FolderEvents | IN_ONLYDIR);
+}
+
+void SayFolder(const std::string& file, const char* what)
+{
+    std::fprintf(stderr, "furdemo: --watch: the folder of %s %s\n", file.c_str(), what);
+    std::fflush(stderr);
+}
+
+// The files of the folder watched by `watch`: gone from it, with one line each, and changed.
+void FolderGone(int watch, std::vector<bool>& hit)
+{
+    std::vector<PlatformState::WatchedFile>& files = platformState.watchedFiles;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].folderWatch == watch) {
+            hit[i] = true;
+            files[i].folderWatch = -1;
+            SayFolder(files[i].name, "is gone; a new folder of its name is watched once made");
+        }
+}
+
+// A watched folder was renamed: unless its name still leads to it (".", a folder renamed back
+// at once), the watch leaves it for whatever has the name now.
+void FolderRenamed(int watch, std::vector<bool>& hit)
+{
+    PlatformState& state = platformState;
+    for (const PlatformState::WatchedFile& file : state.watchedFiles) {
+        if (file.folderWatch != watch)
+            continue;
+        if (WatchFolder(state.watchDescriptor, file.folder) == watch)
+            return;
+        inotify_rm_watch(state.watchDescriptor, watch);
+        FolderGone(watch, hit);
+        return;
+    }
+}
+
+// Folders that were gone and have a folder of their name again are watched from now on; their
+// files count as changed.
+void WatchFoldersBack(std::vector<bool>& hit)
+{
+    PlatformState& state = platformState;
+    for (std::size_t i = 0; i < state.watchedFiles.size(); ++i) {
+        PlatformState::WatchedFile& file = state.watchedFiles[i];
+        if (file.folderWatch >= 0)
+            continue;
+        file.folderWatch = WatchFolder(state.watchDescriptor, file.folder);
+        if (file.folderWatch >= 0) {
+            hit[i] = true;
+            SayFolder(file.name, "is back; its changes are seen again");
+        }
+    }
+}
 
 }  // namespace
 
@@ -39,13 +99,12 @@ bool WatchFiles(const std::vector<std::string>& fileNames)
             return false;
         }
         // Adding the same folder again returns the watch it already has.
-        const int watch =
-            inotify_add_watch(state.watchDescriptor, folder.c_str(), ChangeEvents | IN_ONLYDIR);
+        const int watch = WatchFolder(state.watchDescriptor, folder);
         if (watch < 0) {
             SetPlatformError("cannot watch '" + folder + "': " + std::strerror(errno));
             return false;
         }
-        state.watchedFiles.push_back(PlatformState::WatchedFile{watch, baseName, name});
+        state.watchedFiles.push_back(PlatformState::WatchedFile{watch, folder, baseName, name});
     }
     return true;
 }
@@ -79,18 +138,13 @@ std::vector<std::string> ChangedWatchedFiles()
                 continue;
             }
             // A watched folder removed (or its file system unmounted): its files' changes are
-            // not seen any more, which is said once; the files count as changed.
+            // not seen until a folder of its name is there again; the files count as changed.
             if (event->mask & IN_IGNORED) {
-                for (std::size_t i = 0; i < state.watchedFiles.size(); ++i)
-                    if (state.watchedFiles[i].folderWatch == event->wd) {
-                        hit[i] = true;
-                        std::fprintf(stderr,
-                                     "furdemo: --watch: the folder of %s is gone; its changes are "
-                                     "no longer seen\n",
-                                     state.watchedFiles[i].name.c_str());
-                        std::fflush(stderr);
-                        state.watchedFiles[i].folderWatch = -1;
-                    }
+                FolderGone(event->wd, hit);
+                continue;
+            }
+            if (event->mask & IN_MOVE_SELF) {
+                FolderRenamed(event->wd, hit);
                 continue;
             }
             if (event->len == 0 || !(event->mask & ChangeEvents))
@@ -102,6 +156,7 @@ std::vector<std::string> ChangedWatchedFiles()
                     hit[i] = true;
         }
     }
+    WatchFoldersBack(hit);
     for (std::size_t i = 0; i < state.watchedFiles.size(); ++i)
         if (hit[i])
             changed.push_back(state.watchedFiles[i].name);

@@ -1,4 +1,5 @@
-// The end of the program when the X server goes away. Xlib calls its I/O error handler when
+// The X display that cannot be opened at start, and the end of the program when the X server
+// goes away. Xlib calls its I/O error handler when
 // the connection breaks, from whichever call noticed it (SDL's event pump, the GL driver's
 // swap); by default that prints two lines of Xlib's own and exits. Ours says it in one line,
 // with what is lost with the display, and exits with status 1. The handler must not return
@@ -24,6 +25,14 @@ int DisplayLost(Display* display)
 }
 
 }  // namespace
+
+std::string X11CannotOpenDisplay()
+{
+    const char* name = XDisplayName(nullptr);  // DISPLAY, without connecting
+    if (!name || !*name)
+        return "cannot open a display: DISPLAY is not set";
+    return std::string("cannot open the display ") + name;
+}
 
 void HandleLostDisplay() { XSetIOErrorHandler(DisplayLost); }
 

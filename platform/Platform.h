@@ -22,6 +22,7 @@
 //   [x] FindFirstChangeNotification on files      -> inotify on their folders
 //   [x] a lost display ending the program         -> Xlib's I/O error handler, one line of ours
 //   [x] GetModuleFileName (executable's folder)   -> /proc/self/exe
+//   [x] standard handles that may be missing      -> /dev/null on closed 0-2, SIGPIPE ignored
 //   [ ] icons, cursors, brushes, menus            -> not needed; SDL defaults
 #pragma once
 
@@ -70,6 +71,20 @@ inline LPARAM MakeLParam(int low, int high)
 {
     return LPARAM((std::uint32_t(std::uint16_t(low))) | (std::uint32_t(std::uint16_t(high)) << 16));
 }
+
+// ---- The process -------------------------------------------------------------------------
+
+// The first call of the program, before anything opens a file: opens /dev/null onto each of
+// the standard descriptors 0, 1 and 2 that is closed, and makes a write into a pipe without a
+// reader fail with EPIPE instead of ending the process (SIGPIPE ignored).
+void PlatformPrepareProcess();
+// True when PlatformPrepareProcess found descriptor `fd` (0, 1 or 2) closed: what is written to
+// it goes nowhere, which a program whose whole output is that text must report.
+bool PlatformStandardDescriptorClosedAtStart(int fd);
+// Writes the text to standard output and flushes it, so that a full disk, a pipe without a
+// reader or a standard output closed at start is seen here; false with the reason in *error
+// (the system's words: "No space left on device", "Broken pipe", "Bad file descriptor").
+bool PlatformWriteStandardOutput(const std::string& text, std::string* error);
 
 // ---- Window, messages and the window procedure -------------------------------------------
 
@@ -218,8 +233,10 @@ void DrawLoadingText(HWND window, HDC dc, const char* text);
 
 // Starts watching the named files (relative names against the working directory) for being
 // written or replaced. Each file's folder is watched, so a file that an editor replaces by
-// renaming a new one over it is still seen. False (reason in PlatformLastError) when the
-// system refuses; files watched before stay watched.
+// renaming a new one over it is still seen. A folder is followed by its name: removed or
+// renamed away, it is said in one line on standard error, and a folder made with its name
+// later is watched in its place (said too; its files count as changed). False (reason in
+// PlatformLastError) when the system refuses; files watched before stay watched.
 bool WatchFiles(const std::vector<std::string>& fileNames);
 // The watched files (as they were named to WatchFiles) written, replaced, created or removed
 // since the last call, each once, in the order they were named; after the system's queue of

@@ -74,7 +74,8 @@ struct PlatformState {
     SwapHookFn swapHook = nullptr;
     int watchDescriptor = -1;  // the inotify instance of WatchFiles, -1 until the first call
     struct WatchedFile {
-        int folderWatch;       // inotify watch of the file's folder
+        int folderWatch;       // inotify watch of the file's folder; -1 while it is gone
+        std::string folder;    // the folder's name, by which it is followed
         std::string baseName;  // the name within that folder
         std::string name;      // as given to WatchFiles
     };
@@ -104,9 +105,27 @@ SDL_Keycode KeycodeForVirtualKey(int virtualKey);
 
 void SetPlatformError(const std::string& message);
 
+// Why no X display could be opened: "cannot open the display NAME" (NAME from DISPLAY), or
+// that DISPLAY is not set.
+std::string X11CannotOpenDisplay();
+
 // Makes a lost connection to the X server end the demo with one line of its own on standard
 // error and status 1, in place of Xlib's two lines.
 void HandleLostDisplay();
+
+// While one lives, a request the X server refuses is kept as text (the first one) instead of
+// ending the process in Xlib's default error handler. Sync waits for the server's answers to
+// everything sent on the window's connection, so that a refusal has arrived before Refusal.
+class X11RefusalTrap {
+public:
+    X11RefusalTrap();
+    ~X11RefusalTrap();
+    X11RefusalTrap(const X11RefusalTrap&) = delete;
+    X11RefusalTrap& operator=(const X11RefusalTrap&) = delete;
+    void Sync(SDL_Window* window);
+    // Empty when nothing was refused; else "the X server refused request M.m: <error>".
+    std::string Refusal() const;
+};
 
 // SDL_ShowSimpleMessageBox, with SIGTERM and SIGINT ending the box as its close would, and
 // the process SDL shows it in ending with the demo.

@@ -40,9 +40,12 @@ HGLRC CreateGlContext(HDC dc)
         SetPlatformError("cannot create the OpenGL context: " + dc->window->withoutOpenGl);
         return nullptr;
     }
+    X11RefusalTrap trap;
     SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
+    trap.Sync(dc->window->sdl);
     if (!sdl) {
-        SetPlatformError(std::string("cannot create the OpenGL context: ") + SDL_GetError());
+        const std::string why = *SDL_GetError() ? SDL_GetError() : trap.Refusal();
+        SetPlatformError("cannot create the OpenGL context: " + why);
         return nullptr;
     }
     auto* context = new PlatformGlContext;
@@ -59,7 +62,10 @@ bool MakeGlContextCurrent(HDC dc, HGLRC context)
         return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
     if (!dc || !context || !dc->window || !dc->window->sdl)
         return false;
-    if (SDL_GL_MakeCurrent(dc->window->sdl, context->sdl) == 0)
+    X11RefusalTrap trap;
+    const bool made = SDL_GL_MakeCurrent(dc->window->sdl, context->sdl) == 0;
+    trap.Sync(dc->window->sdl);
+    if (made)
         return true;
     SetPlatformError(std::string("cannot make the OpenGL context current: ") + SDL_GetError());
     return false;

@@ -180,7 +180,7 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
 bool RegisterWindowClass(const char* className, WindowProcFn proc)
 {
     if (!className || !*className || !proc) {
-        SetPlatformError("window class needs a name and a procedure");
+        SetPlatformError("cannot register the window class: it needs a name and a procedure");
         return false;
     }
     // The class name becomes the window's WM_CLASS, so that tools can find the window by it;
@@ -216,11 +216,16 @@ HWND CreateMainWindow(const char* className, const char* title, int clientWidth,
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    // The OpenGL window is where the driver is first asked for a context (SDL makes one to
+    // read the GLX extensions): a driver that refuses it must not end the process here. The
+    // context made later is refused the same way, and that is where the failure is reported.
+    X11RefusalTrap trap;
     SDL_Window* sdl =
         SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
+    trap.Sync(sdl);
     // A window, like one on the desktop, does not depend on OpenGL: where SDL refuses an
-    // OpenGL window (a display without GLX), the window is made without, and the rendering
-    // context is what fails.
+    // OpenGL window (a display without GLX, no visual of the pixel format), the window is
+    // made without, and the rendering context is what fails.
     std::string withoutOpenGl;
     if (!sdl) {
         withoutOpenGl = SDL_GetError();

@@ -38,6 +38,14 @@ void SetBendParameters(const FurModel& m)
                                         w * WindDirection[1], w * WindDirection[2], WindPhase);
 }
 
+void SetStrandLightParameters()
+{
+    if (!SceneLook.strandLight)
+        return;
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, StrandHighlight, StrandRim, 0.0f,
+                                        0.0f);
+}
+
 void ClearBendParameters()
 {
     for (unsigned program : {SurfaceProgram, TerrainProgram}) {

@@ -11,8 +11,13 @@ struct FurLook {
     float wind = 0.0f;           // how far the tips lean with the wind; 0 is no wind
     bool fittedStrands = false;  // each model its own strand texture, not the shared grass
     bool autoShells = false;     // the shell count follows the screen (ShellCount.h)
+    bool strandLight = false;    // a highlight across the strands and a rim where seen side-on
     int msaa = 0;  // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
 };
+
+// The strand light's weights of the highlight and the rim.
+constexpr float StrandHighlight = 0.6f;
+constexpr float StrandRim = 0.5f;
 
 // Written by SceneApplyStartValues (with the fins only when they could be built, and msaa only
 // when the multisampled frame could be made); read by SceneRender.
@@ -32,6 +37,9 @@ constexpr float WindDirection[3] = {0.8f, 0.0f, 0.6f};
 // look's gravity and wind: 1 = (gravity lean, 1 / fur height), 2 = (wind lean, phase). Sets
 // nothing while neither bends the strands.
 void SetBendParameters(const FurModel& m);
+// Program local parameter 3 of the bound program, the strand light's weights (highlight,
+// rim, 0, 0). Sets nothing while the strand light is off.
+void SetStrandLightParameters();
 // Puts program local parameters 1 and 2 of both shell programs back to 0, for a caller that
 // switches gravity and wind off while the demo runs (the benchmark). Binds the programs.
 void ClearBendParameters();

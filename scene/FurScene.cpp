@@ -255,6 +255,7 @@ void SceneRender()
     glTranslatef(0, -4, 0);
     AdvanceWind(dt);
     SetBendParameters(m);  // nothing unless gravity or wind bend the strands
+    SetStrandLightParameters();  // nothing unless the strand light is on
 
     if (ShellCoverageOn)
         ShellCoverageBegin();

@@ -298,6 +298,14 @@ TEST(CommandLine, ShellsAutoFollowsTheScreen)
     EXPECT_FALSE(Parse({"--shells", "auto", "--shells", "3"}).ok);
 }
 
+TEST(CommandLine, StrandLightIsAFlag)
+{
+    EXPECT_FALSE(Parse({}).options.scene.look.strandLight);
+    EXPECT_TRUE(Parse({"--strand-light"}).options.scene.look.strandLight);
+    EXPECT_FALSE(Parse({"--strand-light=1"}).ok);
+    EXPECT_FALSE(Parse({"--strand-light", "--strand-light"}).ok);
+}
+
 TEST(CommandLine, StrandsSharedOrFitted)
 {
     EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
@@ -393,9 +401,10 @@ TEST(CommandLine, UsageNamesEveryOption)
 {
     const std::string usage = UsageText();
     for (const char* option :
-         {"--size WxH", "--model", "torus", "terrain", "--shells", "--fur-height", "--fur-size",
-          "--frames", "--screenshot", "--watch", "--msaa", "--no-fins", "--aa MODE", "--look NAME",
-          "--view NAME", "--strands NAME", "--data DIR", "-h, --help", "-V, --version"})
+         {"--size WxH",     "--model",        "torus",      "terrain",      "--shells",
+          "--fur-height",   "--fur-size",     "--frames",   "--screenshot", "--watch",
+          "--msaa",         "--no-fins",      "--aa MODE",  "--look NAME",  "--view NAME",
+          "--strands NAME", "--strand-light", "--data DIR", "-h, --help",   "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";
@@ -473,23 +482,38 @@ TEST(CommandLine, HandleSetsTheExitCode)
     }
 }
 
-// The demo binary run with its standard output on /dev/full or closed, its standard error in
-// a file; the exit status, or -1.
-int RunWithBrokenOutput(const std::string& argument, bool closed, const std::string& errorFile)
+// Where the demo binary's standard output goes in a run that cannot write it.
+enum class BrokenOutput { Full, Closed, PipeWithoutReader };
+
+// The demo binary run with its standard output broken so, its standard error in a file; the
+// exit status, or -1 (also when a signal ended it).
+int RunWithBrokenOutput(const std::string& argument, BrokenOutput output,
+                        const std::string& errorFile)
 {
     const std::string binary = DemoRunDir() + "/furdemo";
+    int pipeEnds[2] = {-1, -1};
+    if (output == BrokenOutput::PipeWithoutReader && pipe(pipeEnds) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, 2);
-        if (closed) {
+        if (output == BrokenOutput::Closed) {
             close(1);
-        } else {
+        } else if (output == BrokenOutput::Full) {
             const int full = open("/dev/full", O_WRONLY);
             dup2(full, 1);
+        } else {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);  // the reader is gone before the demo starts
+            close(pipeEnds[1]);
         }
         execl(binary.c_str(), "furdemo", argument.c_str(), static_cast<char*>(nullptr));
         _exit(127);
+    }
+    if (pipeEnds[0] >= 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
@@ -502,25 +526,30 @@ TEST(CommandLine, HelpAndVersionThatCannotBeWrittenFailWithOneLine)
     ASSERT_FALSE(DemoRunDir().empty()) << "FUR_RUN_DIR is not set";
     struct Case {
         const char* argument;
-        bool closed;
+        BrokenOutput output;
+        const char* shell;  // the same in a shell's words
         const char* line;
     };
     const Case cases[] = {
-        {"--help", false,
+        {"--help", BrokenOutput::Full, ">/dev/full",
          "furdemo: cannot write the usage text to standard output: No space left on device\n"},
-        {"--version", false,
+        {"--version", BrokenOutput::Full, ">/dev/full",
          "furdemo: cannot write the version to standard output: No space left on device\n"},
-        {"--help", true,
+        {"--help", BrokenOutput::Closed, ">&-",
          "furdemo: cannot write the usage text to standard output: Bad file descriptor\n"},
-        {"--version", true,
+        {"--version", BrokenOutput::Closed, ">&-",
          "furdemo: cannot write the version to standard output: Bad file descriptor\n"},
+        {"--help", BrokenOutput::PipeWithoutReader, "| (exec true)",
+         "furdemo: cannot write the usage text to standard output: Broken pipe\n"},
+        {"--version", BrokenOutput::PipeWithoutReader, "| (exec true)",
+         "furdemo: cannot write the version to standard output: Broken pipe\n"},
     };
     TempDir dir;
     for (const Case& c : cases) {
         const std::string errorFile = dir.File("stderr");
-        EXPECT_EQ(RunWithBrokenOutput(c.argument, c.closed, errorFile), 1)
-            << c.argument << (c.closed ? " >&-" : " >/dev/full");
-        EXPECT_EQ(ReadWholeFile(errorFile), c.line);
+        EXPECT_EQ(RunWithBrokenOutput(c.argument, c.output, errorFile), 1)
+            << c.argument << " " << c.shell;
+        EXPECT_EQ(ReadWholeFile(errorFile), c.line) << c.argument << " " << c.shell;
     }
 }
 

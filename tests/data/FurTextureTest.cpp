@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <GL/gl.h>
 #include <IL/il.h>
@@ -180,6 +182,29 @@ TEST_F(FurTextureTest, AFailedWriteLeavesTheEarlierFileWhole)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the failed write is an error";
     EXPECT_TRUE(ReadWholeFile(target) == "the earlier texture") << "the earlier file is untouched";
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.tga"})
+        << "no temporary file is left";
+}
+
+// The generator replaces its texture as the demo replaces a screenshot: an existing file keeps
+// its mode, and a symbolic link, also one that names no file yet, is followed and stays.
+TEST_F(FurTextureTest, AReplacedTextureKeepsItsModeAndLinksAreFollowed)
+{
+    TempDir dir;
+    dir.Write("kept.tga", "the earlier texture");
+    ASSERT_EQ(chmod(dir.File("kept.tga").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("made.tga", dir.File("link.tga").c_str()), 0);
+    ASSERT_EQ(RunGenerator(dir.File("kept.tga")), 0);
+    ASSERT_EQ(RunGenerator(dir.File("link.tga")), 0);
+    struct stat info;
+    ASSERT_EQ(lstat(dir.File("kept.tga").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+    EXPECT_NE(ReadWholeFile(dir.File("kept.tga")), "the earlier texture");
+    ASSERT_EQ(lstat(dir.File("link.tga").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+    EXPECT_EQ(ReadWholeFile(dir.File("made.tga")), ReadWholeFile(dir.File("kept.tga")))
+        << "the texture is made where the link points";
+    EXPECT_EQ(FolderEntries(dir.Path()),
+              (std::vector<std::string>{"kept.tga", "link.tga", "made.tga"}))
         << "no temporary file is left";
 }
 

@@ -520,3 +520,57 @@ TEST_F(ProgramFileTest, WithoutBendingTheLiftIsExactlyAlongTheNormal)
         program = 0;
     }
 }
+
+// The strand light (program local parameter 3: the highlight's and the rim's weights): the
+// highlight is strongest where the strand lies across the half vector between the sun and the
+// eye, the rim where the strand is seen side-on; the bent direction counts, not the normal; and
+// both are darkened towards the roots as the rest of the colour is.
+TEST_F(ProgramFileTest, StrandLightFollowsTheBentStrandDirection)
+{
+    const float at[3] = {0.0f, 0.0f, -0.5f};  // in view; the eye is at the origin, V is +z
+    const double eye[3] = {0, 0, 1};
+    for (const char* file : ProgramFiles) {
+        double sun[3];
+        ASSERT_TRUE(ReadSunDirection(ReadWholeFile(runDir + "/" + file), sun)) << file;
+        Load(file);
+        if (HasFatalFailure())
+            return;
+        auto unit = [](double x, double y, double z) {
+            const double l = std::sqrt(x * x + y * y + z * z);
+            return std::array<float, 3>{float(x / l), float(y / l), float(z / l)};
+        };
+        // What the weights add to the colour of a point with this normal, grey and height.
+        auto gain = [&](const std::array<float, 3>& n, float highlight, float rim, float grey,
+                        float height = 0.0f) {
+            glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 0, 0, 0, 0);
+            const int off = DrawPoint(at, n.data(), height, grey).r;
+            glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, highlight, rim, 0, 0);
+            const int on = DrawPoint(at, n.data(), height, grey).r;
+            glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 0, 0, 0, 0);
+            return on - off;
+        };
+        const auto halfway = unit(sun[0] + eye[0], sun[1] + eye[1], sun[2] + eye[2]);
+        const auto across = unit(sun[0] - eye[0], sun[1] - eye[1], sun[2] - eye[2]);
+        const auto towardsEye = unit(eye[0], eye[1], eye[2]);
+        const auto sideOn = unit(sun[0], sun[1], 0.0);  // across the view, lit by the sun
+
+        EXPECT_GT(gain(across, 0.6f, 0.0f, 0.5f), gain(halfway, 0.6f, 0.0f, 0.5f) + 20)
+            << file << ": the highlight lies where the strand is across the half vector";
+        EXPECT_LE(std::abs(gain(towardsEye, 0.0f, 0.5f, 0.5f)), 1)
+            << file << ": a strand pointing at the eye has no rim";
+        EXPECT_GT(gain(sideOn, 0.0f, 0.5f, 0.5f), 30) << file << ": a side-on strand has a rim";
+        EXPECT_LT(gain(sideOn, 0.0f, 0.5f, 0.3f), gain(sideOn, 0.0f, 0.5f, 0.6f) - 15)
+            << file << ": the rim is darker towards the roots (" << gain(sideOn, 0.0f, 0.5f, 0.3f)
+            << " at grey 0.3, " << gain(sideOn, 0.0f, 0.5f, 0.6f) << " at 0.6)";
+
+        // Bent by gravity at the tip of a fur 0.3 high, the strand pointing at the eye leans
+        // across the view and catches the rim.
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 0.0f, -3.0f, 0.0f,
+                                            1.0f / 0.3f);
+        EXPECT_GT(gain(towardsEye, 0.0f, 0.5f, 0.5f, 0.3f), 30)
+            << file << ": the rim follows the bent direction";
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 0, 0, 0, 0);
+        glext::glDeleteProgramsARB(1, &program);
+        program = 0;
+    }
+}

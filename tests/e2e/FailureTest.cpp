@@ -179,6 +179,71 @@ TEST_F(NoOpenGl, TheWindowIsShownThenTheBoxSaysOpenGlCouldNotBeSetUpAndNoFrameIs
     EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
 }
 
+// A driver that refuses the OpenGL context (no driver of that name, or indirect rendering,
+// which the server does not offer): handled as a display without OpenGL is.
+struct RefusedContextCase {
+    const char* name;
+    const char* variable;
+    const char* value;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedContextCase& c) { return out << c.name; }
+
+class RefusedContext : public DemoTest, public ::testing::WithParamInterface<RefusedContextCase> {
+protected:
+    DemoOptions Refused() const
+    {
+        DemoOptions options;
+        options.env.push_back({GetParam().variable, GetParam().value});
+        return options;
+    }
+
+    // One line of ours that says why, then the box's text; the driver may say what it could
+    // not load in lines of its own ("libGL error: ..."), but Xlib's dump of the failed
+    // request is not there.
+    void ExpectOneLineAndTheBoxText()
+    {
+        std::istringstream err(demo->StandardError());
+        std::vector<std::string> ours;
+        for (std::string line; std::getline(err, line);)
+            if (line.rfind("libGL error: ", 0) != 0)
+                ours.push_back(line);
+        ASSERT_EQ(ours.size(), 2u) << demo->StandardError();
+        EXPECT_EQ(ours[0].rfind("furdemo: cannot create the OpenGL context: ", 0), 0u) << ours[0];
+        EXPECT_EQ(ours[1], "ARGH!!!: OpenGL couldn't be set up");
+    }
+};
+
+TEST_P(RefusedContext, AnUnattendedRunSaysWhyInOneLineAndEndsWithOne)
+{
+    DemoOptions options = Refused();
+    options.args = {"--size", "320x200", "--frames", "3"};
+    demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+    EXPECT_EQ(demo->WaitForExit(60), 1);
+    ExpectOneLineAndTheBoxText();
+    EXPECT_EQ(x->WaitForClientByTitle("ARGH!!!", 1), 0u) << "no box was shown";
+}
+
+TEST_P(RefusedContext, AnInteractiveRunShowsTheBoxAndEndsAfterOk)
+{
+    demo = std::make_unique<DemoProcess>(Refused(), x->Name(), temp->Path());
+    const Window box = x->WaitForClientByTitle("ARGH!!!", 30);
+    ASSERT_NE(box, 0u) << "a box captioned ARGH!!! appears; stderr: " << demo->StandardError();
+    ExpectOneLineAndTheBoxText();
+    ASSERT_TRUE(x->Focus(box)) << "the box takes the focus";
+    x->SetKeyboardTarget(box);
+    x->TapKey("Return");
+    EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the run ends without a frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, RefusedContext,
+    ::testing::Values(RefusedContextCase{"NoSuchDriver", "GALLIUM_DRIVER", "nonexistent"},
+                      RefusedContextCase{"Indirect", "LIBGL_ALWAYS_INDIRECT", "1"}),
+    [](const ::testing::TestParamInfo<RefusedContextCase>& info) {
+        return std::string(info.param.name);
+    });
+
 struct BoxSignalCase {
     const char* name;
     int signal;
@@ -231,6 +296,9 @@ TEST_F(Failure, AnUnattendedRunShowsNoBoxAndEnds)
 struct LostDisplayCase {
     const char* name;
     bool screenshot;
+    // The server is killed as soon as the window exists, while it is still hidden and the
+    // context is being made, rather than once it is shown.
+    bool whileHidden;
 };
 
 std::ostream& operator<<(std::ostream& out, const LostDisplayCase& c) { return out << c.name; }
@@ -252,7 +320,9 @@ TEST_P(LostDisplay, OneLineOfOursAndStatusOne)
         options.args.push_back(shot);
     }
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
-    ASSERT_TRUE(WaitForViewableClass(server.Name(), "glclass", 30)) << demo->StandardError();
+    ASSERT_TRUE(c.whileHidden ? WaitForClassWindow(server.Name(), "glclass", 30)
+                              : WaitForViewableClass(server.Name(), "glclass", 30))
+        << demo->StandardError();
     ASSERT_EQ(kill(server.ServerPid(), SIGKILL), 0);
     EXPECT_EQ(demo->WaitForExit(30), 1);
     EXPECT_EQ(demo->StandardError(),
@@ -263,8 +333,9 @@ TEST_P(LostDisplay, OneLineOfOursAndStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LostDisplay,
-                         ::testing::Values(LostDisplayCase{"plain", false},
-                                           LostDisplayCase{"screenshot", true}),
+                         ::testing::Values(LostDisplayCase{"plain", false, false},
+                                           LostDisplayCase{"screenshot", true, false},
+                                           LostDisplayCase{"screenshotWhileHidden", true, true}),
                          [](const ::testing::TestParamInfo<LostDisplayCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -400,6 +471,8 @@ TEST_P(NoDisplay, DemoEndsWithStatus255AndSaysWhy)
     TempDir logs;
     DemoOptions options;
     options.unsetDisplay = GetParam().unset;
+    // Outside a Wayland session: no other window system is tried, nor its library heard.
+    options.env.push_back({"WAYLAND_DISPLAY", ""});
     // A display number nobody serves: no lock file and no socket for it.
     int number = 1200 + int(getpid() % 500);
     while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
@@ -408,8 +481,10 @@ TEST_P(NoDisplay, DemoEndsWithStatus255AndSaysWhy)
     options.displayOverride = ":" + std::to_string(number);
     DemoProcess demo(options, "", logs.Path());
     EXPECT_EQ(demo.WaitForExit(30), 255) << "the window cannot be made: status -1";
-    const std::string err = demo.StandardError();
-    EXPECT_NE(err.find("display"), std::string::npos) << "standard error says why: " << err;
+    EXPECT_EQ(demo.StandardError(),
+              GetParam().unset
+                  ? "furdemo: cannot open a display: DISPLAY is not set\n"
+                  : "furdemo: cannot open the display " + options.displayOverride + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, NoDisplay,

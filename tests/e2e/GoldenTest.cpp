@@ -34,6 +34,8 @@ const GoldenCase GoldenCases[] = {
     {"torus-close", "torus", {"--view", "close"}, GoldenFrames},
     {"terrain-shells-auto", "terrain", {"--shells", "auto"}, GoldenFrames},
     {"torus-shells-auto-close", "torus", {"--shells", "auto", "--view", "close"}, GoldenFrames},
+    {"terrain-strand-light", "terrain", {"--strand-light"}, GoldenFrames},
+    {"torus-strand-light", "torus", {"--strand-light"}, GoldenFrames},
     {"terrain-strands", "terrain", {"--strands", "fitted"}, GoldenFrames},
     {"torus-strands", "torus", {"--strands", "fitted"}, GoldenFrames},
     {"terrain-strands-close", "terrain", {"--strands", "fitted", "--view", "close"}, GoldenFrames},

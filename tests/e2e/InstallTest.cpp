@@ -130,3 +130,28 @@ TEST_F(InstalledDemo, TheWorkingDirectoryComesFirst)
     EXPECT_TRUE(Contains(err, "furdemo: grass2.tga: refused: not a regular file but a directory"))
         << err;
 }
+
+// Where /proc is not mounted, the executable's folder and with it the installed data folder
+// cannot be found: one line says so and how to name the folder, before the files missing from
+// the working directory are reported; the run still ends as usual.
+TEST_F(InstalledDemo, WithoutProcTheMissingDataFolderIsSaid)
+{
+    const std::string shot = temp->File("shot.png");
+    DemoOptions options;
+    options.runDir = "/";
+    options.binary = prefix + "/bin/furdemo";
+    options.hiddenProc = true;
+    options.args = GoldenArguments("terrain", shot);
+    demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+    const int status = demo->WaitForExit(120);
+    if (status == 125)
+        GTEST_SKIP() << "this test process may not hide /proc (it needs root)";
+    EXPECT_EQ(status, 0) << demo->StandardError();
+    const std::string err = demo->StandardError();
+    const std::string line =
+        "furdemo: the installed data folder cannot be found (the system does not say where this "
+        "program is); name the data folder with --data DIR\n";
+    EXPECT_EQ(err.rfind(line, 0), 0u) << err;
+    EXPECT_EQ(err.find(line, 1), std::string::npos) << "said once: " << err;
+    EXPECT_TRUE(Contains(err, "furdemo: grass2.tga: cannot open it")) << err;
+}

@@ -5,7 +5,9 @@
 // while the demo runs.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -50,6 +52,18 @@ long DifferingPixels(const Picture& a, const Picture& b, Area area)
             count += (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
         }
     return count;
+}
+
+// The terrain program with its colour line replaced: every shell blue, which leaves no green
+// fur. Empty when the program no longer has that line.
+std::string BlueTerrainProgram(const std::string& original)
+{
+    std::string blue = original;
+    const std::string shading = "MUL result.color.xyz, inColor, lit.x;";
+    const std::size_t at = blue.find(shading);
+    if (at == std::string::npos)
+        return std::string();
+    return blue.replace(at, shading.size(), "MOV result.color.xyz, consts.xxyy;");
 }
 
 }  // namespace
@@ -296,11 +310,8 @@ TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
 
     // Saved as many editors do: a new file renamed over the old one. This program paints
     // every shell blue, which leaves no green fur.
-    std::string blue = original;
-    const std::string shading = "MUL result.color.xyz, inColor, lit.x;";
-    const std::size_t at = blue.find(shading);
-    ASSERT_NE(at, std::string::npos) << "p2.vsh no longer has its colour line";
-    blue.replace(at, shading.size(), "MOV result.color.xyz, consts.xxyy;");
+    const std::string blue = BlueTerrainProgram(original);
+    ASSERT_FALSE(blue.empty()) << "p2.vsh no longer has its colour line";
     ASSERT_TRUE(WriteText(run + "/p2.vsh.new", blue));
     ASSERT_EQ(rename((run + "/p2.vsh.new").c_str(), (run + "/p2.vsh").c_str()), 0);
 
@@ -359,6 +370,173 @@ TEST_F(Options, WatchReloadsAProgramWhenItsFileChanges)
            ClassFraction(restored, Scene(restored), PixelClass::Fur) < 0.3)
         restored = NextFrame(restored);
     EXPECT_GT(ClassFraction(restored, Scene(restored), PixelClass::Fur), 0.3);
+    x->RequestClose(window);
+    EXPECT_EQ(demo->WaitForExit(30), 0);
+}
+
+TEST_F(Options, DataThatIsNotAReadableFolderIsRefusedBeforeAnyWindow)
+{
+    const std::string file = temp->File("file");
+    const std::string fifo = temp->File("fifo");
+    const std::string closed = temp->File("closed");
+    ASSERT_TRUE(WriteText(file, "not a folder"));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);  // user nobody may not search it
+    struct Case {
+        std::string folder;
+        const char* reason;
+        bool unprivileged;
+    };
+    const Case cases[] = {
+        {file, "a regular file", false},
+        {fifo, "a FIFO", false},
+        {"/dev/null", "a character device", false},
+        {temp->File("missing"), "No such file or directory", false},
+        {closed, "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        // No display: a window attempt would end in status 255, so 2 shows the check came first.
+        DemoOptions options;
+        options.unsetDisplay = true;
+        options.unprivileged = c.unprivileged;
+        options.args = {"--data", c.folder};
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        EXPECT_EQ(demo->WaitForExit(10), 2) << c.folder;
+        EXPECT_EQ(demo->StandardError(), "furdemo: --data: '" + c.folder +
+                                             "' is not a readable folder: " + c.reason + "\n");
+    }
+}
+
+TEST_F(Options, AReplacedScreenshotKeepsItsModeAndLinksAreFollowed)
+{
+    // An existing file of mode 0600 replaced; a link to it; a link that names no file yet.
+    const std::string kept = temp->File("kept.png");
+    ASSERT_TRUE(WriteText(kept, "old"));
+    ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
+    const std::string linked = temp->File("linked.png");
+    ASSERT_TRUE(WriteText(linked, "old"));
+    ASSERT_EQ(chmod(linked.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("linked.png", temp->File("to-linked.png").c_str()), 0);
+    ASSERT_EQ(symlink("dangling.png", temp->File("to-dangling.png").c_str()), 0);
+    struct Case {
+        std::string shot;  // named on the command line
+        std::string file;  // where the picture must land
+        mode_t mode;
+    };
+    const mode_t mask = umask(0);
+    umask(mask);
+    const Case cases[] = {
+        {kept, kept, 0600},
+        {temp->File("to-linked.png"), linked, 0640},
+        {temp->File("to-dangling.png"), temp->File("dangling.png"), mode_t(0666 & ~mask)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunToEnd({"--size", "320x200", "--frames", "2", "--screenshot", c.shot}), 0)
+            << c.shot << ": " << demo->StandardError();
+        struct stat info;
+        ASSERT_EQ(lstat(c.file.c_str(), &info), 0) << c.file;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.file;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.file;
+        Picture written;
+        EXPECT_TRUE(ReadPng(c.file, &written)) << c.file;
+        if (c.shot != c.file) {
+            ASSERT_EQ(lstat(c.shot.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.shot << " is still a link";
+        }
+    }
+}
+
+// The screenshot's bytes reach the disk through a temporary file beside it. With the sync of
+// that file held back for seconds (by strace, which delays the call), a signal arrives while
+// the file exists: one that ends the demo leaves no temporary file behind, and one that the
+// demo takes as a close (SIGTERM) lets the screenshot be written.
+TEST_F(Options, ASignalDuringTheScreenshotsWriteLeavesNoTemporaryFile)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        bool written;  // the screenshot is there afterwards
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP, false},
+        {"SIGUSR1", SIGUSR1, false},
+        {"SIGTERM", SIGTERM, true},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = temp->File(c.name);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string shot = folder + "/shot.png";
+        DemoOptions options;
+        options.binary = "/usr/bin/strace";
+        options.args = {"-o",           "/dev/null",
+                        "-e",           "trace=fsync",
+                        "-e",           "inject=fsync:delay_enter=4s",
+                        "--",           DemoRunDir() + "/furdemo",
+                        "--size",       "320x200",
+                        "--frames",     "2",
+                        "--screenshot", shot};
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        // The temporary file appears before the sync; the demo is strace's one child.
+        const auto start = Clock::now();
+        std::string temporary;
+        while (temporary.empty() && SecondsSince(start) < 60 && demo->Running()) {
+            for (const std::string& name : FolderEntries(folder))
+                if (name.rfind(".furdemo-", 0) == 0)
+                    temporary = name;
+            if (temporary.empty())
+                usleep(20 * 1000);
+        }
+        ASSERT_FALSE(temporary.empty()) << c.name << ": " << demo->StandardError();
+        const std::string children =
+            ReadWholeFile("/proc/" + std::to_string(demo->Pid()) + "/task/" +
+                          std::to_string(demo->Pid()) + "/children");
+        const pid_t child = pid_t(std::atol(children.c_str()));
+        ASSERT_GT(child, 0) << "the demo runs under strace";
+        ASSERT_EQ(kill(child, c.signal), 0);
+        EXPECT_NE(demo->WaitForExit(60), -1) << c.name;
+        EXPECT_EQ(FolderEntries(folder),
+                  c.written ? std::vector<std::string>{"shot.png"} : std::vector<std::string>{})
+            << c.name << ": " << demo->StandardError();
+    }
+}
+
+// The watch follows the data folder by its name: renamed away and made again, as when it is
+// removed, one line says so, and the programs written into the new folder are drawn.
+TEST_F(Options, WatchFollowsTheDataFolderByItsName)
+{
+    const std::string data = temp->File("data");
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    ASSERT_TRUE(CopyDemoDataFiles(data, {}));
+    const std::string original = ReadWholeFile(data + "/p2.vsh");
+    const std::string blue = BlueTerrainProgram(original);
+    ASSERT_FALSE(blue.empty()) << "p2.vsh no longer has its colour line";
+
+    DemoOptions options;
+    options.args = {"--size", "640x480", "--watch", "--data", data};
+    StartDemo(options);
+    ASSERT_FALSE(WaitForFirstFrame().Empty());
+    const Picture before = Steady();
+    ASSERT_GT(ClassFraction(before, Scene(before), PixelClass::Fur), 0.3);
+
+    ASSERT_EQ(std::rename(data.c_str(), (data + ".old").c_str()), 0);
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    const std::string gone = "furdemo: --watch: the folder of " + data +
+                             "/p2.vsh is gone; a new folder of its name "
+                             "is watched once made\n";
+    auto start = Clock::now();
+    while (SecondsSince(start) < 20 && demo->StandardError().find(gone) == std::string::npos)
+        NextFrame(Capture());
+    EXPECT_NE(demo->StandardError().find(gone), std::string::npos) << demo->StandardError();
+
+    ASSERT_TRUE(CopyDemoDataFiles(data, {"p2.vsh"}));
+    ASSERT_TRUE(WriteText(data + "/p2.vsh.new", blue));
+    ASSERT_EQ(rename((data + "/p2.vsh.new").c_str(), (data + "/p2.vsh").c_str()), 0);
+    Picture after = Capture();
+    start = Clock::now();
+    while (SecondsSince(start) < 20 && ClassFraction(after, Scene(after), PixelClass::Fur) > 0.05)
+        after = NextFrame(after);
+    EXPECT_LT(ClassFraction(after, Scene(after), PixelClass::Fur), 0.05)
+        << "the program in the new folder is drawn";
     x->RequestClose(window);
     EXPECT_EQ(demo->WaitForExit(30), 0);
 }

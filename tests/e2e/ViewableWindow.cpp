@@ -9,7 +9,8 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-bool WaitForViewableClass(const std::string& displayName, const char* windowClass, double seconds)
+bool WaitForClassWindow(const std::string& displayName, const char* windowClass, double seconds,
+                        bool viewable)
 {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
@@ -29,8 +30,8 @@ bool WaitForViewableClass(const std::string& displayName, const char* windowClas
                     continue;
                 XWindowAttributes attributes;
                 found = hint.res_class && std::strcmp(hint.res_class, windowClass) == 0 &&
-                        XGetWindowAttributes(display, children[i], &attributes) &&
-                        attributes.map_state == IsViewable;
+                        (!viewable || (XGetWindowAttributes(display, children[i], &attributes) &&
+                                       attributes.map_state == IsViewable));
                 XFree(hint.res_name);
                 XFree(hint.res_class);
             }
@@ -38,8 +39,13 @@ bool WaitForViewableClass(const std::string& displayName, const char* windowClas
                 XFree(children);
         }
         if (!found)
-            usleep(100 * 1000);
+            usleep(viewable ? 100 * 1000 : 2 * 1000);
     }
     XCloseDisplay(display);
     return found;
+}
+
+bool WaitForViewableClass(const std::string& displayName, const char* windowClass, double seconds)
+{
+    return WaitForClassWindow(displayName, windowClass, seconds, true);
 }

@@ -7,3 +7,7 @@
 // `seconds` without one. The connection is closed again before returning, so the server can
 // be killed without taking the test process along.
 bool WaitForViewableClass(const std::string& displayName, const char* windowClass, double seconds);
+// True once a top-level window of class `windowClass` exists on the display, shown or not
+// (looked for every few milliseconds); false after `seconds` without one. Closed again too.
+bool WaitForClassWindow(const std::string& displayName, const char* windowClass, double seconds,
+                        bool viewable = false);

@@ -87,7 +87,7 @@ TEST_F(FileWatch, AWatchedFolderThatGoesAwayIsSaid)
     EXPECT_EQ(ChangedWatchedFiles(), std::vector<std::string>{file});
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "furdemo: --watch: the folder of " + file +
-                  " is gone; its changes are no longer seen\n");
+                  " is gone; a new folder of its name is watched once made\n");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(ChangedWatchedFiles().empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";

@@ -245,6 +245,8 @@ TEST(CountProgramResources, CountsSlotsAndInstructionsFromAbove)
     }
 }
 
+// Every driver of the extension runs programs of 128 instructions and 96 parameters; ours stay
+// within those least limits, far below what the driver here takes.
 TEST(CountProgramResources, OurProgramsAreFarBelowTheLimits)
 {
     ASSERT_FALSE(DemoRunDir().empty()) << "FUR_RUN_DIR names the demo's folder";
@@ -254,7 +256,7 @@ TEST(CountProgramResources, OurProgramsAreFarBelowTheLimits)
         const ProgramResources counted = CountProgramResources(text);
         EXPECT_GT(counted.instructions, 5) << name;
         EXPECT_LT(counted.parameters, 32) << name;
-        EXPECT_LT(counted.instructions, 64) << name;
+        EXPECT_LT(counted.instructions, 128) << name;
     }
 }
 

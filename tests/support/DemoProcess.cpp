@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,15 @@ bool CopyDemoDataFiles(const std::string& folder, const std::vector<std::string>
     return copied;
 }
 
+bool HideProc()
+{
+    // The namespace's mounts are made private first, so that nothing mounted in it reaches
+    // the system's own /proc; without that step nothing is mounted at all.
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") == 0;
+}
+
 bool DropToNobody()
 {
     if (geteuid() != 0)
@@ -61,6 +72,8 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
     pid = fork();
     if (pid != 0)
         return;
+    if (options.hiddenProc && !HideProc())
+        _exit(125);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = open("/dev/null", O_RDONLY);
@@ -69,6 +82,19 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
     dup2(err, 2);
     for (int fd = 3; fd < 256; ++fd)
         close(fd);
+    const std::pair<int, DemoStream> streams[] = {{1, options.standardOutput},
+                                                  {2, options.standardError}};
+    for (const auto& [fd, stream] : streams) {
+        if (stream == DemoStream::Closed) {
+            close(fd);
+        } else if (stream == DemoStream::PipeWithoutReader) {
+            int ends[2];
+            if (pipe(ends) != 0 || dup2(ends[1], fd) != fd)
+                _exit(126);
+            close(ends[0]);
+            close(ends[1]);
+        }
+    }
     if (chdir(runDir.c_str()) != 0 || (options.unprivileged && !DropToNobody()))
         _exit(126);
     if (options.unsetDisplay)

@@ -15,6 +15,10 @@
 // and any name the folder already holds (a file or directory put there by the test).
 bool CopyDemoDataFiles(const std::string& folder, const std::vector<std::string>& omit);
 
+// Where one of the demo's standard streams goes: the log file, nowhere (the descriptor
+// closed, as `2>&-` does), or a pipe whose reader is gone before the demo starts.
+enum class DemoStream { LogFile, Closed, PipeWithoutReader };
+
 struct DemoOptions {
     std::string runDir;  // working directory; empty: the build's run folder
     std::string binary;  // empty: furdemo in the working directory
@@ -23,6 +27,11 @@ struct DemoOptions {
     std::string displayOverride;                           // DISPLAY to use instead
     bool unprivileged = false;                             // run as user nobody (when root)
     std::vector<std::string> args;                         // the demo's command line
+    DemoStream standardOutput = DemoStream::LogFile;
+    DemoStream standardError = DemoStream::LogFile;
+    // Started in a mount namespace of its own with an empty /proc (needs root); a child that
+    // cannot hide it ends at once with status 125.
+    bool hiddenProc = false;
 };
 
 // The demo process, with standard output and error captured in files of `logDir`.
@@ -52,6 +61,10 @@ private:
     std::string errPath;
     std::string outPath;
 };
+
+// Gives this process a mount namespace of its own in which /proc is an empty file system; true
+// when that is done. Needs root.
+bool HideProc();
 
 // Drops this process's privileges to user nobody when it runs as root; true when it runs
 // unprivileged afterwards.
