@@ -26,7 +26,7 @@
 #include "scene/FurLook.h"
 #include "scene/FurScene.h"
 #include "scene/SceneHelp.h"
-#include "scene/ShellCoverage.h"
+#include "scene/SceneStart.h"
 #include "window/FrameClock.h"
 #include "window/MultisampleFrame.h"
 #include "window/RenderContext.h"
@@ -347,19 +347,17 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
 
     auto oursFrame = [](int model) {
         return [model] {
-            CurrentModel = model;
+            SceneShowModel(model);
             SceneRender();
         };
     };
     const bool finsBuilt = (o.Wants(workload::Fins) || o.Wants(workload::Best)) && BuildFins();
-    auto lookFrame = [finsBuilt](const FurLook& look, int model) {
-        return [look, model, finsBuilt] {
-            SceneLook = look;
-            SceneLook.fins = look.fins && finsBuilt;
-            CurrentModel = model;
+    auto lookFrame = [](const FurLook& look, int model) {
+        return [look, model] {
+            SceneSetLook(look);
+            SceneShowModel(model);
             SceneRender();
-            SceneLook = FurLook{};
-            ClearBendParameters();  // the default frames that follow are not bent
+            SceneSetLook(FurLook{});  // the default frames that follow are not bent
         };
     };
     auto peerFrame = [](PeerOrder order, int model) {
@@ -382,25 +380,23 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     // take its path only in that workload's frames.
     auto msaaFrame = [](int model) {
         return [model] {
-            CurrentModel = model;
-            ShellCoverageInit();
+            FurLook look;
+            look.msaa = 4;
+            SceneSetLook(look);
+            SceneShowModel(model);
             SceneRender();
-            ShellCoverageShutdown();
+            SceneSetLook(FurLook{});
         };
     };
     // --look best: its look on the same 4-sample frame (it asks for 4 samples; the job is left
     // out should it ask for another count).
     const CommandLineOptions best = BestLook();
-    auto bestFrame = [finsBuilt, look = best.scene.look](int model) {
-        return [look, model, finsBuilt] {
-            SceneLook = look;
-            SceneLook.fins = look.fins && finsBuilt;
-            CurrentModel = model;
-            ShellCoverageInit();
+    auto bestFrame = [look = best.scene.look](int model) {
+        return [look, model] {
+            SceneSetLook(look);
+            SceneShowModel(model);
             SceneRender();
-            ShellCoverageShutdown();
-            SceneLook = FurLook{};
-            ClearBendParameters();
+            SceneSetLook(FurLook{});
         };
     };
     const bool msaaReady =
@@ -440,8 +436,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     for (unsigned n : o.shells) {
         if (BenchInterrupted)
             break;
-        FurModels[0].layerCount = n;
-        FurModels[1].layerCount = n;
+        SceneSetLayerCount(0, n);
+        SceneSetLayerCount(1, n);
         std::vector<Job> jobs;
         for (int model : o.models) {
             const std::string name = ModelNames[model];
@@ -459,7 +455,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             // frame without it, at the headline shell count.
             if (o.Wants(workload::OursQ) && n == o.headlineShells)
                 jobs.push_back({NewResult(size, name, workload::OursQ, n), [model] {
-                                    CurrentModel = model;
+                                    SceneShowModel(model);
                                     PlatformHoldKey('Q', true);
                                     SceneRender();
                                     PlatformHoldKey('Q', false);
@@ -546,9 +542,9 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
             }
         }
     }
-    FurModels[0].layerCount = savedLayers[0];
-    FurModels[1].layerCount = savedLayers[1];
-    CurrentModel = 1;
+    SceneSetLayerCount(0, savedLayers[0]);
+    SceneSetLayerCount(1, savedLayers[1]);
+    SceneShowModel(1);
     ReleaseTriangleFloor();
     MultisampleFrameRelease();
 }

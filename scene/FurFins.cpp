@@ -114,6 +114,8 @@ bool CompileFinProgram()
 
 }  // namespace
 
+bool FinsBuilt() { return fins.lists[0] != 0; }
+
 bool BuildFins()
 {
     if (fins.lists[TorusModel] != 0)

@@ -40,8 +40,8 @@ void SetBendParameters(const FurModel& m);
 // Program local parameter 3 of the bound program, the strand light's weights (highlight,
 // rim, 0, 0). Sets nothing while the strand light is off.
 void SetStrandLightParameters();
-// Puts program local parameters 1 and 2 of both shell programs back to 0, for a caller that
-// switches gravity and wind off while the demo runs (the benchmark). Binds the programs.
+// Puts program local parameters 1 and 2 of both shell programs back to 0, for SceneSetLook
+// when it switches gravity and wind off. Binds the programs.
 void ClearBendParameters();
 // Advances WindPhase by the frame time while there is wind.
 void AdvanceWind(float seconds);
@@ -61,6 +61,8 @@ bool BuildFins();
 // writes). The shells' program is left unbound.
 void DrawFins(const FurModel& m, int model);
 void ReleaseFins();
+// True once BuildFins has built them, until ReleaseFins.
+bool FinsBuilt();
 // Forgets the fins' names without deleting anything (ReleaseFins deletes them); called by
 // ResetSceneState.
 void ResetFinState();

@@ -254,7 +254,7 @@ void SceneRender()
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
     AdvanceWind(dt);
-    SetBendParameters(m);  // nothing unless gravity or wind bend the strands
+    SetBendParameters(m);        // nothing unless gravity or wind bend the strands
     SetStrandLightParameters();  // nothing unless the strand light is on
 
     if (ShellCoverageOn)

@@ -30,8 +30,8 @@ ViewPose NamedViewPose(StartView::Name name, int model)
 
 void SceneApplyStartValues(const SceneStartValues& values)
 {
-    if (values.model == TorusModel || values.model == TerrainModel)
-        CurrentModel = *values.model;
+    if (values.model)
+        SceneShowModel(*values.model);
     FurModel& m = FurModels[CurrentModel];
     if (values.view.name != StartView::Name::Start) {
         const ViewPose pose = values.view.name == StartView::Name::Given
@@ -41,23 +41,48 @@ void SceneApplyStartValues(const SceneStartValues& values)
                       pose.pitch * DegreesToRadians);
         m.pose = GetCameraPose();
     }
-    if (values.layerCount && *values.layerCount >= 1)
-        m.layerCount = *values.layerCount;
+    if (values.layerCount)
+        SceneSetLayerCount(CurrentModel, *values.layerCount);
     if (values.furHeight)
         m.furHeight = *values.furHeight;
     if (values.furSize)
         m.furSize = *values.furSize;
-    SceneLook = values.look;
-    if (SceneLook.fittedStrands)
-        SceneLook.fittedStrands = LoadFittedStrands();
-    if (SceneLook.fins)
-        SceneLook.fins = BuildFins();
+    FurLook look = values.look;
+    if (look.fittedStrands)
+        look.fittedStrands = LoadFittedStrands();
+    if (look.fins)
+        look.fins = BuildFins();
     // The frame is made in the context, with exactly the samples asked for; the shells then
     // keep their coverage on it.
-    if (SceneLook.msaa > 0 && !MultisampleFrameInit(SceneLook.msaa)) {
-        std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n",
-                     SceneLook.msaa, MultisampleFrameProblem());
-        SceneLook.msaa = 0;
+    if (look.msaa > 0 && !MultisampleFrameInit(look.msaa)) {
+        std::fprintf(stderr, "furdemo: --msaa %d: %s; drawing without multisampling\n", look.msaa,
+                     MultisampleFrameProblem());
+        look.msaa = 0;
     }
-    ShellCoverageInit();
+    SceneSetLook(look);
+}
+
+void SceneShowModel(int model)
+{
+    if (model == TorusModel || model == TerrainModel)
+        CurrentModel = model;
+}
+
+void SceneSetLayerCount(int model, unsigned layerCount)
+{
+    if ((model == TorusModel || model == TerrainModel) && layerCount >= 1)
+        FurModels[model].layerCount = layerCount;
+}
+
+void SceneSetLook(const FurLook& look)
+{
+    const bool wasBent = SceneLook.gravity != 0.0f || SceneLook.wind != 0.0f;
+    SceneLook = look;
+    SceneLook.fins = look.fins && FinsBuilt();
+    if (wasBent && look.gravity == 0.0f && look.wind == 0.0f)
+        ClearBendParameters();  // the shells that follow are drawn unbent
+    if (look.msaa > 0)
+        ShellCoverageInit();
+    else
+        ShellCoverageShutdown();
 }

@@ -42,3 +42,16 @@ struct SceneStartValues {
 // have the same camera pose then, so choosing the model moves no camera; a view other than
 // Start moves the camera of the model shown first, and the other keeps SceneInit's pose.
 void SceneApplyStartValues(const SceneStartValues& values);
+
+// The scene's setters, for SceneApplyStartValues and for a caller that draws frames of its own
+// choosing (the benchmark, the tests); each takes effect from the next SceneRender.
+// The model shown, TorusModel or TerrainModel (another number changes nothing); the camera
+// stays.
+void SceneShowModel(int model);
+// The shell count of one model; a count below 1 or another model changes nothing.
+void SceneSetLayerCount(int model, unsigned layerCount);
+// The look, with the fins only when they are built (BuildFins) and the shells' multisampled
+// path while msaa asks for it and a multisampled frame exists. Neither makes anything: the
+// fins and the frame are made beforehand. Switching the bend off puts the shell programs'
+// bend parameters back to 0; a look that never bent touches no OpenGL state for the bend.
+void SceneSetLook(const FurLook& look);

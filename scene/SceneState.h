@@ -19,9 +19,8 @@ constexpr int TerrainModel = 1;
 constexpr int ModelCount = 2;
 
 // Written by SceneInit, the scene's keys and SceneShutdown, and from outside the keys only by
-// SceneApplyStartValues (the model shown first and its start values) and SceneReloadProgram
-// (the two programs); read by the scene itself and by the benchmark, which also sets the model
-// and the layer counts for its workloads.
+// the scene's setters (SceneShowModel, SceneSetLayerCount, SceneApplyStartValues) and
+// SceneReloadProgram (the two programs); read by the scene itself and by the benchmark.
 extern FurModel (&FurModels)[ModelCount];
 extern int& CurrentModel;  // the model shown; the demo opens on the terrain
 extern bool& BlendLayers;

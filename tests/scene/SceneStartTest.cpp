@@ -81,6 +81,53 @@ TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
     EXPECT_FALSE(ShellCoverageOn);
 }
 
+TEST_F(SceneStartTest, SettersChangeWhatTheyNameAndNothingThatCannotBe)
+{
+    SceneShowModel(0);
+    EXPECT_EQ(CurrentModel, 0);
+    SceneShowModel(2);
+    EXPECT_EQ(CurrentModel, 0) << "no third model";
+    SceneShowModel(1);
+    EXPECT_EQ(CurrentModel, 1);
+
+    SceneSetLayerCount(0, 12);
+    EXPECT_EQ(FurModels[0].layerCount, 12u);
+    EXPECT_EQ(FurModels[1].layerCount, 30u);
+    SceneSetLayerCount(1, 0);
+    SceneSetLayerCount(2, 5);
+    EXPECT_EQ(FurModels[1].layerCount, 30u) << "no shell count below 1, no third model";
+
+    FurLook fins;
+    fins.fins = true;
+    SceneSetLook(fins);
+    EXPECT_FALSE(SceneLook.fins) << "fins that were never built are not drawn";
+}
+
+// Local parameter 1 of the terrain's program, where the bend's gravity goes.
+std::vector<float> TerrainBend()
+{
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, TerrainProgram);
+    std::vector<float> local(4);
+    glext::glGetProgramLocalParameterfvARB(GL_VERTEX_PROGRAM_ARB, 1, local.data());
+    return local;
+}
+
+TEST_F(SceneStartTest, ALookThatStopsBendingClearsTheBendAndOneThatNeverBentTouchesNothing)
+{
+    SceneShowModel(1);
+    FurLook bent;
+    bent.gravity = 1.0f;
+    SceneSetLook(bent);
+    SceneRender();
+    EXPECT_NE(TerrainBend()[1], 0.0f) << "the frame bends the strands";
+    SceneSetLook(FurLook{});
+    EXPECT_EQ(TerrainBend(), std::vector<float>(4, 0.0f)) << "the next frames are not bent";
+
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 7.0f, 7.0f, 7.0f, 7.0f);
+    SceneSetLook(FurLook{});
+    EXPECT_EQ(TerrainBend(), std::vector<float>(4, 7.0f)) << "nothing of the bend reached OpenGL";
+}
+
 TEST_F(SceneStartTest, StartValuesGoToTheModelShownFirstOnly)
 {
     SceneApplyStartValues(SceneStartValues{});
