@@ -10,8 +10,8 @@ FUR_JOBS=${FUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # libraries, the private X server with its window manager and fonts) needs only the first
 # list; the tests, the benchmark, the fuzzing and the developer scripts (the soak backtraces
 # a crash with gdb, the fresh-machine check watches a display with x11-utils, the screenshots
-# are scaled with ImageMagick, a story holds the screenshot's sync back with strace) add the
-# second.
+# are scaled with ImageMagick, a story holds the screenshot's sync back with strace, the
+# manual page is read by groff and the desktop files by their validators) add the second.
 FUR_DEMO_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libdevil-dev libglu1-mesa-dev libfreetype-dev libfontconfig-dev libgl-dev libx11-dev
@@ -22,7 +22,14 @@ FUR_DEMO_PACKAGES=(
 FUR_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev libxtst-dev gnuplot-nox
   clang libclang-rt-14-dev
-  x11-utils imagemagick gdb groff-base strace
+  x11-utils imagemagick gdb groff-base strace appstream desktop-file-utils
+)
+
+# What scripts/package.sh needs besides the demo's own list: Debian's package build, its checks
+# (lintian, hardening-check from devscripts, the desktop entry's and the metainfo's validators)
+# and git, which lists the checkout's files.
+FUR_PACKAGE_PACKAGES=(
+  dpkg-dev debhelper fakeroot lintian devscripts appstream desktop-file-utils git
 )
 
 fur_log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }

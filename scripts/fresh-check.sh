@@ -13,6 +13,8 @@
 #   sanitize  scripts/test.sh --sanitize without the end-to-end stories
 #   fuzz      scripts/fuzz.sh, FUR_FUZZ_SECONDS (default 30) for each target
 #   soak      scripts/soak.sh, FUR_SOAK_MINUTES (default 1) minutes
+#   package   scripts/package.sh --install: the Debian package built with dpkg-buildpackage,
+#             lintian without errors or warnings, installed with apt and its program run
 # How it goes:
 #   1. A base root from `debootstrap --variant=minbase bookworm`, made once and kept in
 #      $FUR_FRESH_CACHE (default /var/cache/fur-fresh-check), with the mirror taken from this
@@ -33,7 +35,7 @@ archives="$cache/archives"
 scratch=""
 root=""
 
-all_steps=(run test sanitize fuzz soak)
+all_steps=(run test sanitize fuzz soak package)
 wanted=("$@")
 [ ${#wanted[@]} -eq 0 ] && wanted=(run test)
 for step in "${wanted[@]}"; do
@@ -227,6 +229,7 @@ run_step() {
     sanitize) in_root /bin/bash -c "cd /root/src && scripts/test.sh --sanitize -E '^e2e\\.'" ;;
     fuzz) in_root /bin/bash -c "cd /root/src && scripts/fuzz.sh --seconds ${FUR_FUZZ_SECONDS:-30}" ;;
     soak) in_root /bin/bash -c "cd /root/src && scripts/soak.sh --minutes ${FUR_SOAK_MINUTES:-1}" ;;
+    package) in_root /bin/bash -c "cd /root/src && scripts/package.sh --install" ;;
   esac
 }
 

@@ -1,49 +1,17 @@
 // The manual page made by the build: its options are those of the real program's --help, it
 // is made from the source files alone (no built program is run, so a cross-build makes it),
 // its date is the changelog's, and groff reads it without a warning.
-#include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/dist/DistFiles.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-// Runs a shell command; its standard output (standard error too when asked in the command)
-// and its exit status.
-int RunCommand(const std::string& command, std::string* output)
-{
-    output->clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output->append(buffer, count);
-    return pclose(pipe);
-}
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
-
 const std::string BuiltPage = FUR_MAN_PAGE;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // The page's way of writing an option name: "--size" is "\fB\-\-size\fR".
 std::string RoffOption(const std::string& name)
@@ -68,17 +36,16 @@ TEST(ManPage, ListsTheOptionsOfTheProgramsHelpInItsOrder)
     ASSERT_FALSE(page.empty()) << BuiltPage;
     // Each option line of the help ("  --size WxH   a normal window ...") is a tagged paragraph
     // whose tag starts with its first option name, after the one before it.
-    const std::regex optionLine("^  (-[-a-zA-Z]+)[ ,].*");
     size_t at = 0;
     int options = 0;
     for (const std::string& line : Lines(help)) {
-        std::smatch match;
-        if (!std::regex_match(line, match, optionLine))
+        if (line.compare(0, 3, "  -") != 0)
             continue;
+        const std::string name = line.substr(2, line.find_first_of(" ,", 2) - 2);
         ++options;
-        const std::string tag = ".TP\n" + RoffOption(match[1]);
+        const std::string tag = ".TP\n" + RoffOption(name);
         const size_t found = page.find(tag, at);
-        EXPECT_NE(found, std::string::npos) << match[1] << " after offset " << at << ":\n" << page;
+        EXPECT_NE(found, std::string::npos) << name << " after offset " << at << ":\n" << page;
         if (found != std::string::npos)
             at = found + tag.size();
     }
@@ -106,23 +73,9 @@ TEST(ManPage, IsMadeFromTheSourcesAloneWithoutAProgram)
 
 TEST(ManPage, IsDatedByTheNewestChangelogEntryOfThisVersion)
 {
-    const std::string changelog = ReadWholeFile(SourceDir() + "/debian/changelog");
-    std::smatch match;
-    // The first entry: "furdemo (1.1.0) unstable; urgency=medium" ... " -- Name <address>  Sun,
-    // 03 Jan 2027 04:40:00 +0000".
-    ASSERT_TRUE(std::regex_search(changelog, match, std::regex("^furdemo \\(([^)]+)\\) ")))
-        << changelog;
-    EXPECT_EQ(match[1], FUR_PROJECT_VERSION) << "the changelog's newest entry is this version";
-    ASSERT_TRUE(std::regex_search(
-        changelog, match,
-        std::regex("\n -- [^\n]*>  [A-Z][a-z]{2}, ([0-9]{1,2}) ([A-Z][a-z]{2}) ([0-9]{4}) ")))
-        << changelog;
-    const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    const size_t month = months.find(match[2]);
-    ASSERT_NE(month, std::string::npos) << match[2];
-    char date[64];
-    std::snprintf(date, sizeof date, "%s-%02zu-%02d", match[3].str().c_str(), month / 3 + 1,
-                  std::stoi(match[1]));
+    EXPECT_EQ(ChangelogVersion(), FUR_PROJECT_VERSION) << "the newest entry is this version";
+    const std::string date = ChangelogDate();
+    ASSERT_NE(date, "") << "no date in the changelog's newest entry";
     const std::string page = ReadWholeFile(BuiltPage);
     const std::string heading = Lines(page).empty() ? "" : Lines(page)[0];
     EXPECT_EQ(heading, std::string(".TH FURDEMO 6 \"") + date +

@@ -3,6 +3,7 @@
 // in the installed data folder beside it and draw the golden picture; --data names a folder
 // that replaces the lookup; the working directory still comes first.
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -87,7 +88,75 @@ TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
     const std::string entry = ReadWholeFile(prefix + "/share/applications/furdemo.desktop");
     EXPECT_TRUE(Contains(entry, "[Desktop Entry]\n")) << entry;
     EXPECT_TRUE(Contains(entry, "\nExec=furdemo\n")) << entry;
+    // The entry's icon, by the name it gives, in the icon theme's folders.
+    EXPECT_TRUE(Contains(entry, "\nIcon=furdemo\n")) << entry;
+    EXPECT_EQ(ReadWholeFile(prefix + "/share/icons/hicolor/256x256/apps/furdemo.png"),
+              ReadWholeFile(SourceDir() + "/dist/furdemo.png"));
+    EXPECT_EQ(ReadWholeFile(prefix + "/share/icons/hicolor/scalable/apps/furdemo.svg"),
+              ReadWholeFile(SourceDir() + "/dist/furdemo.svg"));
+    const std::string metainfo =
+        ReadWholeFile(prefix + "/share/metainfo/example.shellfur.furdemo.metainfo.xml");
+    EXPECT_TRUE(Contains(metainfo, "<launchable type=\"desktop-id\">furdemo.desktop</launchable>"))
+        << metainfo;
     EXPECT_TRUE(Contains(ReadWholeFile(prefix + "/share/doc/furdemo/LICENSE"), "MIT License"));
+    EXPECT_TRUE(Contains(ReadWholeFile(prefix + "/share/doc/furdemo/NEWS"), "Shell fur 1.1.0"));
+}
+
+TEST_F(InstalledDemo, TheDesktopEntryNamesTheClassOfTheWindow)
+{
+    // A taskbar ties a window to its entry by this class.
+    const std::string entry = ReadWholeFile(prefix + "/share/applications/furdemo.desktop");
+    const std::string key = "\nStartupWMClass=";
+    const size_t at = entry.find(key);
+    ASSERT_NE(at, std::string::npos) << entry;
+    const size_t end = entry.find('\n', at + key.size());
+    const std::string windowClass = entry.substr(at + key.size(), end - at - key.size());
+    DemoOptions options;
+    options.runDir = "/";
+    options.binary = prefix + "/bin/furdemo";
+    options.args = {"--size", "320x200"};
+    demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+    EXPECT_NE(x->WaitForClientByClass(windowClass.c_str(), demo->Pid(), 60), 0u)
+        << "no window of class '" << windowClass << "'";
+}
+
+TEST_F(InstalledDemo, UninstallRemovesWhatWasInstalledAndNothingElse)
+{
+    // Back where the installation was made, a file of the user's beside the demo's in each of
+    // its folders, and a folder of the demo's that the user keeps nothing in.
+    const std::string installed = temp->File("installed");
+    ASSERT_EQ(std::rename(prefix.c_str(), installed.c_str()), 0);
+    const std::vector<std::string> own = {installed + "/bin/other-program",
+                                          installed + "/share/furdemo/my-p2.vsh"};
+    for (const std::string& file : own) {
+        std::ofstream(file) << "mine\n";
+        ASSERT_EQ(ReadWholeFile(file), "mine\n") << file;
+    }
+    const std::string manifest =
+        ReadWholeFile(std::string(FUR_BUILD_DIR) + "/install_manifest.txt");
+    ASSERT_TRUE(Contains(manifest, installed + "/bin/furdemo\n")) << manifest;
+
+    const std::string command = std::string("'") + FUR_CMAKE_COMMAND + "' --build '" +
+                                FUR_BUILD_DIR + "' --target uninstall > '" +
+                                temp->File("uninstall.txt") + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(temp->File("uninstall.txt"));
+    struct stat info;
+    size_t start = 0;
+    while (start < manifest.size()) {
+        size_t end = manifest.find('\n', start);
+        if (end == std::string::npos)
+            end = manifest.size();
+        const std::string path = manifest.substr(start, end - start);
+        EXPECT_NE(lstat(path.c_str(), &info), 0) << path << " is still there";
+        start = end + 1;
+    }
+    for (const std::string& file : own)
+        EXPECT_EQ(ReadWholeFile(file), "mine\n") << file;
+    EXPECT_NE(stat((installed + "/share/doc/furdemo").c_str(), &info), 0)
+        << "the demo's emptied folder is removed";
+    for (const char* folder : {"/share/applications", "/share/icons/hicolor/256x256/apps"})
+        EXPECT_EQ(stat((installed + folder).c_str(), &info), 0)
+            << folder << ": a folder that is not the demo's own stays, even when emptied";
 }
 
 TEST_F(InstalledDemo, StartedFromTheRootFolderDrawsTheGoldenPicture)

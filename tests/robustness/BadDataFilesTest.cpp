@@ -400,8 +400,14 @@ std::string PlaceBadFile(const TempDir& dir, const BadFile& c)
     switch (c.place) {
     case Place::Directory: mkdir(path.c_str(), 0755); break;
     case Place::Fifo: mkfifo(path.c_str(), 0644); break;
-    case Place::LinkToDevZero: symlink("/dev/zero", path.c_str()); break;
-    case Place::Missing: symlink(dir.File("nothing-here").c_str(), path.c_str()); break;
+    case Place::LinkToDevZero:
+        if (symlink("/dev/zero", path.c_str()) != 0)
+            ADD_FAILURE() << "cannot link " << path << " to /dev/zero";
+        break;
+    case Place::Missing:
+        if (symlink(dir.File("nothing-here").c_str(), path.c_str()) != 0)
+            ADD_FAILURE() << "cannot make the dangling link " << path;
+        break;
     case Place::SparseGigabyte:
         dir.Write(c.fileName, "");
         if (truncate(path.c_str(), off_t(1) << 30) != 0)
