@@ -115,6 +115,37 @@ float ShellFraction(unsigned shell, unsigned layerCount)
     return float(double(shell) / double(layerCount - 1));
 }
 
+unsigned MakeTorusList()
+{
+    const unsigned list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
+    glEndList();
+    return list;
+}
+
+void FillSceneNoise()
+{
+    SeedRandom(2000);
+    FillNoiseLattice();
+}
+
+unsigned MakeTerrainList()
+{
+    SetTerrainGrid(30, 30);
+    return BuildTerrain();
+}
+
+unsigned LoadModelProgram(int model)
+{
+    return model == TorusModel ? LoadVertexProgram(DataFilePath("p1.vsh"),
+                                                   "the torus is not drawn (no vertex program)")
+                               : LoadVertexProgram(DataFilePath("p2.vsh"),
+                                                   "the terrain is not drawn (no vertex program)");
+}
+
+unsigned LoadSharedFurTexture() { return LoadTexture(DataFilePath("grass2.tga"), false); }
+
 bool SceneInit()
 {
     if (!ExtensionFlags.GL_ARB_vertex_program)
@@ -128,27 +159,21 @@ bool SceneInit()
     // The reverse of the usual pairing: the shell keeps source-alpha of what lies below.
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
 
-    SeedRandom(2000);  // nothing draws from the generator until the lattice is filled
     glClearColor(0.3f, 0.0f, 0.0f, 1.0f);
 
     CameraTranslate(0, 0, -10);
     CameraRotateX(0.5235988f);
     CameraTranslate(0, -1, 0);
 
-    const unsigned torusList = glGenLists(1);
-    glNewList(torusList, GL_COMPILE);
-    TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
-    glEndList();
     FurModels[TorusModel].layerCount = 30;
-    FurModels[TorusModel].displayList = torusList;
+    FurModels[TorusModel].displayList = MakeTorusList();
     FurModels[TorusModel].furHeight = 0.3f;
     FurModels[TorusModel].furSize = 1.0f;
     FurModels[TorusModel].pose = GetCameraPose();
 
-    FillNoiseLattice();
-    SetTerrainGrid(30, 30);
+    FillSceneNoise();  // nothing draws from the generator before
     FurModels[TerrainModel].layerCount = 30;
-    FurModels[TerrainModel].displayList = BuildTerrain();
+    FurModels[TerrainModel].displayList = MakeTerrainList();
     FurModels[TerrainModel].furHeight = 0.5f;
     FurModels[TerrainModel].furSize = 0.5f;
     FurModels[TerrainModel].pose = GetCameraPose();
@@ -156,13 +181,11 @@ bool SceneInit()
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
     ForgetReloadLines();
-    SurfaceProgram =
-        LoadVertexProgram(DataFilePath("p1.vsh"), "the torus is not drawn (no vertex program)");
-    TerrainProgram =
-        LoadVertexProgram(DataFilePath("p2.vsh"), "the terrain is not drawn (no vertex program)");
+    SurfaceProgram = LoadModelProgram(0);
+    TerrainProgram = LoadModelProgram(1);
 
     // Stays bound for the whole run, unless fitted strands take its place.
-    FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);
+    FurTexture = LoadSharedFurTexture();
     sceneState.sharedTexture = FurTexture;
     SetShowFps(true);
     sceneState.created = true;
