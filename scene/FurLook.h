@@ -3,7 +3,7 @@
 // them: nothing of them reaches OpenGL.
 #pragma once
 
-#include "scene/FurScene.h"
+#include "scene/SceneState.h"
 
 struct FurLook {
     bool fins = false;
@@ -63,7 +63,7 @@ bool BuildFins();
 // the look has the fitted strands; after BuildFins. False, with one line on standard error, when
 // it cannot be read: the torus's fins then keep fins.tga.
 bool LoadFurFinTexture();
-// Draws the fins of the model (0 torus, 1 terrain) over its shells, with the model's
+// Draws the fins of the model (TorusModel or TerrainModel) over its shells, with the model's
 // transform loaded, and puts back the scene's state (texture, blending, culling, depth
 // writes). The shells' program is left unbound.
 void DrawFins(const FurModel& m, int model);
