@@ -14,6 +14,7 @@
 #include "app/UsageText.h"
 #include "files/DataFolder.h"
 #include "platform/Platform.h"
+#include "scene/SceneState.h"
 
 namespace {
 
@@ -207,10 +208,12 @@ struct Look {
     float gravity;
     float wind;
     unsigned shells;  // 0 keeps the model's own count
+    bool fittedStrands;
+    bool strandLight;
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f, 0},
-    {"best", 4, true, 0.4f, 0.3f, 0},
+    {"plain", 0, false, 0.0f, 0.0f, 0, false, false},
+    {"best", 4, true, 0.4f, 0.3f, 0, true, true},
 };
 
 struct Parser {
@@ -238,6 +241,10 @@ struct Parser {
             o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))
             o.scene.look.wind = look->wind;
+        if (!Given("--strands"))
+            o.scene.look.fittedStrands = look->fittedStrands;
+        if (!Given("--strand-light"))
+            o.scene.look.strandLight = look->strandLight;
     }
 
     bool Fail(const std::string& message)
@@ -305,9 +312,9 @@ struct Parser {
         }
         case OptionModel:
             if (value == "torus")
-                o.scene.model = 0;
+                o.scene.model = TorusModel;
             else if (value == "terrain")
-                o.scene.model = 1;
+                o.scene.model = TerrainModel;
             else
                 return Fail("--model: " + Quoted(value) + " is neither torus nor terrain");
             return true;
