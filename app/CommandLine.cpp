@@ -14,6 +14,7 @@
 #include "app/UsageText.h"
 #include "files/DataFolder.h"
 #include "platform/Platform.h"
+#include "scene/SceneState.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ enum OptionCode {
     OptionStrands,
     OptionStrandLight,
     OptionReport,
+    OptionValidate,
 };
 
 const option LongOptions[] = {
@@ -177,6 +179,7 @@ const option LongOptions[] = {
     {"strands", required_argument, nullptr, OptionStrands},
     {"strand-light", no_argument, nullptr, OptionStrandLight},
     {"report", required_argument, nullptr, OptionReport},
+    {"validate", no_argument, nullptr, OptionValidate},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -207,10 +210,12 @@ struct Look {
     float wind;
     unsigned shells;  // both models' shell count; 0 keeps theirs
     bool softEdges;
+    bool fittedStrands;
+    bool strandLight;
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f, 0, false},
-    {"best", 0, true, 0.4f, 0.3f, 60, false},
+    {"plain", 0, false, 0.0f, 0.0f, 0, false, false, false},
+    {"best", 0, true, 0.4f, 0.3f, 60, false, true, true},
 };
 
 struct Parser {
@@ -240,6 +245,10 @@ struct Parser {
             o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))
             o.scene.look.wind = look->wind;
+        if (!Given("--strands"))
+            o.scene.look.fittedStrands = look->fittedStrands;
+        if (!Given("--strand-light"))
+            o.scene.look.strandLight = look->strandLight;
     }
 
     bool Fail(const std::string& message)
@@ -277,6 +286,7 @@ struct Parser {
         case OptionHelp: o.action = CommandLineOptions::Action::ShowHelp; return true;
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
+        case OptionValidate: o.action = CommandLineOptions::Action::Validate; return true;
         case OptionFins:
             if (Given("--no-fins"))
                 return Fail("--fins and --no-fins are both given");
@@ -307,9 +317,9 @@ struct Parser {
         }
         case OptionModel:
             if (value == "torus")
-                o.scene.model = 0;
+                o.scene.model = TorusModel;
             else if (value == "terrain")
-                o.scene.model = 1;
+                o.scene.model = TerrainModel;
             else
                 return Fail("--model: " + Quoted(value) + " is neither torus nor terrain");
             return true;
@@ -452,8 +462,21 @@ struct Parser {
             }
             if (!Option(code, optarg ? optarg : ""))
                 break;
-            if (result.options.action != CommandLineOptions::Action::Run)
+            if (result.options.action == CommandLineOptions::Action::ShowHelp ||
+                result.options.action == CommandLineOptions::Action::ShowVersion)
                 return result;  // --help and --version end the parse where they stand
+        }
+        // The self-check draws its cases with their own options, from the folder it finds or
+        // the one named.
+        if (result.ok && result.options.action == CommandLineOptions::Action::Validate) {
+            std::string others = seen;
+            for (const char* allowed : {" --validate ", " --data "}) {
+                const std::size_t at = others.find(allowed);
+                if (at != std::string::npos)
+                    others.erase(at, std::strlen(allowed));
+            }
+            if (!others.empty())
+                Fail("--validate takes no other option but --data");
         }
         if (result.ok && look)
             ApplyLook();

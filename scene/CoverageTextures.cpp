@@ -10,10 +10,11 @@
 
 namespace {
 
-// A source's texels, at MaskScale times its size, and the textures made from it so far, by
+// A source's texels, at `scale` times its size, and the textures made from it so far, by
 // least passing alpha byte.
 struct CoverageState {
     bool readable = false;  // its sides are powers of two
+    int scale = 1;
     std::vector<std::uint8_t> rgba;
     int width = 0;
     int height = 0;
@@ -21,8 +22,11 @@ struct CoverageState {
 };
 std::map<unsigned, CoverageState> sources;  // by source texture
 
-// The mask's scale against the source: each source texel gets 4 x 4 alpha tests.
+// The mask's scale against the source: each source texel gets up to 4 x 4 alpha tests, as
+// long as the mask stays within MaskSide texels a side (a 1024 x 1024 strand texture gets one
+// test a texel: four times it would take 64 MB, and each shell's texture 16 MB).
 constexpr int MaskScale = 4;
+constexpr int MaskSide = 1024;
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -149,9 +153,11 @@ bool ReadSource(unsigned source, CoverageState* state)
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     state->width = width;
     state->height = height;
-    state->rgba = Upsampled(state->rgba, width, height, MaskScale);
-    state->width *= MaskScale;
-    state->height *= MaskScale;
+    while (state->scale < MaskScale && std::max(width, height) * state->scale * 2 <= MaskSide)
+        state->scale *= 2;
+    state->rgba = Upsampled(state->rgba, width, height, state->scale);
+    state->width *= state->scale;
+    state->height *= state->scale;
     return true;
 }
 
@@ -194,8 +200,8 @@ unsigned BindCoverageTexture(unsigned source, float threshold)
     GLint unpackAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The finest level of the mask is left out: the texture starts at half its scale.
-    const std::size_t skip = 1;
+    // The finest level of a finer mask is left out: the texture starts at half its scale.
+    const std::size_t skip = coverage.scale > 1 ? 1 : 0;
     int w = std::max(1, coverage.width >> skip), h = std::max(1, coverage.height >> skip);
     for (std::size_t i = skip; i < levels.size(); ++i) {
         glTexImage2D(GL_TEXTURE_2D, GLint(i - skip), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,

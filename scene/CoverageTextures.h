@@ -26,8 +26,9 @@ std::vector<std::uint8_t> Upsampled(const std::vector<std::uint8_t>& rgba, int w
 // The coverage texture of the alpha test at `threshold` on the 2D texture `source`, with repeat
 // wrapping and trilinear filtering, made on first use (the source's texels are read back the
 // first time it is named). Its levels come from the alpha test of the source's bilinear
-// filtering at four times its size each way, so they follow the strands' edges where the alpha
-// test cuts them; it starts at twice the source's size. Bound to GL_TEXTURE_2D; 0, binding
+// filtering at four times its size each way (less for a source over 256 texels a side, down to
+// its own size from 1024), so they follow the strands' edges where the alpha test cuts them;
+// it starts at half that scale. Bound to GL_TEXTURE_2D; 0, binding
 // nothing else, when the source's sides are not powers of two. Needs the context current.
 unsigned BindCoverageTexture(unsigned source, float threshold);
 // Deletes the textures made and forgets the sources' texels.

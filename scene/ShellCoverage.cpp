@@ -10,7 +10,7 @@
 #include "glext/Extensions.h"
 #include "scene/CoverageTextures.h"
 #include "scene/FurLook.h"
-#include "scene/FurScene.h"
+#include "scene/SceneState.h"
 #include "window/MultisampleFrame.h"
 
 bool ShellCoverageOn = false;

@@ -308,6 +308,12 @@ TEST(CommandLine, StrandLightIsAFlag)
 
 TEST(CommandLine, StrandsSharedOrFitted)
 {
+    const CommandLineResult best = Parse({"--look", "best"});
+    EXPECT_TRUE(best.options.scene.look.fittedStrands) << "--look best has the fitted strands";
+    EXPECT_TRUE(best.options.scene.look.strandLight) << "and the strand light";
+    EXPECT_FALSE(Parse({"--strands", "shared", "--look", "best"}).options.scene.look.fittedStrands)
+        << "given beside the look, --strands keeps its own value";
+    EXPECT_FALSE(Parse({"--look", "plain"}).options.scene.look.strandLight);
     EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
     EXPECT_FALSE(Parse({"--strands", "shared"}).options.scene.look.fittedStrands);
     EXPECT_TRUE(Parse({"--strands", "fitted"}).options.scene.look.fittedStrands);
@@ -365,7 +371,8 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
                  best.options.scene.furHeight || best.options.scene.furSize || best.options.size);
     EXPECT_EQ(best.options.frames, 0);
     // The usage states the values that best gives.
-    EXPECT_NE(UsageText().find("best: --fins --shells 60 (both models) --gravity 0.4 --wind 0.3"),
+    EXPECT_NE(UsageText().find("best: --fins --shells 60 (both models) --gravity 0.4 --wind 0.3\n"
+                               "                     --strands fitted --strand-light at once"),
               std::string::npos);
 }
 
@@ -452,6 +459,35 @@ TEST(CommandLine, UsageSaysWhatIsTaken)
     for (const Case& c : names)
         EXPECT_EQ(Parse({"--frames", "1", "--screenshot", c.name}).ok, c.taken) << c.name;
     EXPECT_FALSE(Parse({"--shells", "+3"}).ok) << "counts are digits only";
+}
+
+TEST(CommandLine, ValidateTakesOnlyTheDataFolder)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--validate"}, true},
+        {{"--validate", "--data", "dir"}, true},
+        {{"--data=dir", "--validate"}, true},
+        {{"--validate", "--frames", "3"}, false},
+        {{"--model", "torus", "--validate"}, false},
+        {{"--validate", "--validate"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<const char*> argv = Argv(c.args);
+        const CommandLineResult r = ParseCommandLine(int(argv.size()) - 1, argv.data());
+        EXPECT_EQ(r.ok, c.ok) << c.args[0] << " " << c.args.size() << ": " << r.error;
+        if (c.ok) {
+            EXPECT_EQ(r.options.action, CommandLineOptions::Action::Validate);
+        }
+    }
+    const std::vector<const char*> argv = Argv({"--validate", "--data", "dir"});
+    EXPECT_EQ(ParseCommandLine(int(argv.size()) - 1, argv.data()).options.dataFolder, "dir");
+    const std::vector<const char*> bad = Argv({"--validate", "--fins"});
+    EXPECT_EQ(ParseCommandLine(int(bad.size()) - 1, bad.data()).error,
+              "furdemo: --validate takes no other option but --data");
 }
 
 TEST(CommandLine, HandleSetsTheExitCode)

@@ -67,16 +67,19 @@ TEST_F(LookMeasure, StartPoseInNumbersDrawsTheStartFrame)
 }
 
 // Each part of a look switched off beside it leaves the look without that part: --look best
-// with its fins off and its shell count back at 30 is its bend alone.
+// with its fins off and its shell count back at 30 is its bend, strands and light alone.
 TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
 {
-    const Picture bent =
-        Render("torus", {"--gravity", "0.4", "--wind", "0.3"}, MeasureWidth, MeasureHeight);
+    const Picture bent = Render(
+        "torus", {"--gravity", "0.4", "--wind", "0.3", "--strands", "fitted", "--strand-light"},
+        MeasureWidth, MeasureHeight);
     const Picture bare = Render(
         "torus", {"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none", "--shells", "30"},
         MeasureWidth, MeasureHeight);
     ASSERT_EQ(bare.width, bent.width);
     EXPECT_EQ(DifferingPixels(bent, bare), 0);
+    bent.WritePpm("/tmp/aa/bent.ppm");
+    bare.WritePpm("/tmp/aa/bare.ppm");
     const Picture best = Render("torus", {"--look", "best"}, MeasureWidth, MeasureHeight);
     EXPECT_GT(DifferingPixels(bent, best), 1000) << "the look's parts change the frame";
 }
