@@ -199,9 +199,9 @@ std::string LongName(int code)
 }
 
 // What --look NAME gives the options of the picture that are not given themselves, whatever
-// their order: "plain" is the picture without any of them; "best" the combination measured
-// closest to its ideal frame within two and a half times the default frame's cost on both
-// models (README, Looks), the bend chosen by eye (the strands lean a little and sway gently).
+// their order: "plain" is the picture without any of them, "best" all of them at values chosen
+// on both models (the strands lean a little and sway gently; README, Looks, has the candidates
+// measured).
 struct Look {
     const char* name;
     int msaa;
@@ -215,7 +215,7 @@ struct Look {
 };
 const Look Looks[] = {
     {"plain", 0, false, 0.0f, 0.0f, 0, false, false, false},
-    {"best", 0, true, 0.4f, 0.3f, 60, false, true, true},
+    {"best", 4, true, 0.4f, 0.3f, 0, false, true, true},
 };
 
 struct Parser {

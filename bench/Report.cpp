@@ -57,8 +57,8 @@ std::string Label(const std::string& name)
     if (name == workload::Soft)
         return "ours with --aa soft: each shell blended by its coverage, one shade a pixel";
     if (name == workload::Best)
-        return "ours with --look best: --fins, 60 shells at every shell count, --gravity 0.4 and "
-               "--wind 0.3";
+        return "ours with --look best: --msaa 4, --fins, --gravity 0.4, --wind 0.3 and the strand "
+               "light";
     return name;
 }
 
