@@ -88,5 +88,7 @@ void SceneSetLook(const FurLook& look)
         ClearBendParameters();  // the shells that follow are drawn unbent
     if (wasLit && !look.strandLight)
         ClearStrandLightParameters();  // and without the strand light
-    ShellCoverageInit();  // off unless the look asks for a path; the coverage textures stay
+    // Off unless the look asks for a path; the coverage textures made stay, one set for each
+    // fur texture, so the fitted strands have theirs too.
+    ShellCoverageInit();
 }
