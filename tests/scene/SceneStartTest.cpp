@@ -82,24 +82,36 @@ TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
     EXPECT_FALSE(ShellCoverageOn);
 }
 
-// Where the driver cannot shade each sample, the shells draw with coverage textures made from
-// the shared texture; the fitted strands have textures of their own and keep the alpha test.
-TEST_F(SceneStartTest, FittedStrandsOnAMultisampledFrameKeepNoCoverageTextures)
+// Where the driver cannot shade each sample, --msaa gives way to soft edges with one line, and
+// each fur texture, the fitted strands' too, gets coverage textures of its own.
+TEST_F(SceneStartTest, WithoutPerSampleShadingEachFurTextureHasItsCoverageTextures)
 {
     OwnFlags.GL_ARB_sample_shading = 0;
+    const std::string line =
+        "furdemo: --msaa 4: the driver cannot shade each sample; drawing "
+        "soft strand edges without multisampling\n";
     SceneStartValues values;
     values.look.msaa = 4;
+    testing::internal::CaptureStderr();
     SceneApplyStartValues(values);
-    ASSERT_TRUE(ShellCoverageOn);
-    EXPECT_NE(BindCoverageTexture(0.5f), 0u) << "the shared texture's coverage textures";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    ASSERT_TRUE(ShellCoverageSoft);
+    EXPECT_FALSE(ShellCoveragePerSample);
+    EXPECT_EQ(MultisampleFrameSamples(), 0) << "the multisampled frame is given up";
+    const unsigned shared = BindCoverageTexture(FurTexture, 0.5f);
+    EXPECT_NE(shared, 0u) << "the shared texture's coverage textures";
 
     for (const char* file : {"fur.tga", "blades.tga"})
         data.Write(file, ReadWholeFile(DemoRunDir() + "/" + file));
     values.look.fittedStrands = true;
+    testing::internal::CaptureStderr();
     SceneApplyStartValues(values);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
     ASSERT_TRUE(SceneLook.fittedStrands) << "the fitted textures are in the data folder";
-    EXPECT_TRUE(ShellCoverageOn);
-    EXPECT_EQ(BindCoverageTexture(0.5f), 0u) << "none made from a fitted texture";
+    EXPECT_TRUE(ShellCoverageSoft);
+    const unsigned fitted = BindCoverageTexture(FurTexture, 0.5f);
+    EXPECT_NE(fitted, 0u) << "made from the fitted texture";
+    EXPECT_NE(fitted, shared);
     SceneSetLook(FurLook{});
     ExtensionLoaderInit();
 }
