@@ -405,6 +405,18 @@ void PrivateDisplay::MovePointer(Window window, int toX, int toY, int steps)
     SleepMs(60);
 }
 
+void PrivateDisplay::MotionStorm(Window window, int x, int y, int count)
+{
+    int rootX = 0, rootY = 0;
+    ClientOrigin(window, &rootX, &rootY);
+    for (int i = 1; i <= count; ++i) {
+        XTestFakeMotionEvent(display, -1, rootX + x + (count - i) % 2, rootY + y, CurrentTime);
+        if (i % 1000 == 0)
+            XFlush(display);
+    }
+    XSync(display, False);
+}
+
 void PrivateDisplay::LeftButton(bool down)
 {
     XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
