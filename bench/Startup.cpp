@@ -14,13 +14,9 @@
 
 #include "app/ProgramState.h"
 #include "app/WindowProc.h"
-#include "geometry/Noise.h"
-#include "geometry/Surface.h"
-#include "geometry/Terrain.h"
 #include "glext/Extensions.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
-#include "scene/VertexProgram.h"
 #include "window/FrameClock.h"
 #include "window/RenderContext.h"
 #include "window/Window.h"
@@ -33,8 +29,6 @@ double Ms(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
-
-constexpr float Pi = 3.1415927f;
 
 }  // namespace
 
@@ -62,29 +56,24 @@ double ExecToNowMs()
     return -1;
 }
 
-// Each step called as the scene calls it and in its order, timed to a glFinish; what they
+// Each of SceneInit's steps in its order, timed to a glFinish; what they
 // create is deleted again and the scene's texture rebound.
 void MeasureSetupSplit(int reps, SetupSplit& split)
 {
     for (int rep = 0; rep < reps; ++rep) {
         Clock::time_point t0 = Clock::now();
-        const unsigned torusList = glGenLists(1);
-        glNewList(torusList, GL_COMPILE);
-        TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
-        glEndList();
+        const unsigned torusList = MakeTorusList();
         glFinish();
         Clock::time_point t1 = Clock::now();
         split.tessellation.push_back(Ms(t0, t1));
 
         t0 = Clock::now();
-        SeedRandom(2000);
-        FillNoiseLattice();
+        FillSceneNoise();
         t1 = Clock::now();
         split.noise.push_back(Ms(t0, t1));
 
         t0 = Clock::now();
-        SetTerrainGrid(30, 30);
-        const unsigned terrainList = BuildTerrain();
+        const unsigned terrainList = MakeTerrainList();
         glFinish();
         t1 = Clock::now();
         split.terrain.push_back(Ms(t0, t1));
@@ -93,15 +82,15 @@ void MeasureSetupSplit(int reps, SetupSplit& split)
         // so that later frames draw the same overlay as before.
         const std::size_t logLines = LogLines.size();
         t0 = Clock::now();
-        unsigned p1 = LoadVertexProgram("p1.vsh");
-        unsigned p2 = LoadVertexProgram("p2.vsh");
+        unsigned p1 = LoadModelProgram(0);
+        unsigned p2 = LoadModelProgram(1);
         glFinish();
         t1 = Clock::now();
         split.programs.push_back(Ms(t0, t1));
         LogLines.resize(logLines);
 
         t0 = Clock::now();
-        GLuint texture = LoadTexture("grass2.tga", false);
+        GLuint texture = LoadSharedFurTexture();
         glFinish();
         t1 = Clock::now();
         split.texture.push_back(Ms(t0, t1));

@@ -127,6 +127,37 @@ float ShellFraction(unsigned shell, unsigned layerCount)
     return float(double(shell) / double(layerCount - 1));
 }
 
+unsigned MakeTorusList()
+{
+    const unsigned list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
+    glEndList();
+    return list;
+}
+
+void FillSceneNoise()
+{
+    SeedRandom(2000);
+    FillNoiseLattice();
+}
+
+unsigned MakeTerrainList()
+{
+    SetTerrainGrid(30, 30);
+    return BuildTerrain();
+}
+
+unsigned LoadModelProgram(int model)
+{
+    return model == 0 ? LoadVertexProgram(DataFilePath("p1.vsh"),
+                                          "the torus is not drawn (no vertex program)")
+                      : LoadVertexProgram(DataFilePath("p2.vsh"),
+                                          "the terrain is not drawn (no vertex program)");
+}
+
+unsigned LoadSharedFurTexture() { return LoadTexture(DataFilePath("grass2.tga"), false); }
+
 bool SceneInit()
 {
     if (!ExtensionFlags.GL_ARB_vertex_program)
@@ -140,27 +171,21 @@ bool SceneInit()
     // The reverse of the usual pairing: the shell keeps source-alpha of what lies below.
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
 
-    SeedRandom(2000);  // nothing draws from the generator until the lattice is filled
     glClearColor(0.3f, 0.0f, 0.0f, 1.0f);
 
     CameraTranslate(0, 0, -10);
     CameraRotateX(0.5235988f);
     CameraTranslate(0, -1, 0);
 
-    const unsigned torusList = glGenLists(1);
-    glNewList(torusList, GL_COMPILE);
-    TessellateSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true);
-    glEndList();
     FurModels[0].layerCount = 30;
-    FurModels[0].displayList = torusList;
+    FurModels[0].displayList = MakeTorusList();
     FurModels[0].furHeight = 0.3f;
     FurModels[0].furSize = 1.0f;
     FurModels[0].pose = GetCameraPose();
 
-    FillNoiseLattice();
-    SetTerrainGrid(30, 30);
+    FillSceneNoise();  // nothing draws from the generator before
     FurModels[1].layerCount = 30;
-    FurModels[1].displayList = BuildTerrain();
+    FurModels[1].displayList = MakeTerrainList();
     FurModels[1].furHeight = 0.5f;
     FurModels[1].furSize = 0.5f;
     FurModels[1].pose = GetCameraPose();
@@ -168,13 +193,11 @@ bool SceneInit()
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
     ForgetReloadLines();
-    SurfaceProgram =
-        LoadVertexProgram(DataFilePath("p1.vsh"), "the torus is not drawn (no vertex program)");
-    TerrainProgram =
-        LoadVertexProgram(DataFilePath("p2.vsh"), "the terrain is not drawn (no vertex program)");
+    SurfaceProgram = LoadModelProgram(0);
+    TerrainProgram = LoadModelProgram(1);
 
     // Stays bound for the whole run, unless fitted strands take its place.
-    FurTexture = LoadTexture(DataFilePath("grass2.tga"), false);
+    FurTexture = LoadSharedFurTexture();
     sceneState.sharedTexture = FurTexture;
     SetShowFps(true);
     sceneState.created = true;
@@ -301,7 +324,7 @@ void SceneRender()
     glDisable(GL_BLEND);
     glTranslatef(0, -4, 0);
     AdvanceWind(dt);
-    SetBendParameters(m);  // nothing unless gravity or wind bend the strands
+    SetBendParameters(m);        // nothing unless gravity or wind bend the strands
     SetStrandLightParameters();  // nothing unless the strand light is on
 
     if (ShellCoverageOn)

@@ -28,6 +28,17 @@ extern unsigned& TerrainProgram;
 void ResetSceneState();
 
 bool SceneInit();
+// SceneInit's steps that make something, in its order, each returning what it made; the
+// benchmark times them apart. The torus tessellated into a new display list; the generator
+// seeded and the noise lattice filled; the terrain's grid into a new display list (after the
+// noise); the model's vertex program (0 torus, p1.vsh; 1 terrain, p2.vsh) found and compiled,
+// with its overlay line, and 0 with one line on standard error when it cannot be; the shared
+// fur texture, bound.
+unsigned MakeTorusList();
+void FillSceneNoise();
+unsigned MakeTerrainList();
+unsigned LoadModelProgram(int model);
+unsigned LoadSharedFurTexture();
 // i / (N - 1) as a float; 0 for a single shell, whose denominator would be zero.
 float ShellFraction(unsigned shell, unsigned layerCount);
 void SceneRender();
