@@ -450,3 +450,33 @@ TEST_F(FinishFramePixelTest, TextLandsOnItsLineDespiteTheScenesState)
 }
 
 }  // namespace
+
+// FinishFrame is the pieces the benchmark times apart, in their order: the same lines laid
+// out, drawn step by step and with the frame-rate line between Begin and End give the same
+// picture.
+TEST_F(FinishFramePixelTest, ThePiecesDrawWhatFinishFrameDraws)
+{
+    SetShowFps(true);
+    RecordFrameTime(0.02f);
+    LogPrint("a persistent line");
+    HudPrint("a line of this frame, long enough to wrap at the right edge of the window %d", 42);
+    std::vector<TextLine> lines = LogLines;
+    lines.insert(lines.end(), HudLines.begin(), HudLines.end());
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    FinishFrameWithoutSwap();
+    ReadBack();
+    const std::vector<unsigned char> whole = pixels;
+    ASSERT_GT(LitIn(0, width, 0, height), 0) << "the frame has text";
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    BeginOverlayDrawing();
+    for (const OverlayStep& step :
+         LayoutText(lines, ClientWidth, FontMetrics.tmHeight, FontMetrics.tmAveCharWidth))
+        DrawOverlayStep(step);
+    DrawFrameRateLine(FrameRateText(FrameTimeHistory, FrameTimeCount));
+    EndOverlayDrawing();
+    ReadBack();
+    EXPECT_TRUE(pixels == whole) << "the pieces draw another picture than FinishFrame";
+}
