@@ -154,6 +154,7 @@ enum OptionCode {
     OptionStrands,
     OptionStrandLight,
     OptionReport,
+    OptionValidate,
 };
 
 const option LongOptions[] = {
@@ -177,6 +178,7 @@ const option LongOptions[] = {
     {"strands", required_argument, nullptr, OptionStrands},
     {"strand-light", no_argument, nullptr, OptionStrandLight},
     {"report", required_argument, nullptr, OptionReport},
+    {"validate", no_argument, nullptr, OptionValidate},
     {"help", no_argument, nullptr, OptionHelp},
     {"version", no_argument, nullptr, OptionVersion},
     {nullptr, 0, nullptr, 0},
@@ -273,6 +275,7 @@ struct Parser {
         case OptionHelp: o.action = CommandLineOptions::Action::ShowHelp; return true;
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
+        case OptionValidate: o.action = CommandLineOptions::Action::Validate; return true;
         case OptionFins:
             if (Given("--no-fins"))
                 return Fail("--fins and --no-fins are both given");
@@ -447,8 +450,21 @@ struct Parser {
             }
             if (!Option(code, optarg ? optarg : ""))
                 break;
-            if (result.options.action != CommandLineOptions::Action::Run)
+            if (result.options.action == CommandLineOptions::Action::ShowHelp ||
+                result.options.action == CommandLineOptions::Action::ShowVersion)
                 return result;  // --help and --version end the parse where they stand
+        }
+        // The self-check draws its cases with their own options, from the folder it finds or
+        // the one named.
+        if (result.ok && result.options.action == CommandLineOptions::Action::Validate) {
+            std::string others = seen;
+            for (const char* allowed : {" --validate ", " --data "}) {
+                const std::size_t at = others.find(allowed);
+                if (at != std::string::npos)
+                    others.erase(at, std::strlen(allowed));
+            }
+            if (!others.empty())
+                Fail("--validate takes no other option but --data");
         }
         if (result.ok && look)
             ApplyLook();

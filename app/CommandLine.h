@@ -17,7 +17,7 @@ struct ClientSize {
 
 // What the command line asks for. A value left empty leaves the demo's own default in place.
 struct CommandLineOptions {
-    enum class Action { Run, ShowHelp, ShowVersion };
+    enum class Action { Run, ShowHelp, ShowVersion, Validate };
     Action action = Action::Run;
 
     std::optional<ClientSize> size;  // a normal window of this client size, not the maximised one

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/MainLoop.h"
+#include "app/Validate.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (!HandleCommandLine(argc, argv, &options, &exitCode))
         return exitCode;
+    if (options.action == CommandLineOptions::Action::Validate)
+        return RunValidation(options);
     // The software GL driver frees and reallocates megabytes every frame. With glibc's default
     // trim threshold the top of the heap went back to the kernel each time and came back as
     // thousands of page faults a frame; keeping up to 256 MiB of freed memory removes them.

@@ -6,13 +6,20 @@
 
 #include "platform/PlatformInternal.h"
 
-std::string PlatformExecutableFolder()
+std::string PlatformExecutablePath()
 {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0 || std::size_t(length) >= sizeof path)
         return std::string();
-    const std::string executable(path, std::size_t(length));
+    return std::string(path, std::size_t(length));
+}
+
+std::string PlatformExecutableFolder()
+{
+    const std::string executable = PlatformExecutablePath();
+    if (executable.empty())
+        return std::string();
     const std::size_t slash = executable.find_last_of('/');
     if (slash == std::string::npos)
         return std::string();

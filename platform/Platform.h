@@ -245,6 +245,7 @@ std::vector<std::string> ChangedWatchedFiles();
 
 // ---- The executable ---------------------------------------------------------------------
 
-// The absolute folder of the running executable, symbolic links resolved; empty when the
-// system does not say.
+// The absolute path of the running executable and its folder, symbolic links resolved; empty
+// when the system does not say.
+std::string PlatformExecutablePath();
 std::string PlatformExecutableFolder();

@@ -27,7 +27,7 @@ mkdir -p "$out"
 rm -f "$out"/golden-diff-*.png
 status=0
 FUR_GOLDEN_UPDATE=$update FUR_GOLDEN_DIFF_DIR="$out" FUR_RUN_DIR="$FUR_BUILD/run" FUR_SOURCE_DIR="$FUR_ROOT" \
-  "$FUR_BUILD/tests/e2e/test_e2e" --gtest_filter='BothModels/Golden.*:Multisampled/Golden.*' || status=$?
+  "$FUR_BUILD/tests/e2e/test_e2e" --gtest_filter='Listed/Golden.*' || status=$?
 for diff in "$out"/golden-diff-*.png; do
   [ -e "$diff" ] && echo "side by side (reference, new, differences): $diff"
 done

@@ -445,6 +445,35 @@ TEST(CommandLine, UsageSaysWhatIsTaken)
     EXPECT_FALSE(Parse({"--shells", "+3"}).ok) << "counts are digits only";
 }
 
+TEST(CommandLine, ValidateTakesOnlyTheDataFolder)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--validate"}, true},
+        {{"--validate", "--data", "dir"}, true},
+        {{"--data=dir", "--validate"}, true},
+        {{"--validate", "--frames", "3"}, false},
+        {{"--model", "torus", "--validate"}, false},
+        {{"--validate", "--validate"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<const char*> argv = Argv(c.args);
+        const CommandLineResult r = ParseCommandLine(int(argv.size()) - 1, argv.data());
+        EXPECT_EQ(r.ok, c.ok) << c.args[0] << " " << c.args.size() << ": " << r.error;
+        if (c.ok) {
+            EXPECT_EQ(r.options.action, CommandLineOptions::Action::Validate);
+        }
+    }
+    const std::vector<const char*> argv = Argv({"--validate", "--data", "dir"});
+    EXPECT_EQ(ParseCommandLine(int(argv.size()) - 1, argv.data()).options.dataFolder, "dir");
+    const std::vector<const char*> bad = Argv({"--validate", "--fins"});
+    EXPECT_EQ(ParseCommandLine(int(bad.size()) - 1, bad.data()).error,
+              "furdemo: --validate takes no other option but --data");
+}
+
 TEST(CommandLine, HandleSetsTheExitCode)
 {
     struct Case {

@@ -119,8 +119,7 @@ TEST(RunReport, FileIsReplacedWholeOrLeftAsItWas)
 // command line takes are all kept, and frames drawn while the close is on its way are not.
 TEST(RunReport, RunKeepsEveryFrameAskedForAndNoMore)
 {
-    const CommandLineOptions before = Launch;
-    Launch = CommandLineOptions();
+    ResetLaunchState();
     Launch.frames = MaxFrames;
     LaunchStart();
     for (int i = 0; i < MaxFrames + 5; ++i) {
@@ -130,7 +129,7 @@ TEST(RunReport, RunKeepsEveryFrameAskedForAndNoMore)
     testing::internal::CaptureStdout();
     const bool finished = LaunchFinish();
     const std::string out = testing::internal::GetCapturedStdout();
-    Launch = before;
+    ResetLaunchState();
     EXPECT_TRUE(finished);
     EXPECT_EQ(out.rfind("furdemo: 1000000 frames in ", 0), 0u) << out;
     EXPECT_NE(out.find("median 3.0 ms, 95th percentile 6.0 ms"), std::string::npos) << out;

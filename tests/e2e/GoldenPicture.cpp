@@ -9,40 +9,28 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "app/GoldenCases.h"
+#include "app/PictureMatch.h"
 #include "tests/e2e/PngFile.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-constexpr int ChannelTolerance = 2;
-constexpr long AllowedPixels = 20;
-constexpr long AllowedTouchedPixels = 230;  // 0.1 % of the picture
-// The frame-rate line "FPS: ..." sits at the bottom left; its value is a measurement.
-constexpr Area FrameRateCorner{0, GoldenHeight - 24, 200, 24};
-
 std::string GoldenDir() { return SourceDir() + "/tests/golden"; }
 
-bool InFrameRateCorner(int x, int y)
+RgbPicture AsRgb(const Picture& picture)
 {
-    return x >= FrameRateCorner.x && x < FrameRateCorner.x + FrameRateCorner.width &&
-           y >= FrameRateCorner.y && y < FrameRateCorner.y + FrameRateCorner.height;
+    return RgbPicture{picture.width, picture.height, picture.rgb};
 }
 
-bool Differs(Rgb a, Rgb b, int tolerance = ChannelTolerance)
-{
-    return std::abs(int(a.r) - int(b.r)) > tolerance || std::abs(int(a.g) - int(b.g)) > tolerance ||
-           std::abs(int(a.b) - int(b.b)) > tolerance;
-}
+bool InCorner(int x, int y) { return InFrameRateCorner(x, y, GoldenHeight); }
 
-long CountDiffering(const Picture& a, const Picture& b, int tolerance = ChannelTolerance)
+bool Differs(Rgb a, Rgb b)
 {
-    long count = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (!InFrameRateCorner(x, y) && Differs(a.At(x, y), b.At(x, y), tolerance))
-                ++count;
-    return count;
+    return std::abs(int(a.r) - int(b.r)) > GoldenChannelLevels ||
+           std::abs(int(a.g) - int(b.g)) > GoldenChannelLevels ||
+           std::abs(int(a.b) - int(b.b)) > GoldenChannelLevels;
 }
 
 // Reference, new picture and their differences side by side: in the third panel a differing
@@ -67,7 +55,7 @@ Picture SideBySide(const Picture& reference, const Picture& rendered)
             put(x, y, was);
             put(rendered.width + x, y, now);
             Rgb mark{std::uint8_t(was.r / 4), std::uint8_t(was.g / 4), std::uint8_t(was.b / 4)};
-            if (InFrameRateCorner(x, y))
+            if (InCorner(x, y))
                 mark = Rgb{40, 40, 40};
             else if (!sameSize || Differs(was, now))
                 mark = Rgb{255, 0, 255};
@@ -97,10 +85,10 @@ std::string RendererOn(const std::string& displayName)
 std::vector<std::string> GoldenArguments(const std::string& model, const std::string& screenshot,
                                          int frames)
 {
-    return {"--size",       std::to_string(GoldenWidth) + "x" + std::to_string(GoldenHeight),
-            "--model",      model,
-            "--frames",     std::to_string(frames),
-            "--screenshot", screenshot};
+    GoldenCase golden;
+    golden.model = model;
+    golden.frames = frames;
+    return GoldenCaseArguments(golden, GoldenWidth, GoldenHeight, screenshot);
 }
 
 void ExpectGoldenPicture(const std::string& model, const Picture& rendered,
@@ -121,8 +109,10 @@ void ExpectGoldenPicture(const std::string& model, const Picture& rendered,
     const bool sameSize =
         haveReference && reference.width == rendered.width && reference.height == rendered.height;
     const long differing =
-        sameSize ? CountDiffering(reference, rendered) : long(rendered.width) * rendered.height;
-    const long touched = sameSize ? CountDiffering(reference, rendered, 0) : differing;
+        sameSize ? CountDifferingPixels(AsRgb(reference), AsRgb(rendered), GoldenChannelLevels)
+                 : long(rendered.width) * rendered.height;
+    const long touched =
+        sameSize ? CountDifferingPixels(AsRgb(reference), AsRgb(rendered), 0) : differing;
 
     std::string diffPath;
     if (touched > 0) {
@@ -154,14 +144,15 @@ void ExpectGoldenPicture(const std::string& model, const Picture& rendered,
             "scripts/golden.sh --update.";
     std::string spread;  // how far the pixels differ, for judging a failure
     for (int levels : {0, 1, 2, 4, 8, 16})
-        spread +=
-            " " +
-            std::to_string(sameSize ? CountDiffering(reference, rendered, levels) : differing) +
-            " by more than " + std::to_string(levels) + (levels == 16 ? "." : ",");
-    EXPECT_TRUE(differing <= AllowedPixels && touched <= AllowedTouchedPixels)
+        spread += " " +
+                  std::to_string(
+                      sameSize ? CountDifferingPixels(AsRgb(reference), AsRgb(rendered), levels)
+                               : differing) +
+                  " by more than " + std::to_string(levels) + (levels == 16 ? "." : ",");
+    EXPECT_TRUE(differing <= GoldenAllowedPixels && touched <= GoldenAllowedTouched)
         << model << ": " << touched << " pixels differ from the reference (at most "
-        << AllowedTouchedPixels << " may), " << differing << " by more than " << ChannelTolerance
-        << " levels (at most " << AllowedPixels << " may). Pixels differing:" << spread
+        << GoldenAllowedTouched << " may), " << differing << " by more than " << GoldenChannelLevels
+        << " levels (at most " << GoldenAllowedPixels << " may). Pixels differing:" << spread
         << "\nSide by side: " << diffPath << rendererNote;
     ::testing::Test::RecordProperty("differingPixels", std::to_string(touched));
 }

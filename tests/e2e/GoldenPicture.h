@@ -1,14 +1,9 @@
-// Golden pictures: the real demo renders each model at GoldenWidth x GoldenHeight with its
-// default values for GoldenFrames frames, without options and with each option that changes the
-// picture, and writes the last one as PNG; the picture must match the reference kept in the
-// source tree pixel by pixel, the frame-rate line's corner left out.
-//
-// Tolerance, outside the frame-rate corner: at most AllowedPixels pixels may differ by more
-// than ChannelTolerance levels in a channel (a moved strand, a changed threshold, lift or
-// texture coordinate), and at most AllowedTouchedPixels may differ at all (a grey level or
-// lighting term changed by a percent moves a tenth of the fur by one level). The scene
-// without input is a still picture and llvmpipe draws it the same with any thread count,
-// so on the references' renderer both counts are 0; the margins absorb a stray rounding.
+// Golden pictures: the real demo renders each golden case (tests/golden/cases.json: the model,
+// the options that change the picture and the frame count) at GoldenWidth x GoldenHeight and
+// writes the last frame as PNG; the picture must match the reference kept in the source tree
+// within the golden tolerance of app/PictureMatch.h, the frame-rate line's corner left out.
+// The scene without input is a still picture and llvmpipe draws it the same with any thread
+// count, so on the references' renderer nothing differs; the margins absorb a stray rounding.
 //
 // FUR_GOLDEN_UPDATE=1 (the golden script's --update) writes the rendered pictures as the new
 // references together with the renderer they were made with. Either way, a side-by-side

@@ -1,52 +1,33 @@
-// The golden pictures, rendered by the demo from the build's run folder: both models without
-// options and with --msaa 4, and each option that changes the picture with a golden picture of
-// its own (GoldenPicture.h has the comparison and its tolerance).
+// The golden pictures, rendered by the demo from the build's run folder: each case of
+// tests/golden/cases.json (both models without options, and each option that changes the
+// picture with a picture of its own); GoldenPicture.h has the comparison and its tolerance.
+// Cases with wind are the first frame, before the wind has moved.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/GoldenCases.h"
 #include "tests/e2e/DemoSession.h"
 #include "tests/e2e/GoldenPicture.h"
 #include "tests/e2e/PngFile.h"
 
 namespace {
 
-// One golden picture: the reference's name, the model and the options it is drawn with.
-struct GoldenCase {
-    const char* name;
-    const char* model;
-    std::vector<std::string> options;
-    int frames;
-};
+// The cases as tests/golden/cases.json lists them. A list that cannot be read is one case
+// that fails, saying why.
+std::vector<GoldenCase> ListedCases()
+{
+    std::vector<GoldenCase> cases;
+    std::string error;
+    if (!ReadGoldenCases(SourceDir() + "/tests/golden/cases.json", &cases, &error))
+        return {GoldenCase{"unreadable", error, {}, 0}};
+    return cases;
+}
 
-// The wind sways with the frame time (--look best has wind too), so its picture is the first
-// frame's, before any time has passed.
-const GoldenCase GoldenCases[] = {
-    {"terrain", "terrain", {}, GoldenFrames},
-    {"torus", "torus", {}, GoldenFrames},
-    {"torus-fins", "torus", {"--fins"}, GoldenFrames},
-    {"terrain-fins", "terrain", {"--fins"}, GoldenFrames},
-    {"torus-gravity", "torus", {"--gravity", "1"}, GoldenFrames},
-    {"terrain-wind", "terrain", {"--wind", "2"}, 1},
-    {"terrain-look-best", "terrain", {"--look", "best"}, 1},
-    {"torus-look-best", "torus", {"--look", "best"}, 1},
-    {"terrain-close", "terrain", {"--view", "close"}, GoldenFrames},
-    {"torus-close", "torus", {"--view", "close"}, GoldenFrames},
-    {"terrain-shells-auto", "terrain", {"--shells", "auto"}, GoldenFrames},
-    {"torus-shells-auto-close", "torus", {"--shells", "auto", "--view", "close"}, GoldenFrames},
-    {"terrain-strand-light", "terrain", {"--strand-light"}, GoldenFrames},
-    {"torus-strand-light", "torus", {"--strand-light"}, GoldenFrames},
-    {"terrain-strands", "terrain", {"--strands", "fitted"}, GoldenFrames},
-    {"torus-strands", "torus", {"--strands", "fitted"}, GoldenFrames},
-    {"terrain-strands-close", "terrain", {"--strands", "fitted", "--view", "close"}, GoldenFrames},
-    {"torus-strands-close", "torus", {"--strands", "fitted", "--view", "close"}, GoldenFrames},
-};
+}  // namespace
 
-const GoldenCase MultisampledCases[] = {
-    {"terrain-msaa-4", "terrain", {"--msaa", "4"}, GoldenFrames},
-    {"torus-msaa-4", "torus", {"--msaa", "4"}, GoldenFrames},
-};
-
+// Printed for a case in the test's name and on failure.
 void PrintTo(const GoldenCase& c, std::ostream* out)
 {
     *out << c.name << ": --model " << c.model;
@@ -54,8 +35,6 @@ void PrintTo(const GoldenCase& c, std::ostream* out)
         *out << " " << option;
     *out << ", " << c.frames << (c.frames == 1 ? " frame" : " frames");
 }
-
-}  // namespace
 
 class Golden : public DemoTest, public ::testing::WithParamInterface<GoldenCase> {
 protected:
@@ -69,6 +48,7 @@ protected:
 TEST_P(Golden, RenderedPictureMatchesTheReference)
 {
     const GoldenCase& golden = GetParam();
+    ASSERT_GT(golden.frames, 0) << golden.model;
     const std::string shot = temp->File(std::string(golden.name) + ".png");
     DemoOptions options;
     options.args = GoldenArguments(golden.model, shot, golden.frames);
@@ -80,17 +60,24 @@ TEST_P(Golden, RenderedPictureMatchesTheReference)
     ExpectGoldenPicture(golden.name, rendered, x->Name(), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModels, Golden, ::testing::ValuesIn(GoldenCases),
+// The list and the pictures agree: every reference has its case and every case its reference.
+TEST(GoldenCases, EveryPictureHasACaseAndEveryCaseAPicture)
+{
+    std::vector<std::string> pictures;
+    for (const std::string& name : FolderEntries(SourceDir() + "/tests/golden"))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+            pictures.push_back(name.substr(0, name.size() - 4));
+    std::vector<std::string> listed;
+    for (const GoldenCase& c : ListedCases())
+        listed.push_back(c.name);
+    std::sort(listed.begin(), listed.end());
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(listed, pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listed, Golden, ::testing::ValuesIn(ListedCases()),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) {
                              std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
+                             std::replace(name.begin(), name.end(), '-', '_');
                              return name;
-                         });
-
-// The multisampled frame of --msaa 4.
-INSTANTIATE_TEST_SUITE_P(Multisampled, Golden, ::testing::ValuesIn(MultisampledCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                             return std::string(info.param.model) + "Msaa4";
                          });

@@ -4,10 +4,14 @@
 // that replaces the lookup; the working directory still comes first.
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
+#include "app/GoldenCases.h"
 #include "tests/e2e/DemoSession.h"
 #include "tests/e2e/GoldenPicture.h"
 #include "tests/e2e/PngFile.h"
@@ -197,6 +201,217 @@ TEST_F(InstalledDemo, TheWorkingDirectoryComesFirst)
         << err;
     EXPECT_TRUE(Contains(err, "furdemo: grass2.tga: refused: not a regular file but a directory"))
         << err;
+}
+
+// --validate from the installation: every golden case drawn and held to the pictures installed
+// with the data files, on the references' renderer with the golden tolerance, on another
+// renderer with the block measure; and a real fault, put into a copy of the installed data
+// files or the environment, fails both measures. The stories with another renderer or a fault
+// validate a few cases of the list (both models plain, multisampled, and with every look at
+// once), copied with the pictures into a data folder of their own.
+class InstalledValidation : public InstalledDemo {
+protected:
+    // The installed program's --validate with `extra`, from the root folder; its exit status.
+    int Validate(const std::vector<std::string>& extra,
+                 const std::vector<std::pair<std::string, std::string>>& env = {})
+    {
+        DemoOptions options;
+        options.runDir = "/";
+        options.binary = prefix + "/bin/furdemo";
+        options.args = {"--validate"};
+        options.args.insert(options.args.end(), extra.begin(), extra.end());
+        options.env = env;
+        demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
+        return demo->WaitForExit(150);
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::string out = demo->StandardOutput();
+        for (std::size_t newline; (newline = out.find('\n')) != std::string::npos;) {
+            lines.push_back(out.substr(0, newline));
+            out.erase(0, newline + 1);
+        }
+        return lines;
+    }
+
+    static std::vector<GoldenCase> ListedCases(const std::string& path)
+    {
+        std::vector<GoldenCase> cases;
+        std::string error;
+        EXPECT_TRUE(ReadGoldenCases(path, &cases, &error)) << error;
+        return cases;
+    }
+
+    // A copy of the installed data folder with its golden pictures, listing only the few cases
+    // named above; the folder to break and to validate with --data.
+    std::string FewCasesCopy()
+    {
+        const std::string copy = temp->File("data");
+        const std::string command = "cp -r '" + prefix + "/share/furdemo' '" + copy + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ofstream list(copy + "/golden/cases.json", std::ios::trunc);
+        const char* separator = "[\n";
+        for (const GoldenCase& c : ListedCases(SourceDir() + "/tests/golden/cases.json")) {
+            if (c.name != "terrain" && c.name != "torus" && c.name != "torus-msaa-4" &&
+                c.name != "terrain-look-best")
+                continue;
+            list << separator << "{\"name\": \"" << c.name << "\", \"model\": \"" << c.model
+                 << "\", \"frames\": " << c.frames << ", \"options\": [";
+            for (std::size_t i = 0; i < c.options.size(); ++i)
+                list << (i ? ", " : "") << '"' << c.options[i] << '"';
+            list << "]}";
+            separator = ",\n";
+        }
+        list << "\n]\n";
+        return copy;
+    }
+
+    // The references' renderer file naming another renderer, so that this one is measured with
+    // the block measure.
+    static void AsIfAnotherRenderer(const std::string& data)
+    {
+        std::ofstream(data + "/golden/renderer.txt", std::ios::trunc) << "another / 1.0\n";
+    }
+
+    // One line a case of `casesPath`, in its order, saying `verdict` ("matches" or "DIFFERS"),
+    // and a last line with the count and the measure.
+    void ExpectEveryCase(const std::string& casesPath, const std::string& verdict,
+                         const std::string& measure)
+    {
+        const std::vector<GoldenCase> cases = ListedCases(casesPath);
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(lines.size(), cases.size() + 1) << demo->StandardOutput();
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(cases[i].name + ": " + verdict + " (", 0), 0u) << lines[i];
+        const std::string matching = verdict == "matches" ? std::to_string(cases.size()) : "0";
+        EXPECT_EQ(lines.back().rfind("furdemo: " + matching + " of " +
+                                         std::to_string(cases.size()) + " golden pictures match",
+                                     0),
+                  0u)
+            << lines.back();
+        EXPECT_TRUE(Contains(lines.back(), measure)) << lines.back();
+    }
+};
+
+TEST_F(InstalledValidation, EveryGoldenPictureMatchesOnTheReferencesRenderer)
+{
+    ASSERT_EQ(Validate({}), 0) << demo->StandardOutput() << demo->StandardError();
+    const std::string installed = prefix + "/share/furdemo/golden";
+    ExpectEveryCase(installed + "/cases.json", "matches", "with the golden tolerance");
+    EXPECT_EQ(ReadWholeFile(installed + "/cases.json"),
+              ReadWholeFile(SourceDir() + "/tests/golden/cases.json"));
+    for (const GoldenCase& c : ListedCases(installed + "/cases.json"))
+        EXPECT_EQ(ReadWholeFile(installed + "/" + c.name + ".png"),
+                  ReadWholeFile(SourceDir() + "/tests/golden/" + c.name + ".png"))
+            << c.name << ": the installed picture is the source tree's";
+    EXPECT_TRUE(demo->StandardError().empty()) << demo->StandardError();
+}
+
+// Mesa's other software rasteriser rounds and samples differently and draws no multisampled
+// frame: the pixels differ, the blocks' averages stay (measured: no block more than 8.1 levels
+// off without multisampling, 21 where the references are multisampled).
+TEST_F(InstalledValidation, AnotherConformantRendererMeetsTheBlockMeasure)
+{
+    const std::string data = FewCasesCopy();
+    ASSERT_EQ(Validate({"--data", data}, {{"GALLIUM_DRIVER", "softpipe"}}), 0)
+        << demo->StandardOutput() << demo->StandardError();
+    ExpectEveryCase(data + "/golden/cases.json", "matches", "so with the block measure");
+    EXPECT_TRUE(Contains(Lines().back(), "drawn by softpipe")) << Lines().back();
+}
+
+// A fault put into the data files or the environment, as a broken installation has it.
+struct ValidationFault {
+    const char* name;
+    void (*breakData)(const std::string& data);
+    bool fontsGone;  // Fontconfig without a single font folder: no overlay text can be drawn
+};
+
+void PrintTo(const ValidationFault& f, std::ostream* out) { *out << f.name; }
+
+const ValidationFault ValidationFaults[] = {
+    {"TextureNotLoaded",
+     [](const std::string& data) {
+         std::ofstream(data + "/grass2.tga", std::ios::trunc) << "not an image";
+     },
+     false},
+    {"NoProgramBound",
+     [](const std::string& data) {
+         for (const char* program : {"/p1.vsh", "/p2.vsh"})
+             std::ofstream(data + program, std::ios::trunc) << "!!ARBvp1.0\nNOT A PROGRAM;\nEND\n";
+     },
+     false},
+    {"ShellsInTheWrongOrder",
+     [](const std::string& data) {
+         // Each program lifts shell i to the height of shell N - 1 - i: the innermost, densest
+         // shell is drawn at the top. 0.3 and 0.5 are the models' fur heights.
+         for (auto [program, height] : {std::pair{"/p1.vsh", "0.3"}, {"/p2.vsh", "0.5"}}) {
+             std::string text = ReadWholeFile(data + program);
+             const std::string lift = "MAD lifted.xyz, inNormal, shell, inPos;";
+             const std::size_t at = text.find(lift);
+             ASSERT_NE(at, std::string::npos) << program;
+             text.replace(at, lift.size(),
+                          std::string("PARAM top = { ") + height + ", " + height + ", " + height +
+                              ", " + height +
+                              " };\nTEMP down;\nSUB down, top, shell;\n"
+                              "MAD lifted.xyz, inNormal, down, inPos;");
+             std::ofstream(data + program, std::ios::trunc) << text;
+         }
+     },
+     false},
+    {"OverlayMissing", [](const std::string&) {}, true},
+};
+
+class InstalledValidationFault : public InstalledValidation,
+                                 public ::testing::WithParamInterface<ValidationFault> {};
+
+TEST_P(InstalledValidationFault, FailsBothMeasures)
+{
+    const ValidationFault& fault = GetParam();
+    const std::string data = FewCasesCopy();
+    fault.breakData(data);
+    std::vector<std::pair<std::string, std::string>> env;
+    if (fault.fontsGone) {
+        const std::string fonts = temp->File("fonts.conf");
+        std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << temp->File("none")
+                             << "</dir><cachedir>" << temp->File("cache")
+                             << "</cachedir></fontconfig>\n";
+        env.push_back({"FONTCONFIG_FILE", fonts});
+    }
+    const std::string cases = data + "/golden/cases.json";
+    EXPECT_EQ(Validate({"--data", data}, env), 1) << demo->StandardOutput();
+    ExpectEveryCase(cases, "DIFFERS", "with the golden tolerance");
+    AsIfAnotherRenderer(data);
+    EXPECT_EQ(Validate({"--data", data}, env), 1) << demo->StandardOutput();
+    ExpectEveryCase(cases, "DIFFERS", "so with the block measure");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InstalledValidationFault, ::testing::ValuesIn(ValidationFaults),
+                         [](const ::testing::TestParamInfo<ValidationFault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(InstalledValidation, MissingPicturesOrAWrongCommandLineFail)
+{
+    const std::string empty = temp->File("empty");
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+    EXPECT_EQ(Validate({"--data", empty}), 1);
+    EXPECT_EQ(demo->StandardError(),
+              "furdemo: --validate: " + empty + "/golden/cases.json: cannot be read\n");
+    const std::string data = FewCasesCopy();
+    ASSERT_EQ(std::remove((data + "/golden/torus.png").c_str()), 0);
+    EXPECT_EQ(Validate({"--data", data}), 1);
+    EXPECT_TRUE(Contains(demo->StandardOutput(),
+                         "\ntorus: FAILED: no readable reference " + data + "/golden/torus.png\n"))
+        << demo->StandardOutput();
+    EXPECT_TRUE(Contains(demo->StandardOutput(), "\ntorus-msaa-4: matches ("))
+        << demo->StandardOutput();
+    EXPECT_EQ(Validate({"--frames", "3"}), 2);
+    EXPECT_EQ(
+        demo->StandardError().rfind("furdemo: --validate takes no other option but --data\n", 0),
+        0u)
+        << demo->StandardError();
 }
 
 // Where /proc is not mounted, the executable's folder and with it the installed data folder
