@@ -106,4 +106,14 @@ TEST_F(Report, AReportThatCannotBeWrittenFailsTheRunWithOneLine)
               1);
     EXPECT_EQ(demo->StandardError(),
               "furdemo: standard output: cannot write the report: No space left on device\n");
+
+    // A pipe whose reader has gone: the run does not die of the signal, it says so and fails.
+    const std::string status = temp->File("status");
+    EXPECT_EQ(RunToEnd({"-c", "(./furdemo --size 320x200 --frames 2; echo $? >'" + status +
+                                  "') | exit 0"},
+                       "/bin/sh"),
+              0);
+    EXPECT_EQ(ReadWholeFile(status), "1\n");
+    EXPECT_EQ(demo->StandardError(),
+              "furdemo: cannot write the report's line to standard output: Broken pipe\n");
 }
