@@ -4,7 +4,6 @@
 // compiler's verdict in the overlay), a display without OpenGL (the window is shown, then the
 // box "OpenGL couldn't be set up", no frame), no display at all (status 255 and a message).
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +18,6 @@
 #include "xserver/PrivateServer.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // How the terrain looks: furry with its program and texture; the image library's default
 // image (yellow and black checks, no alpha, so every shell is solid) without the texture;
@@ -133,7 +130,7 @@ TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
     x->SetKeyboardTarget(box);
     x->TapKey("Return");
     EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the demo ends with 0";
-    EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
+    EXPECT_TRUE(x->WaitUntilUnmanaged(box, 20)) << "the box is gone";
 }
 
 // A display without GLX: SDL makes no OpenGL window there, but the window is made and shown
@@ -176,7 +173,7 @@ TEST_F(NoOpenGl, TheWindowIsShownThenTheBoxSaysOpenGlCouldNotBeSetUpAndNoFrameIs
     x->SetKeyboardTarget(box);
     x->TapKey("Return");
     EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the run ends without a frame";
-    EXPECT_FALSE(x->IsManaged(box)) << "the box is gone";
+    EXPECT_TRUE(x->WaitUntilUnmanaged(box, 20)) << "the box is gone";
 }
 
 // A driver that refuses the OpenGL context (no driver of that name, or indirect rendering,
@@ -268,10 +265,7 @@ TEST_P(BoxSignal, ASignalEndsTheBoxAndNothingOutlivesTheDemo)
         EXPECT_EQ(demo->TerminatingSignal(), c.signal);
     }
     // The box lives in a process of its own; once that is gone, so is its window.
-    const auto start = Clock::now();
-    while (x->IsManaged(box) && std::chrono::duration<double>(Clock::now() - start).count() < 20)
-        usleep(100 * 1000);
-    EXPECT_FALSE(x->IsManaged(box)) << "the box does not outlive the demo";
+    EXPECT_TRUE(x->WaitUntilUnmanaged(box, 20)) << "the box does not outlive the demo";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BoxSignal,

@@ -132,6 +132,17 @@ bool PrivateDisplay::IsManaged(Window window)
     return false;
 }
 
+bool PrivateDisplay::WaitUntilUnmanaged(Window window, double seconds)
+{
+    const auto start = Clock::now();
+    while (IsManaged(window)) {
+        if (SecondsSince(start) >= seconds)
+            return false;
+        SleepMs(20);
+    }
+    return true;
+}
+
 bool PrivateDisplay::IsShown(Window window)
 {
     XWindowAttributes attributes;

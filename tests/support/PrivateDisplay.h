@@ -42,6 +42,9 @@ public:
     // The managed client window titled `title`; 0 when none appears within the time.
     Window WaitForClientByTitle(const char* title, double seconds);
     bool IsManaged(Window window);
+    // True once the window manager no longer lists `window`, false if it still does after the
+    // time: a client's windows go some time after the client, when the manager has seen it.
+    bool WaitUntilUnmanaged(Window window, double seconds);
     bool IsShown(Window window);
     std::string Title(Window window);
     std::vector<std::string> NetWmState(Window window);
