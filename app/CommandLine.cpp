@@ -14,6 +14,7 @@
 #include "app/UsageText.h"
 #include "files/DataFolder.h"
 #include "platform/Platform.h"
+#include "scene/SceneState.h"
 
 namespace {
 
@@ -305,9 +306,9 @@ struct Parser {
         }
         case OptionModel:
             if (value == "torus")
-                o.scene.model = 0;
+                o.scene.model = TorusModel;
             else if (value == "terrain")
-                o.scene.model = 1;
+                o.scene.model = TerrainModel;
             else
                 return Fail("--model: " + Quoted(value) + " is neither torus nor terrain");
             return true;

@@ -10,10 +10,11 @@
 #include "app/RunReport.h"
 #include "app/Screenshot.h"
 #include "files/DataFolder.h"
+#include "scene/ProgramReload.h"
 #include "scene/SceneStart.h"
 #include "window/Window.h"
 
-CommandLineOptions Launch;
+CommandLineOptions RunOptions;
 
 namespace {
 
@@ -48,27 +49,27 @@ void NoBoxInUnattendedRun(const char*, const char*) { launchState.boxNotShown = 
 
 void ResetLaunchState()
 {
-    Launch = {};
+    RunOptions = {};
     launchState = {};
 }
 
 void LaunchBeforeWindow()
 {
     // Said from the start: the display can be lost as soon as there is a connection to it.
-    PlatformSetDisplayLostNote(Launch.screenshot.empty()
+    PlatformSetDisplayLostNote(RunOptions.screenshot.empty()
                                    ? std::string()
-                                   : "the screenshot " + Launch.screenshot + " is not written");
+                                   : "the screenshot " + RunOptions.screenshot + " is not written");
 }
 
 void LaunchStart()
 {
-    if (Launch.frames > 0) {
-        launchState.runReport.frameMilliseconds.reserve(std::size_t(Launch.frames));
-        launchState.runReport.arguments = Launch.arguments;
+    if (RunOptions.frames > 0) {
+        launchState.runReport.frameMilliseconds.reserve(std::size_t(RunOptions.frames));
+        launchState.runReport.arguments = RunOptions.arguments;
         PlatformSetSwapHook(LaunchBeforeSwap);
         PlatformSetMessageBoxHook(NoBoxInUnattendedRun);
     }
-    if (!Launch.watch)
+    if (!RunOptions.watch)
         return;
     for (int i = 0; i < 2; ++i)
         launchState.watchedPaths[i] = DataFilePath(WatchedPrograms[i]);
@@ -78,7 +79,7 @@ void LaunchStart()
 
 void LaunchSceneReady()
 {
-    SceneApplyStartValues(Launch.scene);
+    SceneApplyStartValues(RunOptions.scene);
     launchState.runReport.renderer = GlString(GL_RENDERER);
     launchState.runReport.glVersion = GlString(GL_VERSION);
 }
@@ -92,7 +93,7 @@ void LaunchFrameStarts()
 void LaunchFrameTimed(std::uint32_t milliseconds)
 {
     std::vector<std::uint32_t>& times = launchState.runReport.frameMilliseconds;
-    if (times.size() >= std::size_t(Launch.frames))
+    if (times.size() >= std::size_t(RunOptions.frames))
         return;  // frames drawn while the close is on its way
     times.push_back(milliseconds);
     launchState.lastFrameEnd = std::chrono::steady_clock::now();
@@ -109,15 +110,15 @@ bool WriteRunReport()
                 .count();
     std::string error;
     bool ok = true;
-    if (Launch.report != "-" &&
+    if (RunOptions.report != "-" &&
         !WriteReportText("-", RunReportLine(launchState.runReport), &error)) {
         std::fprintf(stderr, "furdemo: cannot write the report's line to standard output: %s\n",
                      error.c_str());
         ok = false;
     }
-    if (!Launch.report.empty() &&
-        !WriteReportText(Launch.report, RunReportJson(launchState.runReport), &error)) {
-        const std::string name = Launch.report == "-" ? "standard output" : Launch.report;
+    if (!RunOptions.report.empty() &&
+        !WriteReportText(RunOptions.report, RunReportJson(launchState.runReport), &error)) {
+        const std::string name = RunOptions.report == "-" ? "standard output" : RunOptions.report;
         std::fprintf(stderr, "furdemo: %s: cannot write the report: %s\n", name.c_str(),
                      error.c_str());
         ok = false;
@@ -129,7 +130,7 @@ bool WriteRunReport()
 
 void LaunchPollWatchedFiles()
 {
-    if (!Launch.watch)
+    if (!RunOptions.watch)
         return;
     for (const std::string& path : ChangedWatchedFiles())
         for (int i = 0; i < 2; ++i)
@@ -139,17 +140,17 @@ void LaunchPollWatchedFiles()
 
 void LaunchBeforeSwap(HDC)
 {
-    if (Launch.frames <= 0 || launchState.framesFinished >= Launch.frames)
+    if (RunOptions.frames <= 0 || launchState.framesFinished >= RunOptions.frames)
         return;  // frames drawn while the close is on its way are not counted
     launchState.framesFinished += 1;
-    if (launchState.framesFinished < Launch.frames)
+    if (launchState.framesFinished < RunOptions.frames)
         return;
-    if (!Launch.screenshot.empty()) {
+    if (!RunOptions.screenshot.empty()) {
         const FramePixels pixels = ReadBackBuffer(ClientWidth, ClientHeight);
         launchState.screenshotWritten =
-            WritePng(Launch.screenshot, pixels, &launchState.screenshotError);
+            WritePng(RunOptions.screenshot, pixels, &launchState.screenshotError);
         if (launchState.screenshotWritten)  // a display lost from here on loses no picture
-            PlatformSetDisplayLostNote("the screenshot " + Launch.screenshot + " is written");
+            PlatformSetDisplayLostNote("the screenshot " + RunOptions.screenshot + " is written");
     }
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
 }
@@ -157,21 +158,21 @@ void LaunchBeforeSwap(HDC)
 bool LaunchFinish()
 {
     PlatformSetSwapHook(nullptr);
-    const bool reported = Launch.frames <= 0 || WriteRunReport();
-    if (Launch.frames > 0)
+    const bool reported = RunOptions.frames <= 0 || WriteRunReport();
+    if (RunOptions.frames > 0)
         PlatformSetMessageBoxHook(nullptr);
     if (!reported)
         return false;
-    if (launchState.boxNotShown && Launch.screenshot.empty())
+    if (launchState.boxNotShown && RunOptions.screenshot.empty())
         return false;  // the box's text on standard error says what failed
-    if (Launch.screenshot.empty() || launchState.screenshotWritten)
+    if (RunOptions.screenshot.empty() || launchState.screenshotWritten)
         return true;
-    if (launchState.framesFinished < Launch.frames)
+    if (launchState.framesFinished < RunOptions.frames)
         std::fprintf(stderr,
                      "furdemo: the window closed after %d of %d frames; no screenshot written\n",
-                     launchState.framesFinished, Launch.frames);
+                     launchState.framesFinished, RunOptions.frames);
     else
         std::fprintf(stderr, "furdemo: %s: cannot write the screenshot: %s\n",
-                     Launch.screenshot.c_str(), launchState.screenshotError.c_str());
+                     RunOptions.screenshot.c_str(), launchState.screenshotError.c_str());
     return false;
 }

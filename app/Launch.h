@@ -8,10 +8,11 @@
 #include "app/CommandLine.h"
 #include "platform/Platform.h"
 
-// Written once by AppMain before the window exists; read by AppMain for the window's size and
-// by the Launch functions below, which the loop, the first paint and the swap hook call.
-extern CommandLineOptions Launch;
-// Puts Launch and what a run keeps (frames finished, the screenshot's outcome, the watched
+// The options of this run, as the command line gave them. Written once by AppMain before the
+// window exists; read by AppMain for the window's size and by the Launch functions below, which the
+// loop, the first paint and the swap hook call.
+extern CommandLineOptions RunOptions;
+// Puts RunOptions and what a run keeps (frames finished, the screenshot's outcome, the watched
 // paths) back as a fresh process has them.
 void ResetLaunchState();
 

@@ -14,23 +14,6 @@
 #include "scene/FurScene.h"
 #include "window/RenderContext.h"
 
-namespace {
-
-// The loop's whole state with its start values: the names of the header refer into it, and
-// ResetMainLoopState puts it back as the program starts.
-struct MainLoopState {
-    bool cameraKeysEnabled = true;
-    bool quitRequested = false;
-};
-MainLoopState mainLoopState;
-
-}  // namespace
-
-bool& CameraKeysEnabled = mainLoopState.cameraKeysEnabled;
-bool& QuitRequested = mainLoopState.quitRequested;
-
-void ResetMainLoopState() { mainLoopState = {}; }
-
 const float CameraMoveSpeed = 2.0f;
 const float CameraTurnSpeed = 3.1415927f / 4.0f;
 
@@ -83,7 +66,7 @@ void ReportGlErrors()
 void RenderFrame()
 {
     const std::uint32_t t0 = GetTickCount();
-    if (Launch.frames > 0)
+    if (RunOptions.frames > 0)
         LaunchFrameStarts();
     if (CameraKeysEnabled)
         ApplyCameraKeys();
@@ -93,23 +76,23 @@ void RenderFrame()
     const std::uint32_t elapsed = TickDifference(t0, GetTickCount());
     FrameSeconds = float(double(elapsed) / 1000.0);
     RecordFrameTime(FrameSeconds);
-    if (Launch.frames > 0)
+    if (RunOptions.frames > 0)
         LaunchFrameTimed(elapsed);
     ReportGlErrors();
 }
 
 int AppMain(const CommandLineOptions& options)
 {
-    Launch = options;
+    RunOptions = options;
     SetDataFolder(options.dataFolder);
     LaunchBeforeWindow();
     if (!RegisterWindowClass("glclass", MainWindowProc)) {
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         return -1;
     }
-    HWND window =
-        Launch.size ? CreateMainWindow("glclass", "glwin", Launch.size->width, Launch.size->height)
-                    : CreateMainWindow("glclass", "glwin", 400, 400);
+    HWND window = RunOptions.size ? CreateMainWindow("glclass", "glwin", RunOptions.size->width,
+                                                     RunOptions.size->height)
+                                  : CreateMainWindow("glclass", "glwin", 400, 400);
     if (!window) {
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());
         PlatformShutdown();
@@ -122,7 +105,7 @@ int AppMain(const CommandLineOptions& options)
         std::fprintf(stderr, "furdemo: %s\n", PlatformLastError());  // why, beside the box
     // Before the window shows: a display lost while it maps already knows about the screenshot.
     LaunchStart();
-    if (Launch.size)
+    if (RunOptions.size)
         ShowWindowNormal(MainWindow);
     else
         ShowWindowMaximized(MainWindow);

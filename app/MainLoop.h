@@ -3,15 +3,10 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/WindowProc.h"
 #include "platform/Platform.h"
 #include "window/FrameClock.h"
 #include "window/Window.h"
-
-// Whether held camera keys act, and whether the loop ends.
-extern bool& CameraKeysEnabled;  // written by the window procedure's entry line; read by the loop
-extern bool& QuitRequested;      // written by the loop, start-up and first paint; read by the loop
-// Puts the two above back to their start values, as a fresh process has them.
-void ResetMainLoopState();
 
 extern const float CameraMoveSpeed;  // units per second
 extern const float CameraTurnSpeed;  // radians per second

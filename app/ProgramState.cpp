@@ -2,7 +2,6 @@
 #include "app/ProgramState.h"
 
 #include "app/Launch.h"
-#include "app/MainLoop.h"
 #include "app/WindowProc.h"
 #include "files/DataFolder.h"
 #include "overlay/Overlay.h"
@@ -18,6 +17,5 @@ void ResetProgramState()
     ResetOverlayState();
     ResetSceneState();
     ResetWindowProcState();
-    ResetMainLoopState();
     ResetLaunchState();
 }

@@ -7,9 +7,9 @@
 #include <GL/gl.h>
 
 #include "app/Launch.h"
-#include "app/MainLoop.h"
 #include "math/Camera.h"
 #include "scene/FurScene.h"
+#include "window/FrameClock.h"
 #include "window/RenderContext.h"
 
 namespace {
@@ -23,6 +23,8 @@ struct WindowProcState {
     bool dragActive = false;
     int dragLastX = 0;
     int dragLastY = 0;
+    bool cameraKeysEnabled = true;
+    bool quitRequested = false;
 };
 WindowProcState windowProcState;
 
@@ -34,6 +36,8 @@ std::string& InputLine = windowProcState.inputLine;
 bool& DragActive = windowProcState.dragActive;
 int& DragLastX = windowProcState.dragLastX;
 int& DragLastY = windowProcState.dragLastY;
+bool& CameraKeysEnabled = windowProcState.cameraKeysEnabled;
+bool& QuitRequested = windowProcState.quitRequested;
 
 void ResetWindowProcState() { windowProcState = {}; }
 
@@ -73,10 +77,10 @@ void Resize(LPARAM lParam)
 void PaintFrame()
 {
     const std::uint32_t t0 = GetTickCount();
-    if (Launch.frames > 0)
+    if (RunOptions.frames > 0)
         LaunchFrameStarts();
     SceneRender();
-    if (Launch.frames > 0)
+    if (RunOptions.frames > 0)
         LaunchFrameTimed(TickDifference(t0, GetTickCount()));
 }
 
@@ -103,11 +107,17 @@ void SetEntryLineOpen(bool open)
     CameraKeysEnabled = !open;
 }
 
+// The characters the Enter, Esc and Backspace keys send with WM_CHAR. They have the values of
+// the key codes VK_RETURN, VK_ESCAPE and VK_BACK, but a character message carries characters.
+constexpr unsigned CarriageReturn = '\r';
+constexpr unsigned Escape = 0x1B;
+constexpr unsigned Backspace = '\b';
+
 void Character(WPARAM wParam)
 {
     const unsigned code = LowWord(wParam);
     switch (code) {
-    case 13:
+    case CarriageReturn:
         if (EntryLineOpen) {
             SetEntryLineOpen(false);  // the text stays, but nothing is done with it
         } else {
@@ -115,13 +125,13 @@ void Character(WPARAM wParam)
             InputLine.clear();
         }
         break;
-    case 27:
+    case Escape:
         if (EntryLineOpen) {
             SetEntryLineOpen(false);
             InputLine.clear();
         }
         break;
-    case 8:
+    case Backspace:
         if (EntryLineOpen && !InputLine.empty())
             InputLine.pop_back();
         break;

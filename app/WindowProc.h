@@ -16,7 +16,11 @@ extern std::string& InputLine;  // read by the main loop, which shows it while t
 extern bool& DragActive;        // read by the window procedure's drag
 extern int& DragLastX;          // read by the window procedure's drag
 extern int& DragLastY;          // read by the window procedure's drag
-// Puts the six above back to their start values, as a fresh process has them.
+// Whether held camera keys act, and whether the loop ends; kept here, below the loop that reads
+// them, because the window procedure writes them too.
+extern bool& CameraKeysEnabled;  // written by the entry line; read by the loop
+extern bool& QuitRequested;      // written by the loop, start-up and first paint; read by the loop
+// Puts the eight above back to their start values, as a fresh process has them.
 void ResetWindowProcState();
 
 LRESULT MainWindowProc(HWND window, unsigned message, WPARAM wParam, LPARAM lParam);

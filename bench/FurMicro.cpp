@@ -1,6 +1,7 @@
 // furmicro: CPU-side micro-benchmarks of the set-up and per-frame helpers, with Google
-// Benchmark: the fractal noise, the terrain's mesh, the torus samples, the matrix inverse and
-// the overlay's text formatting. No window or OpenGL context is needed.
+// Benchmark: the fractal noise, the terrain's mesh, the torus samples, the matrix inverse, the
+// overlay's text formatting and the report's record of a frame. No window or OpenGL context is
+// needed.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
@@ -11,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CommandLine.h"
+#include "app/Launch.h"
 #include "geometry/Noise.h"
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
@@ -114,6 +117,32 @@ void BM_FormatTextLength(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FormatTextLength)->Arg(100)->Arg(1000)->Arg(100000);
+
+// What a run of --frames adds to each frame for its report: the first frame's start and each
+// frame's time kept in the memory reserved for the run (a million frames, started again once
+// they are all kept, outside the timing).
+void BM_ReportFrameRecord(benchmark::State& state)
+{
+    ResetLaunchState();
+    Launch.frames = MaxFrames;
+    LaunchStart();
+    int kept = 0;
+    std::uint32_t ms = 0;
+    for (auto _ : state) {
+        LaunchFrameStarts();
+        LaunchFrameTimed(ms++ & 31);
+        if (++kept == MaxFrames) {
+            state.PauseTiming();
+            ResetLaunchState();
+            Launch.frames = MaxFrames;
+            LaunchStart();
+            kept = 0;
+            state.ResumeTiming();
+        }
+    }
+    ResetLaunchState();
+}
+BENCHMARK(BM_ReportFrameRecord);
 
 // Debian's libbenchmark is compiled with -O2 but without NDEBUG, so its own reporters call
 // every run a debug build. What is timed (the loops above, and the library's iteration loop,

@@ -83,7 +83,11 @@ GlVersionSteps VersionStepsFromString(const char* version)
     if (version == nullptr || !isDigit(version[0]))
         return steps;
 
-    // Only whether major is 0, 1 or more matters, so it saturates instead of overflowing.
+    // The steps come from the leading major.minor, not from a search for the first "1." in
+    // the string: such a search gives a 4.5 driver none of the three (its string holds no
+    // "1.", or holds one only in the vendor's own version after the space), where every
+    // step up to 4.5 is reached. Only whether major is 0, 1 or more matters, so it saturates
+    // instead of overflowing.
     const char* p = version;
     int major = 0;
     for (; isDigit(*p); ++p)

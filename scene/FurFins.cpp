@@ -16,6 +16,7 @@
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
 #include "glext/Extensions.h"
+#include "scene/FinProgramText.h"
 #include "scene/FurLook.h"
 #include "window/RenderContext.h"
 
@@ -24,113 +25,20 @@ namespace {
 constexpr float Pi = 3.1415927f;
 
 // Sun directions of the two shell programs, so that the fins are lit as the shells are.
-constexpr float SunDirection[2][3] = {{0.4082483f, 0.8164966f, 0.4082483f},
-                                      {0.5345225f, 0.8017837f, 0.2672612f}};
+constexpr float SunDirection[ModelCount][3] = {{0.4082483f, 0.8164966f, 0.4082483f},
+                                               {0.5345225f, 0.8017837f, 0.2672612f}};
 // Fin texture repeats per unit of edge length at fur size 1: strands about as wide as the
 // shells' on each model.
-constexpr float FinTextureDensity[2] = {0.5f, 2.0f};
+constexpr float FinTextureDensity[ModelCount] = {0.5f, 2.0f};
 
 }  // namespace
 
-const char* const FinProgramText = R"(!!ARBvp1.0
-# Fin: a quad on a mesh edge. Its root (t = 0) lies on the surface, its tip (t = 1) at the
-# fur height H (local[0]) along the vertex normal, bent as the shells are (local[1] and
-# local[2], the shells' lean). Its opacity is 1 where the edge is side-on to the view and
-# falls linearly to 0 where |edge normal . view| reaches 0.5; a fin at 0 is folded to a point
-# outside the view and draws nothing. Texture s runs along the edge (local[3].w repeats a unit, plus the edge's
-# offset); the colour is the shells' grey ramp times wrapped diffuse light from local[3].
-ATTRIB inPos    = vertex.position;
-ATTRIB inNormal = vertex.normal;
-ATTRIB inTex    = vertex.texcoord[0];
-ATTRIB edgeNormal = vertex.texcoord[1];
-ATTRIB edgeMiddle = vertex.texcoord[2];
-
-PARAM mvp[4]   = { state.matrix.mvp };
-PARAM eye      = state.matrix.modelview.invtrans.row[3];
-PARAM height   = program.local[0];
-PARAM bend     = program.local[1];
-PARAM sway     = program.local[2];
-PARAM sun      = program.local[3];
-PARAM consts   = { 0.0, 1.0, 0.000001, 0.0 };
-PARAM wave     = { 0.35, 0.0, 0.23, 0.0 };
-PARAM gust     = { 2.0, -1.0, 1.6, 0.6 };
-# 1 / 0.5 for the fade; grey ramp 0.3 + 0.7 t; wrapped diffuse (N.L + 0.5) / 1.5.
-PARAM fade     = { 2.0, 0.3, 0.7, 0.0 };
-PARAM wrap     = { 0.5, 0.6666667, 0.3, 0.7 };
-# Where a fin at opacity 0 goes: one point on the near side of the near plane, clipped
-# away whole.
-PARAM folded   = { 0.0, 0.0, -2.0, 1.0 };
-
-TEMP lifted, shell, bent, lean, view, lit, clip;
-
-MUL shell, inTex.y, height.x;
-MAD lifted.xyz, inNormal, shell, inPos;
-MOV lifted.w, inPos.w;
-
-# The shells' bend, step for step.
-DP3 bent.x, inPos, wave;
-ADD bent.x, bent.x, sway.w;
-FRC bent.x, bent.x;
-MAD bent.x, bent.x, gust.x, gust.y;
-ABS bent.y, bent.x;
-SUB bent.y, consts.y, bent.y;
-MUL bent.x, bent.x, bent.y;
-MAD bent.x, bent.x, gust.z, gust.w;
-MUL lean.xyz, sway, bent.x;
-ADD lean.xyz, lean, bend;
-DP3 bent.y, lean, inNormal;
-MAD lean.xyz, -inNormal, bent.y, lean;
-MUL bent.w, shell.x, bend.w;
-MAD lean.xyz, lean, bent.w, inNormal;
-DP3 bent.y, lean, lean;
-MAX bent.y, bent.y, consts.z;
-RSQ bent.y, bent.y;
-MUL lean.xyz, lean, bent.y;
-SUB lean.xyz, lean, inNormal;
-ABS bent.z, bend.w;
-SLT bent.z, consts.x, bent.z;
-MUL bent.z, bent.z, shell.x;
-MAD lifted.xyz, lean, bent.z, lifted;
-
-DP4 clip.x, mvp[0], lifted;
-DP4 clip.y, mvp[1], lifted;
-DP4 clip.z, mvp[2], lifted;
-DP4 clip.w, mvp[3], lifted;
-
-# Side-on measure of the whole edge, from its middle, so that all four corners agree.
-SUB view.xyz, eye, edgeMiddle;
-DP3 view.w, view, view;
-MAX view.w, view.w, consts.z;
-RSQ view.w, view.w;
-MUL view.xyz, view, view.w;
-DP3 lit.x, edgeNormal, view;
-ABS lit.x, lit.x;
-MAD lit.x, -lit.x, fade.x, consts.y;
-MAX lit.x, lit.x, consts.x;
-MOV result.color.w, lit.x;
-SLT lit.y, consts.x, lit.x;
-SUB lit.w, consts.y, lit.y;
-MUL clip, clip, lit.y;
-MAD result.position, folded, lit.w, clip;
-
-DP3 lit.z, inNormal, sun;
-ADD lit.z, lit.z, wrap.x;
-MAX lit.z, lit.z, consts.x;
-MUL lit.z, lit.z, wrap.y;
-MAD lit.z, lit.z, wrap.w, wrap.z;
-MAD lit.w, inTex.y, fade.z, fade.y;
-MUL result.color.xyz, lit.z, lit.w;
-
-MAD result.texcoord[0].x, inTex.x, sun.w, inTex.z;
-MOV result.texcoord[0].y, inTex.y;
-MOV result.texcoord[0].zw, consts.xxxy;
-END
-)";
+const char* const FinProgramText = FinProgramSource;
 
 namespace {
 
 struct FinState {
-    unsigned lists[2] = {0, 0};
+    unsigned lists[ModelCount] = {0, 0};
     unsigned program = 0;
     unsigned texture = 0;
 };
@@ -210,7 +118,7 @@ bool FinsBuilt() { return fins.lists[0] != 0; }
 
 bool BuildFins()
 {
-    if (fins.lists[0] != 0)
+    if (fins.lists[TorusModel] != 0)
         return true;
     if (!ExtensionFlags.GL_ARB_multitexture) {
         std::fprintf(stderr, "furdemo: --fins: the driver has no GL_ARB_multitexture; no fins\n");
@@ -232,18 +140,18 @@ bool BuildFins()
     // The same samples and triangles as the models' display lists.
     std::vector<MeshVertex> torus;
     SampleSurface(0, 2.0f * Pi, 30, 0, 2.0f * Pi, 30, TorusPoint, true, torus);
-    fins.lists[0] = CompileFins(torus, GridTriangles(31, 31, true, true));
+    fins.lists[TorusModel] = CompileFins(torus, GridTriangles(31, 31, true, true));
 
     TerrainMesh* mesh =
         CreateTerrainMesh(TerrainSizeX, TerrainSizeZ, TerrainGridX, TerrainGridZ, TerrainHeight);
     if (mesh != nullptr) {
         const std::vector<MeshVertex> terrain(
             mesh->vertices, mesh->vertices + std::size_t(mesh->countX) * std::size_t(mesh->countZ));
-        fins.lists[1] =
+        fins.lists[TerrainModel] =
             CompileFins(terrain, GridTriangles(mesh->countX, mesh->countZ, false, false));
         DestroyTerrainMesh(mesh);
     }
-    if (fins.lists[0] == 0 || fins.lists[1] == 0) {
+    if (fins.lists[TorusModel] == 0 || fins.lists[TerrainModel] == 0) {
         std::fprintf(stderr, "furdemo: --fins: no display list for the fins; no fins\n");
         ReleaseFins();
         return false;

@@ -3,7 +3,7 @@
 // them: nothing of them reaches OpenGL.
 #pragma once
 
-#include "scene/FurScene.h"
+#include "scene/SceneState.h"
 
 struct FurLook {
     bool fins = false;
@@ -56,7 +56,7 @@ bool LoadFittedStrands();
 // fin texture, once. False, with one line on standard error, when the driver or the texture
 // file cannot give them; the demo then runs without fins.
 bool BuildFins();
-// Draws the fins of the model (0 torus, 1 terrain) over its shells, with the model's
+// Draws the fins of the model (TorusModel or TerrainModel) over its shells, with the model's
 // transform loaded, and puts back the scene's state (texture, blending, culling, depth
 // writes). The shells' program is left unbound.
 void DrawFins(const FurModel& m, int model);

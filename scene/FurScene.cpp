@@ -1,5 +1,5 @@
 // The fur scene: the torus and the terrain, each one display list drawn once per shell with a
-// rising alpha threshold, grey level and vertex-program lift, plus the keys that change them.
+// rising alpha threshold, grey level and vertex-program lift.
 #include "scene/FurScene.h"
 
 #include <GL/gl.h>
@@ -15,8 +15,9 @@
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurLook.h"
+#include "scene/ProgramReload.h"
 #include "scene/SceneHelp.h"
-#include "scene/SceneStart.h"
+#include "scene/SceneKeys.h"
 #include "scene/ShellCount.h"
 #include "scene/ShellCoverage.h"
 #include "scene/VertexProgram.h"
@@ -27,28 +28,22 @@
 
 namespace {
 
-// The scene's whole state with its start values: the names of the header refer into it, and
-// ResetSceneState puts it back as the program starts.
-struct SceneState {
-    FurModel furModels[2] = {};
-    int currentModel = 1;  // the demo opens on the terrain
-    bool blendLayers = false;
-    float layerAccumulator = 0.0f;
-    unsigned furTexture = 0;
-    unsigned surfaceProgram = 0;
-    unsigned terrainProgram = 0;
+// The objects the scene made and the textures' state, with their start values (the records
+// shared with the rest of the scene are in SceneState.h); ResetSceneState puts them back as the
+// program starts.
+struct SceneObjects {
     bool created = false;  // SceneInit has made the GL objects that SceneShutdown deletes
     // The shared texture and, with fitted strands, each model's own (0 while not loaded);
     // FurTexture is the one the model shown draws with.
     unsigned sharedTexture = 0;
-    unsigned fittedTextures[2] = {0, 0};
+    unsigned fittedTextures[ModelCount] = {0, 0};
     // Each of these textures' mipmap levels were asked for (the first frame with Q held
     // does it), and made: 0 the shared texture, 1 and 2 the fitted ones of the torus and the
     // terrain.
     bool furTextureLevelsTried[3] = {false, false, false};
     bool furTextureLevels[3] = {false, false, false};
 };
-SceneState sceneState;
+SceneObjects sceneState;
 
 constexpr float Pi = 3.1415927f;
 
@@ -104,17 +99,10 @@ void ApplyAnisotropy(bool held, GLfloat highest)
 
 }  // namespace
 
-FurModel (&FurModels)[2] = sceneState.furModels;
-int& CurrentModel = sceneState.currentModel;
-bool& BlendLayers = sceneState.blendLayers;
-float& LayerAccumulator = sceneState.layerAccumulator;
-unsigned& FurTexture = sceneState.furTexture;
-unsigned& SurfaceProgram = sceneState.surfaceProgram;
-unsigned& TerrainProgram = sceneState.terrainProgram;
-
 void ResetSceneState()
 {
     sceneState = {};
+    ResetSceneRecords();
     ResetLookState();
     ResetFinState();
 }
@@ -150,10 +138,10 @@ unsigned MakeTerrainList()
 
 unsigned LoadModelProgram(int model)
 {
-    return model == 0 ? LoadVertexProgram(DataFilePath("p1.vsh"),
-                                          "the torus is not drawn (no vertex program)")
-                      : LoadVertexProgram(DataFilePath("p2.vsh"),
-                                          "the terrain is not drawn (no vertex program)");
+    return model == TorusModel ? LoadVertexProgram(DataFilePath("p1.vsh"),
+                                                   "the torus is not drawn (no vertex program)")
+                               : LoadVertexProgram(DataFilePath("p2.vsh"),
+                                                   "the terrain is not drawn (no vertex program)");
 }
 
 unsigned LoadSharedFurTexture() { return LoadTexture(DataFilePath("grass2.tga"), false); }
@@ -177,18 +165,18 @@ bool SceneInit()
     CameraRotateX(0.5235988f);
     CameraTranslate(0, -1, 0);
 
-    FurModels[0].layerCount = 30;
-    FurModels[0].displayList = MakeTorusList();
-    FurModels[0].furHeight = 0.3f;
-    FurModels[0].furSize = 1.0f;
-    FurModels[0].pose = GetCameraPose();
+    FurModels[TorusModel].layerCount = 30;
+    FurModels[TorusModel].displayList = MakeTorusList();
+    FurModels[TorusModel].furHeight = 0.3f;
+    FurModels[TorusModel].furSize = 1.0f;
+    FurModels[TorusModel].pose = GetCameraPose();
 
     FillSceneNoise();  // nothing draws from the generator before
-    FurModels[1].layerCount = 30;
-    FurModels[1].displayList = MakeTerrainList();
-    FurModels[1].furHeight = 0.5f;
-    FurModels[1].furSize = 0.5f;
-    FurModels[1].pose = GetCameraPose();
+    FurModels[TerrainModel].layerCount = 30;
+    FurModels[TerrainModel].displayList = MakeTerrainList();
+    FurModels[TerrainModel].furHeight = 0.5f;
+    FurModels[TerrainModel].furSize = 0.5f;
+    FurModels[TerrainModel].pose = GetCameraPose();
 
     // Without its program a model is not drawn at all; standard error says so. The terrain's
     // program stays bound.
@@ -206,11 +194,11 @@ bool SceneInit()
 
 bool LoadFittedStrands()
 {
-    const char* const files[2] = {"fur.tga", "blades.tga"};
+    const char* const files[ModelCount] = {"fur.tga", "blades.tga"};
     if (FurTexture != sceneState.sharedTexture)
         FurTexture = sceneState.sharedTexture;  // loaded again: the earlier ones go
     glDeleteTextures(2, sceneState.fittedTextures);
-    for (int model = 0; model < 2; ++model) {
+    for (int model = 0; model < ModelCount; ++model) {
         sceneState.fittedTextures[model] = LoadTexture(DataFilePath(files[model]), true);
         if (sceneState.fittedTextures[model] == 0) {
             std::fprintf(stderr, "furdemo: --strands fitted: no %s; both models keep %s\n",
@@ -238,17 +226,7 @@ void ReleaseAnisotropy()
 
 void SceneRender()
 {
-    // Each model keeps its own camera pose while the other one is shown.
-    if (KeyDown('1') && CurrentModel != 0) {
-        FurModels[1].pose = GetCameraPose();
-        SetCameraPose(FurModels[0].pose);
-        CurrentModel = 0;
-    }
-    if (KeyDown('2') && CurrentModel != 1) {
-        FurModels[0].pose = GetCameraPose();
-        SetCameraPose(FurModels[1].pose);
-        CurrentModel = 1;
-    }
+    ApplyModelKeys();
     FurModel& m = FurModels[CurrentModel];
     if (sceneState.fittedTextures[CurrentModel] != 0 &&
         FurTexture != sceneState.fittedTextures[CurrentModel]) {
@@ -269,17 +247,10 @@ void SceneRender()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, KeyDown('W') ? GL_LINE : GL_FILL);
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB,
-                            CurrentModel == 0 ? SurfaceProgram : TerrainProgram);
+                            CurrentModel == TorusModel ? SurfaceProgram : TerrainProgram);
 
     const float dt = GetFrameSeconds();
-    if (KeyDown('A'))
-        m.furSize += 0.5f * dt;
-    if (KeyDown('Y'))
-        m.furSize -= 0.5f * dt;
-    if (KeyDown('S'))
-        m.furHeight += 0.5f * dt;
-    if (KeyDown('X'))
-        m.furHeight -= 0.5f * dt;
+    ApplyFurKeys(m, dt);
     if (SceneLook.autoShells) {
         GLfloat projection[16];
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -288,27 +259,9 @@ void SceneRender()
     }
     shown.layerCount = m.layerCount;
     QueueSceneHelp(shown);
-    if (KeyDown('D'))
-        LayerAccumulator += 20.0f * dt;
-    if (KeyDown('C'))
-        LayerAccumulator -= 20.0f * dt;
-    if (KeyDown('F'))
-        BlendLayers = true;
-    if (KeyDown('V'))
-        BlendLayers = false;
+    ApplyLayerKeys(m, dt);
 
-    // At most one layer more or less per frame; the excess over one is dropped.
-    if (LayerAccumulator > 1.0f) {
-        LayerAccumulator = 0.0f;
-        m.layerCount += 1;
-    }
-    if (LayerAccumulator < -1.0f) {
-        LayerAccumulator = 0.0f;
-        if (m.layerCount > 1)
-            m.layerCount -= 1;
-    }
-
-    if (CurrentModel == 0) {
+    if (CurrentModel == TorusModel) {
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glScalef(m.furSize, 4.0f * m.furSize, 1.0f);
@@ -363,8 +316,8 @@ void SceneShutdown()
 {
     if (!sceneState.created)
         return;
-    glDeleteLists(FurModels[0].displayList, 1);
-    glDeleteLists(FurModels[1].displayList, 1);
+    glDeleteLists(FurModels[TorusModel].displayList, 1);
+    glDeleteLists(FurModels[TerrainModel].displayList, 1);
     glDeleteTextures(1, &sceneState.sharedTexture);
     glDeleteTextures(2, sceneState.fittedTextures);
     glext::glDeleteProgramsARB(1, &SurfaceProgram);

@@ -1,39 +1,19 @@
-// The fur scene: two models drawn every frame as stacked shells of one display list, with
-// the keys that change the fur and switch the models.
+// The fur scene: two models drawn every frame as stacked shells of one display list, their
+// set-up and release, and the frame that reads the scene's keys and draws the model shown.
 #pragma once
 
-#include "math/Matrix4.h"
+#include "scene/SceneState.h"
 
-struct FurModel {
-    unsigned layerCount;
-    unsigned displayList;
-    float furHeight;
-    float furSize;
-    Matrix4 pose;
-};
-
-// All owned here, written by SceneInit, SceneRender's keys and SceneShutdown, and from outside
-// the keys only by the scene's setters (SceneShowModel, SceneSetLayerCount, SceneApplyStartValues)
-// and SceneReloadProgram (the two programs); read by the scene itself and by the
-// benchmark.
-extern FurModel (&FurModels)[2];  // 0: torus, 1: terrain
-extern int& CurrentModel;         // the model shown; the demo opens on the terrain
-extern bool& BlendLayers;
-extern float& LayerAccumulator;
-extern unsigned& FurTexture;
-extern unsigned& SurfaceProgram;
-extern unsigned& TerrainProgram;
 // Puts the scene's state back as a fresh process has it. Deletes nothing: after SceneShutdown,
 // or with the context the objects lived in already gone.
 void ResetSceneState();
 
 bool SceneInit();
-// SceneInit's steps that make something, in its order, each returning what it made; the
-// benchmark times them apart. The torus tessellated into a new display list; the generator
-// seeded and the noise lattice filled; the terrain's grid into a new display list (after the
-// noise); the model's vertex program (0 torus, p1.vsh; 1 terrain, p2.vsh) found and compiled,
-// with its overlay line, and 0 with one line on standard error when it cannot be; the shared
-// fur texture, bound.
+// SceneInit's steps that make something, in its order, each returning what it made; the benchmark
+// times them apart. The torus tessellated into a new display list; the generator seeded and the
+// noise lattice filled; the terrain's grid into a new display list (after the noise); the model's
+// vertex program (TorusModel, p1.vsh; TerrainModel, p2.vsh) found and compiled, with its overlay
+// line, and 0 with one line on standard error when it cannot be; the shared fur texture, bound.
 unsigned MakeTorusList();
 void FillSceneNoise();
 unsigned MakeTerrainList();

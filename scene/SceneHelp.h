@@ -2,7 +2,7 @@
 // lines: what each key does and the value it changes.
 #pragma once
 
-#include "scene/FurScene.h"
+#include "scene/SceneState.h"
 
 // The lines' formats, in the order they are queued; the values are the model's.
 constexpr char AnisotropyLine[] = "Q for anisotropy of %.2f";

@@ -1,20 +1,13 @@
-// Start values from the command line and program reloads while the demo runs: the two ways
-// the scene's own records are changed from outside its keys.
+// Start values from the command line: the model shown first, its camera pose and fur, and the
+// look.
 #include "scene/SceneStart.h"
 
 #include <cstdio>
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
-#include "files/DataFile.h"
-#include "files/DataFolder.h"
-#include "glext/Extensions.h"
 #include "math/Camera.h"
-#include "overlay/Overlay.h"
-#include "scene/FurScene.h"
+#include "scene/FurLook.h"
+#include "scene/SceneState.h"
 #include "scene/ShellCoverage.h"
-#include "scene/VertexProgram.h"
 #include "window/MultisampleFrame.h"
 
 namespace {
@@ -27,12 +20,12 @@ ViewPose NamedViewPose(StartView::Name name, int model)
 {
     // Torus: its ring of radius 2.5 around (0, -4, 0), its tube 0.5 thick. Terrain: 30 x 30
     // cells over the ground around the same centre.
-    static const ViewPose Poses[2][2] = {
+    static const ViewPose Poses[ModelCount][2] = {
         {{0.0f, -1.2f, 3.6f, 0.0f, 45.0f}, {0.0f, -3.5f, 5.8f, 0.0f, 1.5f}},
         {{0.0f, -4.0f, 3.0f, 0.0f, 50.0f}, {0.0f, -2.6f, 8.0f, 0.0f, 4.0f}},
     };
     const int which = name == StartView::Name::Grazing ? 1 : 0;
-    return Poses[model == 0 ? 0 : 1][which];
+    return Poses[model == TorusModel ? TorusModel : TerrainModel][which];
 }
 
 void SceneApplyStartValues(const SceneStartValues& values)
@@ -71,13 +64,13 @@ void SceneApplyStartValues(const SceneStartValues& values)
 
 void SceneShowModel(int model)
 {
-    if (model == 0 || model == 1)
+    if (model == TorusModel || model == TerrainModel)
         CurrentModel = model;
 }
 
 void SceneSetLayerCount(int model, unsigned layerCount)
 {
-    if ((model == 0 || model == 1) && layerCount >= 1)
+    if ((model == TorusModel || model == TerrainModel) && layerCount >= 1)
         FurModels[model].layerCount = layerCount;
 }
 
@@ -92,77 +85,4 @@ void SceneSetLook(const FurLook& look)
         ShellCoverageInit();
     else
         ShellCoverageShutdown();
-}
-
-namespace {
-
-// The overlay line of each model's latest reload: where it is among the persistent lines and
-// what it says, so that the next reload of that model takes its place.
-struct ReloadLine {
-    bool shown = false;
-    std::size_t index = 0;
-    std::string text;
-};
-ReloadLine reloadLines[2];  // reset by SceneInit through ForgetReloadLines
-
-void ShowReloadLine(int model, const std::string& text)
-{
-    ReloadLine& line = reloadLines[model];
-    // The place is reused only while it still holds this line (the overlay's lines may have
-    // been cleared since).
-    if (line.shown && line.index < LogLines.size() && LogLines[line.index].text == line.text) {
-        LogReplace(line.index, "%s", text.c_str());
-    } else {
-        LogPrint("%s", text.c_str());
-        line.index = LogLines.size() - 1;
-        line.shown = true;
-    }
-    line.text = text;
-}
-
-}  // namespace
-
-void ForgetReloadLines()
-{
-    reloadLines[0] = ReloadLine();
-    reloadLines[1] = ReloadLine();
-}
-
-bool SceneReloadProgram(const std::string& fileName)
-{
-    int model = 0;
-    if (fileName == "p1.vsh")
-        model = 0;
-    else if (fileName == "p2.vsh")
-        model = 1;
-    else
-        return false;
-    unsigned& program = model == 0 ? SurfaceProgram : TerrainProgram;
-    const char* const what = model == 0 ? "the torus" : "the terrain";
-    const std::string kept = program != 0
-                                 ? std::string("the previous program stays")
-                                 : std::string(what) + " is still not drawn (no vertex program)";
-
-    const std::string path = DataFilePath(fileName);  // where it is found now
-    ProgramCompilation result;
-    std::string problem;
-    if (!CompileProgramFile(path, result, problem)) {
-        ReportDataFile(path, problem, kept);
-        ShowReloadLine(model, path + " not reloaded: " + problem + "; " + kept);
-        return true;
-    }
-    if (!result.compiled) {
-        // The program that last compiled stays bound and drawn; the new object goes.
-        glext::glDeleteProgramsARB(1, &result.name);
-        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
-        if (!problem.empty())
-            ReportDataFile(path, problem, kept);
-        ShowReloadLine(model, result.line + "; the new text failed, " + kept);
-        return true;
-    }
-    if (program != 0)
-        glext::glDeleteProgramsARB(1, &program);
-    program = result.name;
-    ShowReloadLine(model, result.line);
-    return true;
 }

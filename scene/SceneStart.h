@@ -1,9 +1,7 @@
-// What the command line may change in the scene: the start values of the model shown
-// first, and a vertex program reloaded from its file while the demo runs.
+// What the command line may change in the scene: the start values of the model shown first.
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "scene/FurLook.h"
 
@@ -26,13 +24,13 @@ struct StartView {
     ViewPose given;           // read only for Given
 };
 
-// The named poses of a model (0 torus, 1 terrain) other than Start, as numbers: Close fills
+// The named poses of a model (TorusModel or TerrainModel) other than Start, as numbers: Close fills
 // the window with the model, its strands a few pixels wide; Grazing looks along a silhouette.
 ViewPose NamedViewPose(StartView::Name name, int model);
 
 // Each value applies only when it is given; the rest keep SceneInit's values.
 struct SceneStartValues {
-    std::optional<int> model;            // 0 torus, 1 terrain; without it the terrain
+    std::optional<int> model;            // TorusModel or TerrainModel; without it the terrain
     std::optional<unsigned> layerCount;  // at least 1
     std::optional<float> furHeight;
     std::optional<float> furSize;
@@ -47,7 +45,8 @@ void SceneApplyStartValues(const SceneStartValues& values);
 
 // The scene's setters, for SceneApplyStartValues and for a caller that draws frames of its own
 // choosing (the benchmark, the tests); each takes effect from the next SceneRender.
-// The model shown, 0 torus or 1 terrain (another number changes nothing); the camera stays.
+// The model shown, TorusModel or TerrainModel (another number changes nothing); the camera
+// stays.
 void SceneShowModel(int model);
 // The shell count of one model; a count below 1 or another model changes nothing.
 void SceneSetLayerCount(int model, unsigned layerCount);
@@ -56,16 +55,3 @@ void SceneSetLayerCount(int model, unsigned layerCount);
 // fins and the frame are made beforehand. Switching the bend off puts the shell programs'
 // bend parameters back to 0; a look that never bent touches no OpenGL state for the bend.
 void SceneSetLook(const FurLook& look);
-
-// Reads the program file again (p1.vsh or p2.vsh, looked up as at set-up) and, when the
-// driver takes the new text, puts the new program in the place of the model's program (the torus's
-// or the terrain's, by the name it was loaded from at set-up), deleting the old one. A text that
-// fails to compile and a file that cannot be read leave the program that is in use bound and drawn.
-// Each model has one reload line among the overlay's persistent lines, which every later reload of
-// it replaces: the compilation line, with "the new text failed" and what stays after it when the
-// text did not compile, or why the file was not read. A file that cannot be read, and a text
-// refused before compiling, also get their line on standard error, saying what stays. False for a
-// name that is neither program's.
-bool SceneReloadProgram(const std::string& fileName);
-// Called by SceneInit: the scene starts without reload lines.
-void ForgetReloadLines();

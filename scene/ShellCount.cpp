@@ -16,7 +16,7 @@ constexpr float ModelLift = -4.0f;  // the scene draws both models 4 below the w
 std::vector<MeshVertex> MakeSamples(int model)
 {
     std::vector<MeshVertex> samples;
-    if (model == 0) {
+    if (model == TorusModel) {
         SampleSurface(0, 2.0f * Pi, SamplesAlong, 0, 2.0f * Pi, SamplesAlong, TorusPoint, true,
                       samples);
     } else {
@@ -44,8 +44,9 @@ void Transform(const float m[16], const float p[3], float out[4])
 
 const std::vector<MeshVertex>& ShellCountSamples(int model)
 {
-    static const std::vector<MeshVertex> samples[2] = {MakeSamples(0), MakeSamples(1)};
-    return samples[model == 0 ? 0 : 1];
+    static const std::vector<MeshVertex> samples[ModelCount] = {MakeSamples(TorusModel),
+                                                                MakeSamples(TerrainModel)};
+    return samples[model == TorusModel ? TorusModel : TerrainModel];
 }
 
 unsigned ScreenShellCount(const std::vector<MeshVertex>& samples, float furHeight,

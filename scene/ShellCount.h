@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/Surface.h"
+#include "scene/SceneState.h"
 
 constexpr unsigned LeastAutoShells = 1;
 constexpr unsigned MostAutoShells = 1000;
@@ -13,7 +14,7 @@ constexpr float AutoShellGap = 0.5f;
 
 // Points of a model's surface in world coordinates (the scene's lift of the models included)
 // with their normals, dense enough that a pose close to the surface finds one near the
-// nearest point: 0 the torus, 1 the terrain. Made once, on first use.
+// nearest point: TorusModel or TerrainModel. Made once, on first use.
 const std::vector<MeshVertex>& ShellCountSamples(int model);
 
 // The count for a fur of height furHeight over the samples seen through view (world to eye)

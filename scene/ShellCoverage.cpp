@@ -8,7 +8,7 @@
 
 #include "glext/Extensions.h"
 #include "scene/CoverageTextures.h"
-#include "scene/FurScene.h"
+#include "scene/SceneState.h"
 #include "window/MultisampleFrame.h"
 
 bool ShellCoverageOn = false;

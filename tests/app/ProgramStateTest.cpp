@@ -29,7 +29,7 @@ TEST(ProgramState, EveryOwnersRecordStartsAgain)
     CameraKeysEnabled = false;
     QuitRequested = true;
     InputLine = "typed";
-    Launch.frames = 3;
+    RunOptions.frames = 3;
 
     ResetProgramState();
     EXPECT_EQ(ClientWidth, 0);
@@ -43,18 +43,18 @@ TEST(ProgramState, EveryOwnersRecordStartsAgain)
     EXPECT_TRUE(CameraKeysEnabled);
     EXPECT_FALSE(QuitRequested);
     EXPECT_EQ(InputLine, "");
-    EXPECT_EQ(Launch.frames, 0);
+    EXPECT_EQ(RunOptions.frames, 0);
 }
 
 TEST(ProgramState, ARunsFrameCountDoesNotReachTheNextRun)
 {
     ResetProgramState();
-    Launch.frames = 2;
+    RunOptions.frames = 2;
     LaunchBeforeSwap(nullptr);  // one of two frames finished
 
     ResetProgramState();
-    Launch.frames = 1;
-    Launch.screenshot = "never-written.png";
+    RunOptions.frames = 1;
+    RunOptions.screenshot = "never-written.png";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(LaunchFinish());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

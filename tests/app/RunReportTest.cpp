@@ -120,7 +120,7 @@ TEST(RunReport, FileIsReplacedWholeOrLeftAsItWas)
 TEST(RunReport, RunKeepsEveryFrameAskedForAndNoMore)
 {
     ResetLaunchState();
-    Launch.frames = MaxFrames;
+    RunOptions.frames = MaxFrames;
     LaunchStart();
     for (int i = 0; i < MaxFrames + 5; ++i) {
         LaunchFrameStarts();

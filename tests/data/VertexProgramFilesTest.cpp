@@ -153,6 +153,31 @@ double ToWindow(double ndc) { return (ndc + 1.0) * 0.5 * ViewSize; }
 
 const char* const ProgramFiles[] = {"p1.vsh", "p2.vsh"};
 
+// The strands' bend is written once, in data/FurBend.vsh: the shell programs of the run folder
+// and the fin program the demo compiles are their sources with it in place of the line that
+// names it, and each carries it exactly once.
+TEST(ProgramSources, TheShellAndFinProgramsCarryTheOneBend)
+{
+    const std::string bend = ReadWholeFile(SourceDir() + "/data/FurBend.vsh");
+    ASSERT_NE(bend.find("MAD lifted.xyz, lean, bent.z, lifted;"), std::string::npos)
+        << "data/FurBend.vsh ends the bend";
+    const struct {
+        std::string made;
+        const char* source;
+    } programs[] = {{ReadWholeFile(DemoRunDir() + "/p1.vsh"), "data/p1.vsh"},
+                    {ReadWholeFile(DemoRunDir() + "/p2.vsh"), "data/p2.vsh"},
+                    {FinProgramText, "scene/FinProgram.vsh"}};
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.source);
+        EXPECT_EQ(program.made, SourceProgramWithBend(program.source));
+        const std::size_t at = program.made.find(bend);
+        ASSERT_NE(at, std::string::npos) << "the bend is in the program";
+        EXPECT_EQ(program.made.find(bend, at + 1), std::string::npos) << "and only once";
+        EXPECT_EQ(program.made.find("FurBend.vsh"), std::string::npos)
+            << "the line naming the bend is gone";
+    }
+}
+
 TEST_F(ProgramFileTest, BothProgramsCompileWithinNativeLimits)
 {
     const std::string sourceDir = SourceDir();
@@ -167,10 +192,11 @@ TEST_F(ProgramFileTest, BothProgramsCompileWithinNativeLimits)
         EXPECT_EQ(native, 1) << file;
         ASSERT_EQ(LogLines.size(), 1u) << file;
         EXPECT_EQ(LogLines[0].text, "compilation result: , pos: -1, ()") << file;
-        const std::string source = ReadWholeFile(sourceDir + "/data/" + file);
-        EXPECT_FALSE(source.empty()) << "no " << file << " under " << sourceDir << "/data";
+        const std::string source = SourceProgramWithBend(std::string("data/") + file);
+        EXPECT_FALSE(source.empty())
+            << "no " << file << " with the bend's line under " << sourceDir << "/data";
         EXPECT_EQ(ReadWholeFile(runDir + "/" + file), source)
-            << file << " in the run folder is not the current source";
+            << file << " in the run folder is not the current source with the bend";
         glext::glDeleteProgramsARB(1, &program);
         program = 0;
     }

@@ -75,10 +75,11 @@ TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
     struct stat info;
     ASSERT_EQ(stat((prefix + "/bin/furdemo").c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
-    // The data files are the sources and the generator's output, not the run folder's copies.
+    // The data files are the sources (the programs with the bend put in) and the generators'
+    // output, not the run folder's copies.
     for (const char* program : {"p1.vsh", "p2.vsh"})
         EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + program),
-                  ReadWholeFile(SourceDir() + "/data/" + program))
+                  SourceProgramWithBend(std::string("data/") + program))
             << program;
     for (const char* texture : {"grass2.tga", "fins.tga", "fur.tga", "blades.tga"})
         EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + texture),

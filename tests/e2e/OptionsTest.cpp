@@ -247,7 +247,7 @@ TEST_F(Options, FinsWithoutTheirTextureRunWithoutThem)
 {
     const std::string run = temp->File("run");
     ASSERT_EQ(mkdir(run.c_str(), 0755), 0);
-    ASSERT_TRUE(MakeRunFolder(run, {}));  // the three files of the specified demo, no fins.tga
+    ASSERT_TRUE(MakeRunFolder(run, {}));  // p1.vsh, p2.vsh and grass2.tga, no fins.tga
     Picture pictures[2];
     for (int fins = 0; fins < 2; ++fins) {
         const std::string shot = temp->File("shot" + std::to_string(fins) + ".png");

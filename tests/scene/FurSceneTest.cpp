@@ -25,6 +25,7 @@
 #include "scene/FurScene.h"
 #include "scene/SceneHelp.h"
 #include "tests/support/Feedback.h"
+#include "tests/support/GlFeature.h"
 #include "tests/support/GlObjects.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/OffscreenTarget.h"
@@ -410,8 +411,7 @@ TEST_P(FurSceneShellTest, EachShellGetsItsGreyAndLift)
     FurModels[c.model].layerCount = c.layers;
     const float furHeight = FurModels[c.model].furHeight;
     OffscreenTarget target(ClientWidth, ClientHeight, c.depthFormat);
-    if (!target.Ok())
-        GTEST_SKIP() << "no framebuffer objects on this driver";
+    SKIP_WITHOUT_GL_FEATURE(target.Ok(), "framebuffer objects");
 
     std::vector<int> keys;
     if (c.model == 0)
@@ -508,8 +508,7 @@ TEST_F(FurSceneTest, AlphaThresholdRisesWithTheShell)
 {
     ASSERT_TRUE(SceneInit());
     OffscreenTarget target(ClientWidth, ClientHeight);
-    if (!target.Ok())
-        GTEST_SKIP() << "no framebuffer objects on this driver";
+    SKIP_WITHOUT_GL_FEATURE(target.Ok(), "framebuffer objects");
     UseProbe(1);
     if (HasFatalFailure())
         return;
@@ -547,8 +546,7 @@ TEST_F(FurSceneTest, BlendingSparesTheFirstShell)
 {
     ASSERT_TRUE(SceneInit());
     OffscreenTarget target(ClientWidth, ClientHeight);
-    if (!target.Ok())
-        GTEST_SKIP() << "no framebuffer objects on this driver";
+    SKIP_WITHOUT_GL_FEATURE(target.Ok(), "framebuffer objects");
     UseProbe(1);
     if (HasFatalFailure())
         return;
@@ -712,8 +710,8 @@ TEST_F(FurSceneTest, WHeldDrawsWireFrame)
 TEST_F(FurSceneTest, QHeldGivesTheHighestAnisotropy)
 {
     ASSERT_TRUE(SceneInit());
-    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic)
-        GTEST_SKIP() << "the driver has no anisotropic filtering";
+    SKIP_WITHOUT_GL_FEATURE(ExtensionFlags.GL_EXT_texture_filter_anisotropic,
+                            "anisotropic filtering");
     GLfloat highest = 0;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &highest);
     ASSERT_GT(highest, 1.0f);
@@ -739,9 +737,9 @@ void ReadSceneBeforeOverlay()
 TEST_F(FurSceneTest, QGivesTheTextureLevelsOnlyWhileHeld)
 {
     ASSERT_TRUE(SceneInit());
-    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic ||
-        !ExtensionFlags.GL_SGIS_generate_mipmap)
-        GTEST_SKIP() << "the driver has no anisotropic filtering or no level generation";
+    SKIP_WITHOUT_GL_FEATURE(ExtensionFlags.GL_EXT_texture_filter_anisotropic,
+                            "anisotropic filtering");
+    SKIP_WITHOUT_GL_FEATURE(ExtensionFlags.GL_SGIS_generate_mipmap, "mipmap level generation");
     GLint filter = 0, baseWidth = 0, levelWidth = 0;
     Frame(0.01f);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
@@ -777,8 +775,8 @@ TEST_F(FurSceneTest, QGivesTheTextureLevelsOnlyWhileHeld)
 TEST_F(FurSceneTest, QChangesThePictureAndReleasedLeavesItAsItWas)
 {
     ASSERT_TRUE(SceneInit());
-    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic)
-        GTEST_SKIP() << "the driver has no anisotropic filtering";
+    SKIP_WITHOUT_GL_FEATURE(ExtensionFlags.GL_EXT_texture_filter_anisotropic,
+                            "anisotropic filtering");
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     SetPerspective(45.0f, float(ClientWidth) / float(ClientHeight), 0.1f, 100.0f);
@@ -806,8 +804,9 @@ TEST_F(FurSceneTest, QChangesThePictureAndReleasedLeavesItAsItWas)
 TEST_F(FurSceneTest, WithoutAnisotropyQDoesNothing)
 {
     ASSERT_TRUE(SceneInit());
-    if (!IsGlExtensionSupported("GL_EXT_texture_filter_anisotropic"))
-        GTEST_SKIP() << "the parameter cannot be read back without the extension";
+    // The parameter cannot be read back without the extension.
+    SKIP_WITHOUT_GL_FEATURE(IsGlExtensionSupported("GL_EXT_texture_filter_anisotropic"),
+                            "anisotropic filtering");
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
     ExtensionFlags.GL_EXT_texture_filter_anisotropic = 0;
     Frame(0.01f, {'Q'});
@@ -888,8 +887,8 @@ TEST_F(FurSceneTextTest, HelpLinesShowValuesBeforeTheFrameChanges)
 TEST_F(FurSceneTextTest, AnisotropyLineComesFirst)
 {
     ASSERT_TRUE(SceneInit());
-    if (!ExtensionFlags.GL_EXT_texture_filter_anisotropic)
-        GTEST_SKIP() << "the driver has no anisotropic filtering";
+    SKIP_WITHOUT_GL_FEATURE(ExtensionFlags.GL_EXT_texture_filter_anisotropic,
+                            "anisotropic filtering");
     GLfloat highest = 0;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &highest);
     char expected[64];
@@ -985,277 +984,44 @@ TEST_P(FurSceneKeyTest, KeysChangeTheShownModel)
 const int Key1 = '1', Key2 = '2';
 
 // Set-up values: torus size 1, height 0.3; terrain size 0.5, height 0.5; 30 layers each.
-INSTANTIATE_TEST_SUITE_P(Keys, FurSceneKeyTest,
-                         ::testing::Values(KeyRule{"ARaisesSize",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'A'}}},
-                                                   1,
-                                                   {1, 0.55f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"YLowersSize",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'Y'}}},
-                                                   1,
-                                                   {1, 0.45f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"AWithYCancel",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'A', 'Y'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"SizeGoesBelowZero",
-                                                   0,
-                                                   false,
-                                                   {{3.0f, {'Y'}}},
-                                                   1,
-                                                   {1, -1.0f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"SRaisesHeight",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'S'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.55f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"XLowersHeight",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'X'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.45f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"SWithXCancel",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'S', 'X'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"HeightGoesBelowZero",
-                                                   0,
-                                                   false,
-                                                   {{2.0f, {'X'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, -0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"LongFrameAddsOneLayer",
-                                                   0,
-                                                   false,
-                                                   {{5.0f, {'D'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 31},
-                                                   0,
-                                                   false},
-                                           KeyRule{"ShortFrameOnlyAccumulates",
-                                                   0,
-                                                   false,
-                                                   {{0.03f, {'D'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0.6f,
-                                                   false},
-                                           KeyRule{"SecondShortFrameAddsLayer",
-                                                   0,
-                                                   false,
-                                                   {{0.03f, {'D'}}, {0.03f, {'D'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 31},
-                                                   0,
-                                                   false},
-                                           KeyRule{"ExactlyOneIsNotPast",
-                                                   0,
-                                                   false,
-                                                   {{0.05f, {'D'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   20.0f * 0.05f,
-                                                   false},
-                                           KeyRule{"CRemovesLayer",
-                                                   0,
-                                                   false,
-                                                   {{0.06f, {'C'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 29},
-                                                   0,
-                                                   false},
-                                           KeyRule{"LongFrameRemovesOneLayer",
-                                                   0,
-                                                   false,
-                                                   {{5.0f, {'C'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 29},
-                                                   0,
-                                                   false},
-                                           KeyRule{"CAtOneLayerAccumulates",
-                                                   1,
-                                                   false,
-                                                   {{0.03f, {'C'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 1},
-                                                   -0.6f,
-                                                   false},
-                                           KeyRule{"CAtOneLayerKeepsOneAndResets",
-                                                   1,
-                                                   false,
-                                                   {{0.03f, {'C'}}, {0.03f, {'C'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 1},
-                                                   0,
-                                                   false},
-                                           KeyRule{"DWithCCancel",
-                                                   0,
-                                                   false,
-                                                   {{1.0f, {'D', 'C'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"AccumulatorIsShared",
-                                                   0,
-                                                   false,
-                                                   {{0.03f, {'D'}}, {0.03f, {'D', Key1}}},
-                                                   0,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {31, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"KeysActOnTheShownModelOnly",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {Key1, 'A', 'S'}}},
-                                                   0,
-                                                   {1.05f, 0.5f},
-                                                   {0.35f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"KeysActWhileEntryLineOpen",
-                                                   0,
-                                                   true,
-                                                   {{0.1f, {'A'}}},
-                                                   1,
-                                                   {1, 0.55f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"ZeroDurationChangesNothing",
-                                                   0,
-                                                   false,
-                                                   {{0.0f, {'A', 'S', 'D'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"FTurnsBlendingOnToStay",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'F'}}, {0.1f, {}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   true},
-                                           KeyRule{"FWithVLeavesBlendingOff",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'F', 'V'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"VTurnsBlendingOff",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {'F'}}, {0.1f, {'V'}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"OneShowsTheTorus",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {Key1}}},
-                                                   0,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"OneAndTwoEndOnTerrain",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {Key1, Key2}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false},
-                                           KeyRule{"OneAndTwoFromTorusEndOnTerrain",
-                                                   0,
-                                                   false,
-                                                   {{0.1f, {Key1}}, {0.1f, {Key1, Key2}}},
-                                                   1,
-                                                   {1, 0.5f},
-                                                   {0.3f, 0.5f},
-                                                   {30, 30},
-                                                   0,
-                                                   false}),
+// A row: its name; the terrain's layer count to start from (0 keeps the set-up value) and
+// whether the entry line is open; the frames as {seconds, keys held}; then what holds after
+// them: the model shown, the fur size, height and layer count of {torus, terrain}, the layer
+// accumulator and blending.
+// clang-format off
+const KeyRule KeyRules[] = {
+//   name                              start  entry  frames                                  model  furSize        furHeight      layers    accumulator    blend
+    {"ARaisesSize",                    0,     false, {{0.1f, {'A'}}},                        1,     {1, 0.55f},    {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"YLowersSize",                    0,     false, {{0.1f, {'Y'}}},                        1,     {1, 0.45f},    {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"AWithYCancel",                   0,     false, {{0.1f, {'A', 'Y'}}},                   1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"SizeGoesBelowZero",              0,     false, {{3.0f, {'Y'}}},                        1,     {1, -1.0f},    {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"SRaisesHeight",                  0,     false, {{0.1f, {'S'}}},                        1,     {1, 0.5f},     {0.3f, 0.55f}, {30, 30}, 0,             false},
+    {"XLowersHeight",                  0,     false, {{0.1f, {'X'}}},                        1,     {1, 0.5f},     {0.3f, 0.45f}, {30, 30}, 0,             false},
+    {"SWithXCancel",                   0,     false, {{0.1f, {'S', 'X'}}},                   1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"HeightGoesBelowZero",            0,     false, {{2.0f, {'X'}}},                        1,     {1, 0.5f},     {0.3f, -0.5f}, {30, 30}, 0,             false},
+    {"LongFrameAddsOneLayer",          0,     false, {{5.0f, {'D'}}},                        1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 31}, 0,             false},
+    {"ShortFrameOnlyAccumulates",      0,     false, {{0.03f, {'D'}}},                       1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0.6f,          false},
+    {"SecondShortFrameAddsLayer",      0,     false, {{0.03f, {'D'}}, {0.03f, {'D'}}},       1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 31}, 0,             false},
+    {"ExactlyOneIsNotPast",            0,     false, {{0.05f, {'D'}}},                       1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 20.0f * 0.05f, false},
+    {"CRemovesLayer",                  0,     false, {{0.06f, {'C'}}},                       1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 29}, 0,             false},
+    {"LongFrameRemovesOneLayer",       0,     false, {{5.0f, {'C'}}},                        1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 29}, 0,             false},
+    {"CAtOneLayerAccumulates",         1,     false, {{0.03f, {'C'}}},                       1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 1},  -0.6f,         false},
+    {"CAtOneLayerKeepsOneAndResets",   1,     false, {{0.03f, {'C'}}, {0.03f, {'C'}}},       1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 1},  0,             false},
+    {"DWithCCancel",                   0,     false, {{1.0f, {'D', 'C'}}},                   1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"AccumulatorIsShared",            0,     false, {{0.03f, {'D'}}, {0.03f, {'D', Key1}}}, 0,     {1, 0.5f},     {0.3f, 0.5f},  {31, 30}, 0,             false},
+    {"KeysActOnTheShownModelOnly",     0,     false, {{0.1f, {Key1, 'A', 'S'}}},             0,     {1.05f, 0.5f}, {0.35f, 0.5f}, {30, 30}, 0,             false},
+    {"KeysActWhileEntryLineOpen",      0,     true,  {{0.1f, {'A'}}},                        1,     {1, 0.55f},    {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"ZeroDurationChangesNothing",     0,     false, {{0.0f, {'A', 'S', 'D'}}},              1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"FTurnsBlendingOnToStay",         0,     false, {{0.1f, {'F'}}, {0.1f, {}}},            1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             true},
+    {"FWithVLeavesBlendingOff",        0,     false, {{0.1f, {'F', 'V'}}},                   1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"VTurnsBlendingOff",              0,     false, {{0.1f, {'F'}}, {0.1f, {'V'}}},         1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"OneShowsTheTorus",               0,     false, {{0.1f, {Key1}}},                       0,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"OneAndTwoEndOnTerrain",          0,     false, {{0.1f, {Key1, Key2}}},                 1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+    {"OneAndTwoFromTorusEndOnTerrain", 0,     false, {{0.1f, {Key1}}, {0.1f, {Key1, Key2}}}, 1,     {1, 0.5f},     {0.3f, 0.5f},  {30, 30}, 0,             false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Keys, FurSceneKeyTest, ::testing::ValuesIn(KeyRules),
                          [](const ::testing::TestParamInfo<KeyRule>& info) {
                              return std::string(info.param.name);
                          });

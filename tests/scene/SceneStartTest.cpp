@@ -15,6 +15,7 @@
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
 #include "scene/FurScene.h"
+#include "scene/ProgramReload.h"
 #include "scene/SceneStart.h"
 #include "scene/ShellCoverage.h"
 #include "tests/support/GlTestContext.h"

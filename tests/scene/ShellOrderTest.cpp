@@ -1,7 +1,12 @@
-// The order of the shells changes how a frame is drawn, not what it shows: the scene's frame is
-// read back against the shells drawn one by one from the innermost, with the depth test and
-// the 16-bit depth buffer of the window, for both models at several shell counts, fur heights
-// and poses (the start view, a view grazing along the surface, the eye inside the fur).
+// Drawing the unblended shells outermost first must show what the shells drawn one by one from
+// the innermost show: the scene's frame is read back against the shells drawn innermost first,
+// with the depth test and the 16-bit depth buffer of the window, for both models at several
+// shell counts, fur heights and poses (the start view, a view grazing along the surface, the eye
+// inside the fur). At the start values the two pictures are the same pixel for pixel. Elsewhere
+// single pixels may differ, and at most 0.01 % of the frame (23 pixels at 640 x 360): where a
+// tall lifted shell folds through itself, two of its own triangles can meet a pixel at one
+// depth, and that tie goes to the earlier triangle innermost first but, under GL_LEQUAL, to the
+// later one outermost first (seen as one pixel of the terrain at fur heights 3, 4, 6 and 10).
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -19,6 +24,7 @@
 #include "overlay/Overlay.h"
 #include "platform/Platform.h"
 #include "scene/FurScene.h"
+#include "tests/support/GlFeature.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/OffscreenTarget.h"
 #include "window/FrameClock.h"
@@ -108,7 +114,7 @@ std::vector<unsigned char> ReadPicture()
 std::vector<unsigned char> sceneFrame;
 void ReadSceneFrame() { sceneFrame = ReadPicture(); }
 
-// The shells as the scene's unblended frame is specified: innermost first, GL_LESS.
+// The scene's unblended shells the plain way: innermost first, GL_LESS.
 void DrawInnermostFirst(const FurModel& m)
 {
     ApplyView();
@@ -161,8 +167,7 @@ TEST_P(ShellOrderTest, PictureIsTheInnermostFirstOne)
     const OrderCase c = GetParam();
     ASSERT_TRUE(SceneInit());
     OffscreenTarget target(ClientWidth, ClientHeight, c.depthFormat);
-    if (!target.Ok())
-        GTEST_SKIP() << "no framebuffer objects on this driver";
+    SKIP_WITHOUT_GL_FEATURE(target.Ok(), "framebuffer objects");
     MainWindowProc(MainWindow, WM_SIZE, 0, LPARAM((ClientHeight << 16) | ClientWidth));
     glViewport(0, 0, ClientWidth, ClientHeight);
     CurrentModel = c.model;

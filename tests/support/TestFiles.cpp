@@ -53,6 +53,17 @@ std::string SourceDir()
     return FUR_SOURCE_DIR_DEFAULT;
 }
 
+std::string SourceProgramWithBend(const std::string& path)
+{
+    const std::string marker = "#include \"FurBend.vsh\"\n";
+    std::string text = ReadWholeFile(SourceDir() + "/" + path);
+    const std::string bend = ReadWholeFile(SourceDir() + "/data/FurBend.vsh");
+    const std::size_t at = text.find(marker);
+    if (bend.empty() || at == std::string::npos)
+        return std::string();
+    return text.replace(at, marker.size(), bend);
+}
+
 std::string EnvironmentValue(const char* name)
 {
     const char* value = std::getenv(name);

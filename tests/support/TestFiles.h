@@ -13,6 +13,11 @@ std::string DemoRunDir();
 // The source tree (FUR_SOURCE_DIR, else the one the build was configured from).
 std::string SourceDir();
 
+// A vertex program source of the tree (its path under the tree) with the strands' bend of
+// data/FurBend.vsh in place of its line #include "FurBend.vsh", as the build makes it; empty
+// when either file cannot be read or the source has no such line.
+std::string SourceProgramWithBend(const std::string& path);
+
 // An environment variable's value; empty when it is not set.
 std::string EnvironmentValue(const char* name);
 
