@@ -124,7 +124,7 @@ BENCHMARK(BM_FormatTextLength)->Arg(100)->Arg(1000)->Arg(100000);
 void BM_ReportFrameRecord(benchmark::State& state)
 {
     ResetLaunchState();
-    Launch.frames = MaxFrames;
+    RunOptions.frames = MaxFrames;
     LaunchStart();
     int kept = 0;
     std::uint32_t ms = 0;
@@ -134,7 +134,7 @@ void BM_ReportFrameRecord(benchmark::State& state)
         if (++kept == MaxFrames) {
             state.PauseTiming();
             ResetLaunchState();
-            Launch.frames = MaxFrames;
+            RunOptions.frames = MaxFrames;
             LaunchStart();
             kept = 0;
             state.ResumeTiming();
