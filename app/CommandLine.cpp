@@ -208,10 +208,12 @@ struct Look {
     float gravity;
     float wind;
     unsigned shells;  // 0 keeps the model's own count
+    bool fittedStrands;
+    bool strandLight;
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f, 0},
-    {"best", 4, true, 0.4f, 0.3f, 0},
+    {"plain", 0, false, 0.0f, 0.0f, 0, false, false},
+    {"best", 4, true, 0.4f, 0.3f, 0, true, true},
 };
 
 struct Parser {
@@ -239,6 +241,10 @@ struct Parser {
             o.scene.look.gravity = look->gravity;
         if (!Given("--wind"))
             o.scene.look.wind = look->wind;
+        if (!Given("--strands"))
+            o.scene.look.fittedStrands = look->fittedStrands;
+        if (!Given("--strand-light"))
+            o.scene.look.strandLight = look->strandLight;
     }
 
     bool Fail(const std::string& message)

@@ -2,14 +2,17 @@
 // tapering to a point, with soft rims in alpha. Fins along the silhouettes draw it where the
 // shells would show as separate slices. The colours run from root to tip as the fur
 // texture's strands do with their height. Encoded by DevIL as a TGA file with every byte
-// defined.
+// defined. Given "fur" before the file, the strands take the fur palette of the torus's own
+// strands (fins-fur.tga), for the fitted strands.
 //
-// Usage: fintexgen <output file>
+// Usage: fintexgen [fur] <output file>
 #include "TextureGenerator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,6 +71,11 @@ void StampStrand(std::vector<Texel>& image, float cx, float halfWidth, float hei
 
 int main(int argc, char** argv)
 {
+    const bool fur = argc == 3 && std::strcmp(argv[1], "fur") == 0;
+    if (fur) {
+        argv[1] = argv[2];
+        argc = 2;
+    }
     if (!texgen::HasOutputArgument(argc, argv))
         return 2;
 
@@ -82,12 +90,17 @@ int main(int argc, char** argv)
         const float height =
             kind < 0.4f ? 0.85f + 0.15f * u : (kind < 0.85f ? 0.5f + 0.4f * u : 0.15f + 0.35f * u);
         float root[3], tip[3];
-        texgen::StrandColours(random, root, tip);
+        bool guard = false;
+        if (fur)
+            texgen::FurColours(random, root, tip, &guard);
+        else
+            texgen::StrandColours(random, root, tip);
         StampStrand(image, cx, halfWidth, height, root, tip);
     }
 
     // Clear texels take the colour of the strand texels below or beside them, so that
-    // filtering across a rim does not darken it; where there is none, a dark root green.
+    // filtering across a rim does not darken it; where there is none, a dark root green (or
+    // brown, under fur).
     std::vector<std::uint8_t> pixels;
     pixels.reserve(image.size() * 4);
     for (int y = 0; y < Height; ++y)
@@ -95,7 +108,9 @@ int main(int argc, char** argv)
             const Texel& t = image[std::size_t(y * Width + x)];
             float rgb[3] = {t.rgb[0], t.rgb[1], t.rgb[2]};
             if (t.alpha < 1.0f) {
-                const float fill[3] = {0.16f, 0.40f, 0.10f};
+                const float green[3] = {0.16f, 0.40f, 0.10f};
+                const float brown[3] = {0.36f, 0.24f, 0.14f};
+                const float* fill = fur ? brown : green;
                 for (int c = 0; c < 3; ++c)
                     rgb[c] = t.alpha > 0.0f ? rgb[c] / t.alpha : fill[c];
             }

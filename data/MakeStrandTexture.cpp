@@ -55,8 +55,8 @@ const Kind Fur = {"fur",
                   1024,
                   240000,
                   0.0f,
-                  1.4f,
-                  2.0f,
+                  1.9f,
+                  2.4f,
                   0.8f,
                   false,
                   0.8f,
@@ -89,23 +89,6 @@ float WrappedDelta(float a, float b, float size)
     return std::min(d, size - d);
 }
 
-// Hair colours: brown of varying warmth and brightness from the root, lighter and warmer to
-// a cream tip; one in six a guard hair, taller, that darkens again towards its tip.
-void FurColours(Generator& random, float root[3], float tip[3], bool* guard)
-{
-    const float warmth = random.Unit();
-    const float bright = 0.8f + 0.4f * random.Unit();
-    const float base[3] = {(0.66f + 0.12f * warmth) * bright, (0.44f + 0.04f * warmth) * bright,
-                           (0.26f - 0.06f * warmth) * bright};
-    *guard = random.Unit() < 1.0f / 6.0f;
-    const float cream[3] = {0.95f, 0.84f, 0.64f};
-    const float dark[3] = {0.16f, 0.10f, 0.06f};
-    for (int c = 0; c < 3; ++c) {
-        root[c] = 0.6f * base[c];
-        tip[c] = *guard ? 0.5f * (base[c] + dark[c]) : base[c] + 0.6f * (cream[c] - base[c]);
-    }
-}
-
 std::vector<Strand> PlaceStrands(const Kind& kind, Generator& random)
 {
     const float size = float(kind.size);
@@ -132,7 +115,7 @@ std::vector<Strand> PlaceStrands(const Kind& kind, Generator& random)
             texgen::StrandColours(random, s.root, s.tip);
         } else {
             bool guard = false;
-            FurColours(random, s.root, s.tip, &guard);
+            texgen::FurColours(random, s.root, s.tip, &guard);
             if (guard)
                 s.height = 0.9f + 0.09f * u;
         }

@@ -44,6 +44,21 @@ void StrandColours(Generator& random, float root[3], float tip[3])
     tip[2] = (0.28f - 0.14f * hue) * bright;
 }
 
+void FurColours(Generator& random, float root[3], float tip[3], bool* guard)
+{
+    const float warmth = random.Unit();
+    const float bright = 0.8f + 0.4f * random.Unit();
+    const float base[3] = {(0.66f + 0.12f * warmth) * bright, (0.44f + 0.04f * warmth) * bright,
+                           (0.26f - 0.06f * warmth) * bright};
+    *guard = random.Unit() < 1.0f / 6.0f;
+    const float cream[3] = {0.95f, 0.84f, 0.64f};
+    const float dark[3] = {0.16f, 0.10f, 0.06f};
+    for (int c = 0; c < 3; ++c) {
+        root[c] = 0.6f * base[c];
+        tip[c] = *guard ? 0.5f * (base[c] + dark[c]) : base[c] + 0.6f * (cream[c] - base[c]);
+    }
+}
+
 std::uint8_t ToByte(float v)
 {
     return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

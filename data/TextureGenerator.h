@@ -30,6 +30,11 @@ bool HasOutputArgument(int argc, char** argv);
 // brightness, drawn in that order from random.
 void StrandColours(Generator& random, float root[3], float tip[3]);
 
+// A hair's root and tip colours: brown of varying warmth and brightness from the root, lighter
+// and warmer to a cream tip; one in six (*guard) a guard hair that darkens again towards its
+// tip. Drawn from random in that order.
+void FurColours(Generator& random, float root[3], float tip[3], bool* guard);
+
 // A channel in [0, 1] (clamped) to the nearest byte.
 std::uint8_t ToByte(float v);
 

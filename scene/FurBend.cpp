@@ -46,6 +46,16 @@ void SetStrandLightParameters()
                                         0.0f);
 }
 
+void ClearStrandLightParameters()
+{
+    for (unsigned program : {SurfaceProgram, TerrainProgram}) {
+        if (program == 0)
+            continue;
+        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 0, 0, 0, 0);
+    }
+}
+
 void ClearBendParameters()
 {
     for (unsigned program : {SurfaceProgram, TerrainProgram}) {

@@ -41,6 +41,7 @@ struct FinState {
     unsigned lists[ModelCount] = {0, 0};
     unsigned program = 0;
     unsigned texture = 0;
+    unsigned furTexture = 0;  // the torus's under fitted strands, in the fur palette
 };
 FinState fins;
 
@@ -159,6 +160,25 @@ bool BuildFins()
     return true;
 }
 
+bool LoadFurFinTexture()
+{
+    if (fins.texture == 0)
+        return false;
+    if (fins.furTexture == 0)
+        fins.furTexture = LoadTexture(DataFilePath("fins-fur.tga"), true);
+    if (fins.furTexture == 0) {
+        std::fprintf(stderr,
+                     "furdemo: --strands fitted: no fins-fur.tga; the torus's fins keep "
+                     "fins.tga\n");
+        glBindTexture(GL_TEXTURE_2D, FurTexture);
+        return false;
+    }
+    // Clamped from root to tip, as the other fin texture.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, FurTexture);
+    return true;
+}
+
 void DrawFins(const FurModel& m, int model)
 {
     if (fins.lists[model] == 0)
@@ -170,7 +190,9 @@ void DrawFins(const FurModel& m, int model)
     const float* sun = SunDirection[model];
     glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, sun[0], sun[1], sun[2],
                                         FinTextureDensity[model] * m.furSize);
-    glBindTexture(GL_TEXTURE_2D, fins.texture);
+    glBindTexture(GL_TEXTURE_2D, model == 0 && SceneLook.fittedStrands && fins.furTexture != 0
+                                     ? fins.furTexture
+                                     : fins.texture);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -195,5 +217,7 @@ void ReleaseFins()
         glext::glDeleteProgramsARB(1, &fins.program);
     if (fins.texture != 0)
         glDeleteTextures(1, &fins.texture);
+    if (fins.furTexture != 0)
+        glDeleteTextures(1, &fins.furTexture);
     ResetFinState();
 }

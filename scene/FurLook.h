@@ -40,6 +40,9 @@ void SetBendParameters(const FurModel& m);
 // Program local parameter 3 of the bound program, the strand light's weights (highlight,
 // rim, 0, 0). Sets nothing while the strand light is off.
 void SetStrandLightParameters();
+// Puts program local parameter 3 of both shell programs back to 0, for SceneSetLook when the
+// strand light goes off. Binds the programs.
+void ClearStrandLightParameters();
 // Puts program local parameters 1 and 2 of both shell programs back to 0, for SceneSetLook
 // when it switches gravity and wind off. Binds the programs.
 void ClearBendParameters();
@@ -56,6 +59,10 @@ bool LoadFittedStrands();
 // fin texture, once. False, with one line on standard error, when the driver or the texture
 // file cannot give them; the demo then runs without fins.
 bool BuildFins();
+// Loads the torus's fin texture in the fur palette (fins-fur.tga), which its fins draw with while
+// the look has the fitted strands; after BuildFins. False, with one line on standard error, when
+// it cannot be read: the torus's fins then keep fins.tga.
+bool LoadFurFinTexture();
 // Draws the fins of the model (TorusModel or TerrainModel) over its shells, with the model's
 // transform loaded, and puts back the scene's state (texture, blending, culling, depth
 // writes). The shells' program is left unbound.

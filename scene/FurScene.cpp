@@ -228,10 +228,16 @@ void SceneRender()
 {
     ApplyModelKeys();
     FurModel& m = FurModels[CurrentModel];
-    if (sceneState.fittedTextures[CurrentModel] != 0 &&
-        FurTexture != sceneState.fittedTextures[CurrentModel]) {
-        FurTexture = sceneState.fittedTextures[CurrentModel];
-        glBindTexture(GL_TEXTURE_2D, FurTexture);
+    // Once the fitted strands are loaded, the model shown draws with its own while the look
+    // asks for them and with the shared texture otherwise.
+    if (sceneState.fittedTextures[0] != 0 || sceneState.fittedTextures[1] != 0) {
+        const unsigned wanted = SceneLook.fittedStrands && sceneState.fittedTextures[CurrentModel]
+                                    ? sceneState.fittedTextures[CurrentModel]
+                                    : sceneState.sharedTexture;
+        if (FurTexture != wanted) {
+            FurTexture = wanted;
+            glBindTexture(GL_TEXTURE_2D, FurTexture);
+        }
     }
 
     if (ExtensionFlags.GL_EXT_texture_filter_anisotropic) {

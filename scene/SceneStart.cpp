@@ -52,6 +52,8 @@ void SceneApplyStartValues(const SceneStartValues& values)
         look.fittedStrands = LoadFittedStrands();
     if (look.fins)
         look.fins = BuildFins();
+    if (look.fins && look.fittedStrands)
+        LoadFurFinTexture();
     // The frame is made in the context, with exactly the samples asked for; the shells then
     // keep their coverage on it.
     if (look.msaa > 0 && !MultisampleFrameInit(look.msaa)) {
@@ -77,10 +79,13 @@ void SceneSetLayerCount(int model, unsigned layerCount)
 void SceneSetLook(const FurLook& look)
 {
     const bool wasBent = SceneLook.gravity != 0.0f || SceneLook.wind != 0.0f;
+    const bool wasLit = SceneLook.strandLight;
     SceneLook = look;
     SceneLook.fins = look.fins && FinsBuilt();
     if (wasBent && look.gravity == 0.0f && look.wind == 0.0f)
         ClearBendParameters();  // the shells that follow are drawn unbent
+    if (wasLit && !look.strandLight)
+        ClearStrandLightParameters();  // and without the strand light
     if (look.msaa > 0)
         ShellCoverageInit();
     else

@@ -53,5 +53,7 @@ void SceneSetLayerCount(int model, unsigned layerCount);
 // The look, with the fins only when they are built (BuildFins) and the shells' multisampled
 // path while msaa asks for it and a multisampled frame exists. Neither makes anything: the
 // fins and the frame are made beforehand. Switching the bend off puts the shell programs'
-// bend parameters back to 0; a look that never bent touches no OpenGL state for the bend.
+// bend parameters back to 0, and switching the strand light off its weights; a look that never
+// bent or lit the strands touches no OpenGL state for them. Once the fitted strands are loaded
+// (LoadFittedStrands), the look's fittedStrands chooses between them and the shared texture.
 void SceneSetLook(const FurLook& look);

@@ -66,3 +66,16 @@ for name in terrain torus; do
     -scale 200% -strip -define png:compression-level=9 "$FUR_ROOT/docs/look-best-$name.png"
   fur_log "wrote docs/look-best-$name.png"
 done
+# Before and after the strands made for each model and the light along them: each model without
+# options and with --look best, at the start view and at --view close (the first frame), side by
+# side at 640 x 360.
+for name in terrain torus; do
+  for view in start close; do
+    ./furdemo --size 640x360 --model "$name" --view "$view" --frames 1 --screenshot "$out/$name-$view-plain.png"
+    ./furdemo --size 640x360 --model "$name" --view "$view" --frames 1 --look best \
+      --screenshot "$out/$name-$view-best.png"
+    convert "$out/$name-$view-plain.png" "$out/$name-$view-best.png" +append -colors 256 -strip \
+      -define png:compression-level=9 "$FUR_ROOT/docs/fur-$view-$name.png"
+    fur_log "wrote docs/fur-$view-$name.png"
+  done
+done

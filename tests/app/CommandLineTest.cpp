@@ -308,6 +308,12 @@ TEST(CommandLine, StrandLightIsAFlag)
 
 TEST(CommandLine, StrandsSharedOrFitted)
 {
+    const CommandLineResult best = Parse({"--look", "best"});
+    EXPECT_TRUE(best.options.scene.look.fittedStrands) << "--look best has the fitted strands";
+    EXPECT_TRUE(best.options.scene.look.strandLight) << "and the strand light";
+    EXPECT_FALSE(Parse({"--strands", "shared", "--look", "best"}).options.scene.look.fittedStrands)
+        << "given beside the look, --strands keeps its own value";
+    EXPECT_FALSE(Parse({"--look", "plain"}).options.scene.look.strandLight);
     EXPECT_FALSE(Parse({}).options.scene.look.fittedStrands);
     EXPECT_FALSE(Parse({"--strands", "shared"}).options.scene.look.fittedStrands);
     EXPECT_TRUE(Parse({"--strands", "fitted"}).options.scene.look.fittedStrands);
@@ -356,7 +362,8 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
                  best.options.scene.furHeight || best.options.scene.furSize || best.options.size);
     EXPECT_EQ(best.options.frames, 0);
     // The usage states the values that best gives.
-    EXPECT_NE(UsageText().find("best: --msaa 4 --fins --gravity 0.4 --wind 0.3 at once"),
+    EXPECT_NE(UsageText().find("best: --msaa 4 --fins --gravity 0.4 --wind 0.3 --strands fitted\n"
+                               "                     --strand-light at once"),
               std::string::npos);
 }
 

@@ -135,7 +135,8 @@ TEST_F(FurTextureTest, GeneratorWritesTheSameBytesInAnyEnvironment)
     } textures[] = {{Generator(), "grass2.tga", 256 * 256 * 4},
                     {DemoRunDir() + "/../data/fintexgen", "fins.tga", 128 * 64 * 4},
                     {strands + "' 'fur", "fur.tga", 1024 * 1024 * 4},
-                    {strands + "' 'blades", "blades.tga", 512 * 512 * 4}};
+                    {strands + "' 'blades", "blades.tga", 512 * 512 * 4},
+                    {DemoRunDir() + "/../data/fintexgen' 'fur", "fins-fur.tga", 128 * 64 * 4}};
     for (const auto& texture : textures) {
         const std::string shipped = ReadWholeFile(DemoRunDir() + "/" + texture.file);
         EXPECT_GT(shipped.size(), texture.pixelBytes) << texture.file;

@@ -81,7 +81,7 @@ TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
         EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + program),
                   SourceProgramWithBend(std::string("data/") + program))
             << program;
-    for (const char* texture : {"grass2.tga", "fins.tga", "fur.tga", "blades.tga"})
+    for (const char* texture : {"grass2.tga", "fins.tga", "fur.tga", "blades.tga", "fins-fur.tga"})
         EXPECT_EQ(ReadWholeFile(prefix + "/share/furdemo/" + texture),
                   ReadWholeFile(std::string(FUR_BUILD_DIR) + "/data/" + texture))
             << texture;
@@ -334,7 +334,9 @@ void PrintTo(const ValidationFault& f, std::ostream* out) { *out << f.name; }
 const ValidationFault ValidationFaults[] = {
     {"TextureNotLoaded",
      [](const std::string& data) {
-         std::ofstream(data + "/grass2.tga", std::ios::trunc) << "not an image";
+         // The strand textures too: --look best draws with those.
+         for (const char* texture : {"/grass2.tga", "/fur.tga", "/blades.tga"})
+             std::ofstream(data + texture, std::ios::trunc) << "not an image";
      },
      false},
     {"NoProgramBound",

@@ -65,11 +65,12 @@ TEST_F(LookMeasure, StartPoseInNumbersDrawsTheStartFrame)
 }
 
 // Each part of a look switched off beside it leaves the look without that part: --look best
-// with its multisampling and fins off is its bend alone.
+// with its multisampling and fins off is its bend, strands and light alone.
 TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
 {
-    const Picture bent =
-        Render("torus", {"--gravity", "0.4", "--wind", "0.3"}, MeasureWidth, MeasureHeight);
+    const Picture bent = Render(
+        "torus", {"--gravity", "0.4", "--wind", "0.3", "--strands", "fitted", "--strand-light"},
+        MeasureWidth, MeasureHeight);
     const Picture bare =
         Render("torus", {"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none"},
                MeasureWidth, MeasureHeight);

@@ -128,6 +128,42 @@ TEST_F(SceneStartTest, ALookThatStopsBendingClearsTheBendAndOneThatNeverBentTouc
     EXPECT_EQ(TerrainBend(), std::vector<float>(4, 7.0f)) << "nothing of the bend reached OpenGL";
 }
 
+// The same for the strand light's weights (local parameter 3), and a look without the fitted
+// strands draws with the shared texture again once they are loaded.
+TEST_F(SceneStartTest, ALookWithoutTheStrandLightOrFittedStrandsPutsThemBack)
+{
+    auto weights = [] {
+        glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, TerrainProgram);
+        std::vector<float> local(4);
+        glext::glGetProgramLocalParameterfvARB(GL_VERTEX_PROGRAM_ARB, 3, local.data());
+        return local;
+    };
+    SceneShowModel(1);
+    FurLook lit;
+    lit.strandLight = true;
+    SceneSetLook(lit);
+    SceneRender();
+    EXPECT_EQ(weights()[0], StrandHighlight) << "the frame lights the strands";
+    SceneSetLook(FurLook{});
+    EXPECT_EQ(weights(), std::vector<float>(4, 0.0f)) << "the next frames are not lit";
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 7.0f, 7.0f, 7.0f, 7.0f);
+    SceneSetLook(FurLook{});
+    EXPECT_EQ(weights(), std::vector<float>(4, 7.0f)) << "nothing of the light reached OpenGL";
+
+    for (const char* file : {"fur.tga", "blades.tga"})
+        data.Write(file, ReadWholeFile(DemoRunDir() + "/" + file));
+    const unsigned shared = FurTexture;
+    ASSERT_TRUE(LoadFittedStrands());
+    FurLook fitted;
+    fitted.fittedStrands = true;
+    SceneSetLook(fitted);
+    SceneRender();
+    EXPECT_NE(FurTexture, shared);
+    SceneSetLook(FurLook{});
+    SceneRender();
+    EXPECT_EQ(FurTexture, shared) << "without the look's fitted strands, the shared texture";
+}
+
 TEST_F(SceneStartTest, StartValuesGoToTheModelShownFirstOnly)
 {
     SceneApplyStartValues(SceneStartValues{});

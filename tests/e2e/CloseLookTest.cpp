@@ -1,0 +1,35 @@
+// The close view's figures with the shared look measure: the plain frame, --look best, and
+// --look best with the shell count from the screen, each against its own ideal frame. The
+// figures are printed for the README; what they hold is that the screen's shell count brings
+// the look nearer its ideal than the plain frame comes to its own on both models, and within
+// half of it on the terrain.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/LookMeasure.h"
+
+class CloseLook : public LookMeasure, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CloseLook, ErrorsToTheirIdealFrames)
+{
+    const std::string model = GetParam();
+    const double plain = ErrorToIdeal(model, {"--view", "close"});
+    const double best = ErrorToIdeal(model, {"--view", "close", "--look", "best"});
+    const double screen =
+        ErrorToIdeal(model, {"--view", "close", "--look", "best", "--shells", "auto"});
+    std::printf(
+        "close %s: plain frame %.3f levels from its ideal, --look best %.3f (%.3f of "
+        "the plain frame's), with --shells auto %.3f (%.3f)\n",
+        model.c_str(), plain, best, best / plain, screen, screen / plain);
+    RecordProperty(model + " plain error", std::to_string(plain));
+    RecordProperty(model + " best error", std::to_string(best));
+    RecordProperty(model + " best with --shells auto error", std::to_string(screen));
+    EXPECT_GT(plain, 0.1) << "the plain close frame differs from its ideal";
+    EXPECT_LT(screen, plain) << model;
+    if (model == "terrain") {
+        EXPECT_LE(screen, 0.5 * plain);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModels, CloseLook, ::testing::Values("torus", "terrain"));
