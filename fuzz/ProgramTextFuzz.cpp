@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long long small = size > 4 ? data[4] % 16 : 4;
     for (const ProgramLimits limits :
          {ProgramLimits{small, 1LL << 40}, ProgramLimits{1LL << 40, small},
-          ProgramLimits{ProgramParameterCap, ProgramInstructionCap}}) {
+          GuardedProgramLimits(1LL << 20, 1LL << 20)}) {
         int position = -2;
         const std::string refusal = ProgramTextRefusal(text, limits, position);
         const bool passes =

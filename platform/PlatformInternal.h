@@ -67,6 +67,10 @@ struct PlatformState {
     PlatformWindow* eventWindow = nullptr;  // the window SDL's events are translated for
     std::deque<MSG> messages;               // translated messages not yet handed out
     ReportedPointer reportedPointer;        // of the X event whose SDL events come next
+    // While Pump runs: where the messages of its events start in `messages`.
+    bool pumping = false;
+    std::size_t pumpStart = 0;
+    SDL_threadID eventThread = 0;  // the thread that pumps: the one that started the layer
     MessageBoxHookFn messageBoxHook = nullptr;
     std::bitset<256> keysHeldByTest;  // by virtual-key code
     TickSourceFn tickSource = nullptr;
@@ -86,6 +90,10 @@ extern PlatformState platformState;
 
 // Asks SDL for the X events it reads (SDL_SYSWMEVENT), each just before the events it makes of it.
 void EnableReportedPointer();
+// Makes every SDL event, as SDL makes it, a message in the layer's own queue (and X events a
+// reported position), so that SDL's bounded queue holds none of them: a storm of X events
+// while a frame is drawn cannot overflow it and lose what comes after.
+void TakeEventsIntoQueue();
 // The pointer position an SDL_SYSWMEVENT carries; not known for any other event.
 ReportedPointer ReportedPointerOf(const SDL_Event& event);
 // The mouse event with the position the window system reported in place of SDL's, which SDL

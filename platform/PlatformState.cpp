@@ -52,6 +52,7 @@ bool PlatformInit()
         return false;
     }
     EnableReportedPointer();
+    TakeEventsIntoQueue();
     platformState.sdlReady = true;
     HandleLostDisplay();
     return true;
@@ -70,8 +71,10 @@ void PlatformShutdown()
         FT_Done_Face(state.font.face);
     if (state.font.library)
         FT_Done_FreeType(state.font.library);
-    if (state.sdlReady)
+    if (state.sdlReady) {
+        SDL_SetEventFilter(nullptr, nullptr);
         SDL_Quit();
+    }
     if (state.watchDescriptor >= 0)
         close(state.watchDescriptor);
     platformState = {};  // the one reset of the layer's state

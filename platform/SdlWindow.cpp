@@ -65,31 +65,62 @@ void EraseBackground(PlatformWindow* window)
     glPopAttrib();
 }
 
+// The messages of one SDL event at the end of the queue, the pointer's with the position of the
+// X event SDL made the event from. Repeated paints of one pump are one paint, the latest (SDL
+// drops the earlier of two exposures still in its own queue).
+void QueueEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_SYSWMEVENT) {
+        // Every SDL event made from this X event carries its position, until the next X event:
+        // a release becomes SDL's release and a move of its own on the window's edge.
+        platformState.reportedPointer = ReportedPointerOf(event);
+        return;
+    }
+    if (!platformState.eventWindow)
+        return;
+    int width = 0, height = 0;
+    GetClientSize(platformState.eventWindow, &width, &height);
+    std::vector<MSG> translated;
+    TranslateSdlEvent(WithReportedPointer(event, platformState.reportedPointer),
+                      platformState.eventWindow, width, height, translated);
+    std::deque<MSG>& messages = platformState.messages;
+    for (const MSG& m : translated) {
+        if (m.message == WM_PAINT && platformState.pumping) {
+            const auto from = messages.begin() + std::ptrdiff_t(platformState.pumpStart);
+            messages.erase(std::remove_if(from, messages.end(),
+                                          [&m](const MSG& q) {
+                                              return q.hwnd == m.hwnd && q.message == WM_PAINT;
+                                          }),
+                           messages.end());
+        }
+        messages.push_back(m);
+    }
+}
+
+// SDL's event filter: every event pushed on the pumping thread goes into the layer's queue
+// and not into SDL's.
+int TakeEvent(void*, SDL_Event* event)
+{
+    if (SDL_ThreadID() != platformState.eventThread)
+        return 1;  // left to SDL's queue, which Pump empties
+    QueueEvent(*event);
+    return 0;
+}
+
 void Pump()
 {
     if (!platformState.sdlReady)
         return;
+    platformState.pumping = true;
+    platformState.pumpStart = platformState.messages.size();
+    platformState.reportedPointer = ReportedPointer{};
+    SDL_PumpEvents();
+    // What SDL still queued: events of other threads, and the quit of a signal, which SDL
+    // delivers past the filter.
     SDL_Event event;
-    std::vector<MSG> translated;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_SYSWMEVENT) {
-            platformState.reportedPointer = ReportedPointerOf(event);
-            continue;
-        }
-        if (!platformState.eventWindow)
-            continue;
-        int width = 0, height = 0;
-        GetClientSize(platformState.eventWindow, &width, &height);
-        translated.clear();
-        TranslateSdlEvent(WithReportedPointer(event, platformState.reportedPointer),
-                          platformState.eventWindow, width, height, translated);
-        // One X event makes at most one SDL mouse event; later ones have positions of their own.
-        if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
-            event.type == SDL_MOUSEBUTTONUP)
-            platformState.reportedPointer = ReportedPointer{};
-        std::deque<MSG>& messages = platformState.messages;
-        messages.insert(messages.end(), translated.begin(), translated.end());
-    }
+    while (SDL_PollEvent(&event))
+        QueueEvent(event);
+    platformState.pumping = false;
 }
 
 }  // namespace
@@ -175,6 +206,12 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
     }
     default: break;
     }
+}
+
+void TakeEventsIntoQueue()
+{
+    platformState.eventThread = SDL_ThreadID();
+    SDL_SetEventFilter(TakeEvent, nullptr);
 }
 
 bool RegisterWindowClass(const char* className, WindowProcFn proc)

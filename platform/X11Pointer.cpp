@@ -2,7 +2,8 @@
 // window. While a button is held, X's implicit grab sends the window the pointer's motion and
 // the release also from outside it; SDL then moves their positions onto the window's edge, so
 // its own events cannot tell an edge from outside. SDL hands over every X event it reads as an
-// SDL_SYSWMEVENT just before the events it makes of it, and that carries the real position.
+// SDL_SYSWMEVENT just before the events it makes of it, and that carries the real position for
+// all of them: a release outside becomes SDL's release and a move on the edge.
 #include <SDL_syswm.h>
 
 #include "platform/PlatformInternal.h"

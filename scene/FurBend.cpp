@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <limits>
 
 #include "glext/Extensions.h"
 #include "scene/FurLook.h"
@@ -29,8 +30,12 @@ void SetBendParameters(const FurModel& m)
     if (SceneLook.gravity == 0.0f && SceneLook.wind == 0.0f)
         return;
     // The programs take the shell's share of the fur height as h / H; without fur nothing
-    // bends, and 0 in w closes their gate.
-    const float inverseHeight = m.furHeight != 0.0f ? 1.0f / m.furHeight : 0.0f;
+    // bends, and 0 in w closes their gate. A height whose inverse is beyond the float range
+    // (below about 2.9e-39 in size, subnormals) closes the gate too: the shells then stay on
+    // the bare surface, as at height 0, where h times an infinite 1 / H would be NaN.
+    const double inverse = m.furHeight != 0.0f ? 1.0 / double(m.furHeight) : 0.0;
+    const float inverseHeight =
+        std::abs(inverse) <= double(std::numeric_limits<float>::max()) ? float(inverse) : 0.0f;
     const float w = SceneLook.wind;
     glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 0.0f, -SceneLook.gravity, 0.0f,
                                         inverseHeight);

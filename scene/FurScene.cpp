@@ -42,6 +42,10 @@ struct SceneObjects {
     // terrain.
     bool furTextureLevelsTried[3] = {false, false, false};
     bool furTextureLevels[3] = {false, false, false};
+    // The frame being drawn goes into the multisampled frame; the driver refused that frame's
+    // storage at the size of the frames before (said once on standard error).
+    bool multisampled = false;
+    bool storageRefused = false;
 };
 SceneObjects sceneState;
 
@@ -51,7 +55,7 @@ constexpr float Pi = 3.1415927f;
 void SetShellState(unsigned i, unsigned count, float furHeight)
 {
     const float f = ShellFraction(i, count);
-    if (ShellCoverageOn)
+    if (sceneState.multisampled)
         ShellCoverageShell(f, BlendLayers && i > 0);
     else
         glAlphaFunc(GL_GEQUAL, f);
@@ -248,8 +252,15 @@ void SceneRender()
     FurModel shown = m;  // the help lines show the values the frame starts from
 
     ApplyView();
-    if (ShellCoverageOn)
-        MultisampleFrameBegin(ClientWidth, ClientHeight);
+    // Where the driver cannot make the multisampled frame at this size, the frame is drawn
+    // as without multisampling, until a size where it can.
+    sceneState.multisampled = ShellCoverageOn && MultisampleFrameBegin(ClientWidth, ClientHeight);
+    if (ShellCoverageOn && !sceneState.multisampled && !sceneState.storageRefused)
+        std::fprintf(stderr,
+                     "furdemo: --msaa %d: %s; drawing without multisampling until it can "
+                     "be made\n",
+                     SceneLook.msaa, MultisampleFrameProblem());
+    sceneState.storageRefused = ShellCoverageOn && !sceneState.multisampled;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, KeyDown('W') ? GL_LINE : GL_FILL);
     glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB,
@@ -286,7 +297,7 @@ void SceneRender()
     SetBendParameters(m);        // nothing unless gravity or wind bend the strands
     SetStrandLightParameters();  // nothing unless the strand light is on
 
-    if (ShellCoverageOn)
+    if (sceneState.multisampled)
         ShellCoverageBegin();
     const unsigned count = m.layerCount;
     if (OutermostFirst()) {
@@ -308,11 +319,11 @@ void SceneRender()
             glCallList(m.displayList);
         }
     }
-    if (ShellCoverageOn)
+    if (sceneState.multisampled)
         ShellCoverageEnd();
     if (SceneLook.fins)
         DrawFins(m, CurrentModel);
-    if (ShellCoverageOn)
+    if (sceneState.multisampled)
         MultisampleFrameResolve();
     glDisable(GL_VERTEX_PROGRAM_ARB);
     FinishFrame();

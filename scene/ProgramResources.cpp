@@ -2,7 +2,11 @@
 // compiler, counted from the text alone, and the refusal of a text that asks for too much.
 #include "scene/ProgramResources.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "overlay/Overlay.h"
 
@@ -37,10 +41,11 @@ public:
         for (;;) {
             SkipSpaceAndComments();
             if (i >= text.size())
-                return true;
+                break;
             const std::size_t statement = i;
             if (!Statement())
-                return true;  // END: the rest is not read
+                break;  // END: the rest is not read
+            counts.parameters = Parameters();
             if (counts.parameters > limits.parameters) {
                 passed = Limit::Parameters;
                 at = statement;
@@ -52,6 +57,8 @@ public:
                 return false;
             }
         }
+        counts.parameters = Parameters();
+        return true;
     }
 
     enum class Limit { None, Parameters, Instructions };
@@ -60,6 +67,56 @@ public:
     std::size_t at = 0;
 
 private:
+    // The driver keeps one copy of each literal value: a vector literal takes a slot of its
+    // own, scalar literals share slots four to one. Declared constants and array elements
+    // take a slot each.
+    long long Parameters() const
+    {
+        return slots + (long long)vectors.size() + ((long long)scalars.size() + 3) / 4;
+    }
+
+    // The number at i with the sign written before it, as the text of its value; i is left
+    // after it.
+    std::string NumberValue(bool negative)
+    {
+        const std::size_t start = i;
+        SkipNumber();
+        const double value = std::strtod(text.substr(start, i - start).c_str(), nullptr);
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%a", negative ? -value : value);
+        return buffer;
+    }
+
+    // Whether the last character before i that is not a space is a minus sign.
+    bool NegatedHere(std::size_t from) const
+    {
+        std::size_t k = i;
+        while (k > from && IsSpace(text[k - 1]))
+            --k;
+        return k > from && text[k - 1] == '-';
+    }
+
+    // The vector literal whose '{' is at i, as the text of its values; i is left after its
+    // '}' (or where the statement ends, for one left open).
+    std::string VectorValue()
+    {
+        const std::size_t open = i++;
+        std::string key = "{";
+        while (i < text.size() && text[i] != '}' && text[i] != ';') {
+            const char c = text[i];
+            if (IsDigit(c) || (c == '.' && i + 1 < text.size() && IsDigit(text[i + 1]))) {
+                key += NumberValue(NegatedHere(open + 1)) + ",";
+                continue;
+            }
+            if (!IsSpace(c) && c != ',' && c != '-' && c != '+')
+                key += c;
+            ++i;
+        }
+        if (i < text.size() && text[i] == '}')
+            ++i;
+        return key;
+    }
+
     void SkipSpaceAndComments()
     {
         while (i < text.size()) {
@@ -170,6 +227,7 @@ private:
     // One statement from i up to and including its ';'. False for END.
     bool Statement()
     {
+        const std::size_t statement = i;
         std::string keyword;
         if (IsIdentifierStart(text[i]))
             keyword = Identifier();
@@ -205,18 +263,26 @@ private:
             if (IsIdentifierStart(c)) {
                 const std::string word = Identifier();
                 if ((word == "state" || word == "program") && i < text.size() && text[i] == '.')
-                    counts.parameters += Binding(word);
+                    slots += Binding(word);
                 continue;
             }
+            const bool slot = brackets == 0 && braces == slotDepth;
             if (IsDigit(c) || (c == '.' && i + 1 < text.size() && IsDigit(text[i + 1]))) {
-                SkipNumber();
-                if (brackets == 0 && braces == slotDepth)
-                    ++counts.parameters;
+                if (slot && keyword != "PARAM")
+                    scalars.insert(NumberValue(NegatedHere(statement)));
+                else
+                    SkipNumber();
+                if (slot && keyword == "PARAM")
+                    ++slots;
+                continue;
+            }
+            if (c == '{' && slot && keyword != "PARAM") {
+                vectors.insert(VectorValue());
                 continue;
             }
             if (c == '{') {
-                if (brackets == 0 && braces == slotDepth)
-                    ++counts.parameters;
+                if (slot)
+                    ++slots;
                 ++braces;
             } else if (c == '}') {
                 braces = braces > 0 ? braces - 1 : 0;
@@ -233,9 +299,12 @@ private:
     const std::string& text;
     const ProgramLimits limits;
     std::size_t i = 0;
+    long long slots = 0;            // bindings, declared constants, array elements
+    std::set<std::string> vectors;  // the distinct vector literals of instructions
+    std::set<std::string> scalars;  // the distinct scalar literals of instructions
 };
 
-const ProgramLimits Unlimited = {1LL << 62, 1LL << 62};
+const ProgramLimits Unlimited = {1LL << 62, 1LL << 62, false};
 
 }  // namespace
 
@@ -246,6 +315,18 @@ ProgramResources CountProgramResources(const std::string& text)
     return scan.counts;
 }
 
+ProgramLimits GuardedProgramLimits(long long reportedParameters, long long reportedInstructions)
+{
+    ProgramLimits limits;
+    limits.parameters = reportedParameters > 0 ? reportedParameters : ProgramParameterCrashCap;
+    if (limits.parameters > ProgramParameterCrashCap) {
+        limits.parameters = ProgramParameterCrashCap;
+        limits.parameterCrashCap = true;
+    }
+    limits.instructions = reportedInstructions > 0 ? reportedInstructions : Unlimited.instructions;
+    return limits;
+}
+
 std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits, int& position,
                                std::string& problem)
 {
@@ -253,26 +334,27 @@ std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& lim
     ResourceScan scan(text, limits);
     if (scan.Run())
         return std::string();
-    long long line = 1;
-    long long column = 1;
-    for (std::size_t k = 0; k < scan.at; ++k) {
-        if (text[k] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
     position = scan.at > std::size_t(std::numeric_limits<int>::max())
                    ? std::numeric_limits<int>::max()
                    : int(scan.at);
-    const bool parameters = scan.passed == ResourceScan::Limit::Parameters;
-    problem = FormatString("refused before compiling: more than %lld %s, the limit accepted for %s",
-                           parameters ? limits.parameters : limits.instructions,
-                           parameters ? "parameter slots" : "instructions",
-                           parameters ? "GL_MAX_PROGRAM_PARAMETERS_ARB"
-                                      : "GL_MAX_PROGRAM_INSTRUCTIONS_ARB");
-    return FormatString("line %lld, char %lld: error: %s", line, column, problem.c_str());
+    // The whole text's count, not where the scan stopped.
+    const ProgramResources counted = CountProgramResources(text);
+    if (scan.passed == ResourceScan::Limit::Instructions)
+        problem = FormatString(
+            "refused before compiling: %lld instructions, more than "
+            "GL_MAX_PROGRAM_INSTRUCTIONS_ARB (%lld)",
+            counted.instructions, limits.instructions);
+    else if (limits.parameterCrashCap)
+        problem = FormatString(
+            "refused before compiling: %lld parameter slots, more than the "
+            "%lld the driver's compiler survives",
+            counted.parameters, limits.parameters);
+    else
+        problem = FormatString(
+            "refused before compiling: %lld parameter slots, more than "
+            "GL_MAX_PROGRAM_PARAMETERS_ARB (%lld)",
+            counted.parameters, limits.parameters);
+    return problem;
 }
 
 std::string ProgramTextRefusal(const std::string& text, const ProgramLimits& limits, int& position)

@@ -59,11 +59,11 @@ std::string ProgramErrorExcerpt(const std::string& text, int pos)
 
 namespace {
 
-long long Capped(GLenum limit, long long cap)
+long long Reported(GLenum limit)
 {
     GLint reported = 0;
     glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, limit, &reported);
-    return reported > 0 && reported < cap ? reported : cap;
+    return reported;
 }
 
 // Makes and binds a program object and hands it the text; the compilation line goes into
@@ -112,8 +112,8 @@ unsigned Compile(const std::string& text, std::string& problem, ProgramCompilati
 
 ProgramLimits VertexProgramLimits()
 {
-    return {Capped(GL_MAX_PROGRAM_PARAMETERS_ARB, ProgramParameterCap),
-            Capped(GL_MAX_PROGRAM_INSTRUCTIONS_ARB, ProgramInstructionCap)};
+    return GuardedProgramLimits(Reported(GL_MAX_PROGRAM_PARAMETERS_ARB),
+                                Reported(GL_MAX_PROGRAM_INSTRUCTIONS_ARB));
 }
 
 unsigned LoadVertexProgram(const std::string& fileName, const std::string& withoutIt)

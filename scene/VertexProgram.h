@@ -21,7 +21,7 @@ unsigned LoadVertexProgram(const std::string& fileName, const std::string& witho
 unsigned LoadVertexProgram(const std::string& fileName);
 // Always creates and binds a program object; reports the driver's verdict with LogPrint. A
 // text that goes past VertexProgramLimits (see ProgramTextRefusal) is not handed to the driver,
-// whose compiler is known to crash on such texts: the object then holds no program and the
+// whose compiler may crash on such texts: the object then holds no program and the
 // line reports the refusal as a driver error would, with its position and excerpt.
 unsigned CompileVertexProgram(const std::string& text);
 
@@ -50,6 +50,6 @@ bool ReadProgramText(const std::string& fileName, std::string& out);
 std::string ProgramErrorExcerpt(const std::string& text, int pos);
 
 // The limits CompileVertexProgram holds a text to: the driver's GL_MAX_PROGRAM_PARAMETERS_ARB
-// and GL_MAX_PROGRAM_INSTRUCTIONS_ARB for vertex programs, capped at ProgramParameterCap and
-// ProgramInstructionCap. Needs a current context with ARB vertex programs.
+// and GL_MAX_PROGRAM_INSTRUCTIONS_ARB for vertex programs, through GuardedProgramLimits.
+// Needs a current context with ARB vertex programs.
 ProgramLimits VertexProgramLimits();

@@ -24,6 +24,17 @@ struct MultisampleFrameState {
 MultisampleFrameState frame;
 std::string problem;  // why the last MultisampleFrameInit failed
 
+// Whether the renderbuffer's storage has this size.
+bool StorageIs(GLuint renderbuffer, int width, int height)
+{
+    GLint w = 0, h = 0;
+    glext::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glext::glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &w);
+    glext::glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &h);
+    glext::glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return w == width && h == height;
+}
+
 }  // namespace
 
 bool MultisampleFrameInit(int msaa)
@@ -101,10 +112,16 @@ bool MultisampleFrameBegin(int width, int height)
                                          frame.colour);
         glext::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                          frame.depth);
+        // A refused storage call can leave the storage of the size before in place, which
+        // makes a complete frame of the wrong size: the sizes made are checked too.
         frame.storageOk =
-            glext::glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glext::glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+            StorageIs(frame.colour, width, height) && StorageIs(frame.depth, width, height);
         frame.width = width;
         frame.height = height;
+        problem = frame.storageOk ? std::string()
+                                  : "the driver refuses multisampled storage of " +
+                                        std::to_string(width) + " x " + std::to_string(height);
     }
     glext::glBindFramebuffer(GL_FRAMEBUFFER, frame.storageOk ? frame.framebuffer : 0);
     return frame.storageOk;
@@ -112,7 +129,7 @@ bool MultisampleFrameBegin(int width, int height)
 
 void MultisampleFrameResolve()
 {
-    if (!frame.framebuffer)
+    if (!frame.framebuffer || !frame.storageOk)
         return;
     glext::glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.framebuffer);
     glext::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

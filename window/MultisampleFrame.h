@@ -14,12 +14,15 @@ int MultisampleFrameSamples();
 // frame's size). False, leaving nothing behind and the reason in MultisampleFrameProblem, when
 // the driver lacks framebuffer objects or that many samples. Needs the context current.
 bool MultisampleFrameInit(int msaa);
+// Why the last MultisampleFrameInit, or MultisampleFrameBegin at a new size, failed.
 const char* MultisampleFrameProblem();
 // Deletes the target (with the context current); harmless when there is none.
 void MultisampleFrameRelease();
 // Binds the target for drawing, sized to width x height (its storage is remade whenever the
-// size changes). False when the driver refuses storage of that size; the window's own buffer
-// stays bound then.
+// size changes). False when the driver refuses storage of that size, with the reason in
+// MultisampleFrameProblem; the window's own buffer stays bound then, and the storage is tried
+// again at the next size.
 bool MultisampleFrameBegin(int width, int height);
-// Averages the samples into the window's back buffer and binds the window's buffer again.
+// Averages the samples into the window's back buffer and binds the window's buffer again;
+// nothing while the storage is refused.
 void MultisampleFrameResolve();

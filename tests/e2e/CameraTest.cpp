@@ -3,6 +3,8 @@
 // dragged. What is judged is where the fur ring goes in the picture.
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <functional>
 #include <string>
 
 #include "tests/e2e/DemoSession.h"
@@ -186,9 +188,12 @@ TEST_F(Camera, LeftDragAcrossTheHeightTurnsTheViewAboutTheHorizontalAxis)
         << "a drag across the whole height in all turns the view a full circle";
 }
 
-// A drag that leaves a normal window: the moves outside the client area and the release there
-// are not seen, so the drag stays active and the next move over the client area, with the
-// button up, turns the view by the whole distance from the last drag step seen.
+// Drags that leave a normal window: the moves outside the client area and a release there are
+// not seen at all, so the next move seen inside turns the view by the whole distance from the
+// last step seen inside. The drag runs diagonally, where turns about the two axes do not add
+// up the same in another order, and its picture must be the very one of the drag made only of
+// the steps inside: a move seen on the window's edge on the way out or at the release would
+// give another view.
 class DragOutside : public Camera {
 protected:
     DragOutside()
@@ -196,43 +201,79 @@ protected:
         screenWidth = 800;
         screenHeight = 600;
     }
+
+    // The picture after the steps, from a fresh demo showing the torus at 400 x 300.
+    Picture AfterDrag(const std::function<void()>& steps)
+    {
+        DemoOptions options;
+        options.args = {"--size", "400x300", "--model", "torus"};
+        StartDemo(options);
+        WaitForFirstFrame();
+        start = Steady();
+        steps();
+        return Steady();
+    }
+    Picture start;
 };
 
-TEST_F(DragOutside, AReleaseOutsideIsNotSeenAndTheNextMoveInsideTurnsTheWholeDistance)
+TEST_F(DragOutside, MovesAndAReleaseOutsideAreNotSeenAtAll)
+{
+    // Press at A, two steps to P, out below the window to O and released there; back over
+    // the client area with the button up to Q (the drag goes on: P to Q), pressed at Q and
+    // dragged back to A.
+    const Picture out = AfterDrag([this] {
+        x->MovePointer(window, 200, 150);
+        x->LeftButton(true);
+        x->MovePointer(window, 220, 165, 2);
+        x->MovePointer(window, 250, 420);
+        x->LeftButton(false);
+        x->MovePointer(window, 190, 160);
+        x->LeftButton(true);
+        x->MovePointer(window, 200, 150, 2);
+        x->LeftButton(false);
+    });
+    demo->Signal(SIGTERM);
+    ASSERT_EQ(demo->WaitForExit(30), 0) << demo->StandardError();
+    // The same steps seen inside, without leaving.
+    const Picture inside = AfterDrag([this] {
+        x->MovePointer(window, 200, 150);
+        x->LeftButton(true);
+        x->MovePointer(window, 220, 165, 2);
+        x->MovePointer(window, 190, 160);
+        x->LeftButton(false);
+        x->LeftButton(true);
+        x->MovePointer(window, 200, 150, 2);
+        x->LeftButton(false);
+    });
+    ASSERT_EQ(out.width, inside.width);
+    ASSERT_EQ(out.height, inside.height);
+    const Area scene{0, 0, out.width, out.height - 2 * Font().height};
+    ASSERT_GT(MeasureFur(inside, scene).area, 0.02) << "the torus is in view";
+    EXPECT_EQ(SimilarFraction(out, scene, inside, scene, 0), 1.0)
+        << "the view differs from the drag seen only inside the window";
+}
+
+// A storm of pointer moves while frames are slow, and the release after it: the release is
+// seen, so a later move with the button up turns nothing.
+TEST_F(Camera, TheReleaseAfterAStormOfMovesWhileFramesAreSlowIsSeen)
 {
     DemoOptions options;
-    options.args = {"--size", "480x360", "--model", "torus"};
+    options.args = {"--size", "480x360", "--model", "torus", "--shells",
+                    "400",    "--msaa",  "4",       "--fins"};
     StartDemo(options);
     WaitForFirstFrame();
     const Picture start = Steady();
-    const int w = start.width, h = start.height;
-    int rootX = 0, rootY = 0;
-    ASSERT_TRUE(x->ClientOrigin(window, &rootX, &rootY));
-    // Leave by the side with room on the screen; `side` mirrors the moves for the left.
-    const int side = rootX + w + 80 < x->ScreenWidth() ? 1 : -1;
-    ASSERT_TRUE(side == 1 || rootX > 80) << "no room beside the window";
-    const int cx = w / 2, cy = h / 2;
-    const int outside = side == 1 ? w + 60 : -60;
-
+    const int cx = start.width / 2, cy = start.height / 2;
     x->MovePointer(window, cx, cy);
     x->LeftButton(true);
-    x->MovePointer(window, cx + side * w / 8, cy, 4);  // the last drag step seen
-    x->MovePointer(window, outside, cy, 4);
+    x->MotionStorm(window, cx, cy, 200000);
     x->LeftButton(false);
-    // Back over the client area with the button up: the drag goes on from the last step, so
-    // the view has turned by w / 16 in all, as far as a drag inside from cx to there.
-    x->MovePointer(window, cx + side * w / 16, cy, 4);
-    const Picture back = Steady();
-    const double shift =
-        MeasureFur(back, back.Whole()).centreX - MeasureFur(start, start.Whole()).centreX;
-    EXPECT_LT(shift * side, -4) << "the scene swung against the drag";
-    // Pressing there and dragging back to the middle must undo the whole turn.
-    x->Drag(window, cx + side * w / 16, cy, cx, cy, 4);
-    const Picture end = Steady();
-    const FurShape before = MeasureFur(start, start.Whole()), after = MeasureFur(end, end.Whole());
-    ASSERT_GT(before.area, 0.02) << "the torus is in view at the start";
-    EXPECT_NEAR(after.area, before.area, 0.1 * before.area)
-        << "the view is back at the start only if the moves outside and the release there were "
-           "not seen and the move back inside turned it by the distance from the last step";
-    EXPECT_NEAR(after.centreX, before.centreX, 4.0);
+    const Picture released = Steady();
+    // A quarter of the width with the button up: a drag still held would turn the view a
+    // quarter round.
+    x->MovePointer(window, cx + start.width / 4, cy, 4);
+    const Picture moved = Steady();
+    const Area scene{0, 0, moved.width, moved.height - 2 * Font().height};
+    EXPECT_EQ(SimilarFraction(released, scene, moved, scene, 0), 1.0)
+        << "a move after the release turned the view: the release was lost";
 }

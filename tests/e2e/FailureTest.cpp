@@ -4,6 +4,7 @@
 // compiler's verdict in the overlay), a display without OpenGL (the window is shown, then the
 // box "OpenGL couldn't be set up", no frame), no display at all (status 255 and a message).
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,17 @@
 #include "xserver/PrivateServer.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Whether the window manager lets go of the box's window within 20 s.
+bool BoxGone(PrivateDisplay& x, Window box)
+{
+    const auto start = Clock::now();
+    while (x.IsManaged(box) && std::chrono::duration<double>(Clock::now() - start).count() < 20)
+        usleep(100 * 1000);
+    return !x.IsManaged(box);
+}
 
 // How the terrain looks: furry with its program and texture; the image library's default
 // image (yellow and black checks, no alpha, so every shell is solid) without the texture;
@@ -130,7 +142,8 @@ TEST_F(Failure, WithoutVertexProgramsTheBoxSaysSoAndNoFrameIsDrawn)
     x->SetKeyboardTarget(box);
     x->TapKey("Return");
     EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the demo ends with 0";
-    EXPECT_TRUE(x->WaitUntilUnmanaged(box, 20)) << "the box is gone";
+    // The window manager lets go of the box's window a little after its process ends.
+    EXPECT_TRUE(BoxGone(*x, box)) << "the box is gone";
 }
 
 // A display without GLX: SDL makes no OpenGL window there, but the window is made and shown
@@ -173,7 +186,8 @@ TEST_F(NoOpenGl, TheWindowIsShownThenTheBoxSaysOpenGlCouldNotBeSetUpAndNoFrameIs
     x->SetKeyboardTarget(box);
     x->TapKey("Return");
     EXPECT_EQ(demo->WaitForExit(30), 0) << "after OK the run ends without a frame";
-    EXPECT_TRUE(x->WaitUntilUnmanaged(box, 20)) << "the box is gone";
+    // The window manager lets go of the box's window a little after its process ends.
+    EXPECT_TRUE(BoxGone(*x, box)) << "the box is gone";
 }
 
 // A driver that refuses the OpenGL context (no driver of that name, or indirect rendering,
@@ -265,7 +279,7 @@ TEST_P(BoxSignal, ASignalEndsTheBoxAndNothingOutlivesTheDemo)
         EXPECT_EQ(demo->TerminatingSignal(), c.signal);
     }
     // The box lives in a process of its own; once that is gone, so is its window.
-    EXPECT_TRUE(x->WaitUntilUnmanaged(box, 20)) << "the box does not outlive the demo";
+    EXPECT_TRUE(BoxGone(*x, box)) << "the box does not outlive the demo";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BoxSignal,

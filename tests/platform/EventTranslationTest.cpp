@@ -164,7 +164,6 @@ TEST(EventTranslation, PointerEventsOutsideTheClientAreaAreNotSeenThoughSdlClamp
     } cases[] = {
         {SDL_MOUSEMOTION, 479, MotionNotify, 540, false, "a move outside, on the right"},
         {SDL_MOUSEMOTION, 0, MotionNotify, -12, false, "a move outside, on the left"},
-        {SDL_MOUSEMOTION, 479, LeaveNotify, 481, false, "the move that leaves"},
         {SDL_MOUSEBUTTONUP, 479, ButtonRelease, 540, false, "a release outside"},
         {SDL_MOUSEMOTION, 479, MotionNotify, 479, true, "a move onto the last column"},
         {SDL_MOUSEBUTTONUP, 479, ButtonRelease, 479, true, "a release on the last column"},

@@ -275,11 +275,11 @@ std::vector<BadFile> BadFiles()
         {"programSparseGigabyte", "", Kind::Program, nullptr, Place::SparseGigabyte,
          "refused: 1073741824 bytes, more than the 67108864 accepted"},
         {"program4200ParameterBindings", "", Kind::Program, ManyParametersProgram, Place::Bytes,
-         "refused before compiling: more than 2048 parameter slots, the limit accepted for "
-         "GL_MAX_PROGRAM_PARAMETERS_ARB"},
+         "refused before compiling: 4200 parameter slots, more than "
+         "GL_MAX_PROGRAM_PARAMETERS_ARB (2048)"},
         {"program5000InlineConstants", "", Kind::Program, ManyLiteralsProgram, Place::Bytes,
-         "refused before compiling: more than 2048 parameter slots, the limit accepted for "
-         "GL_MAX_PROGRAM_PARAMETERS_ARB"},
+         "refused before compiling: 5000 parameter slots, more than "
+         "GL_MAX_PROGRAM_PARAMETERS_ARB (2048)"},
     };
     for (const BadFile& program : programs) {
         for (const char* fileName : {"p1.vsh", "p2.vsh"}) {
@@ -496,14 +496,17 @@ TEST_P(BadFileLoaders, GiveTheDocumentedOutcome)
             EXPECT_GE(pos, 0) << "the driver rejects it: " << line;
         }
         if (c.reported) {
-            // Refused before the driver saw it: the driver's error form, the limit named,
-            // and an object that holds no program text.
+            // Refused before the driver saw it: the limit and the count named, and an object
+            // that holds no program text.
             std::string text;
             ASSERT_TRUE(ReadProgramText(path, text));
             EXPECT_EQ(excerpt, ProgramErrorExcerpt(text, pos));
-            EXPECT_NE(line.find(": error: refused before compiling: more than 2048 parameter "
-                                "slots, the limit accepted for GL_MAX_PROGRAM_PARAMETERS_ARB"),
+            EXPECT_NE(line.find("compilation result: refused before compiling: "),
                       std::string::npos)
+                << line;
+            EXPECT_NE(
+                line.find(" parameter slots, more than GL_MAX_PROGRAM_PARAMETERS_ARB (2048), "),
+                std::string::npos)
                 << line;
             GLint length = -1;
             glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &length);

@@ -221,7 +221,19 @@ TEST(CountProgramResources, CountsSlotsAndInstructionsFromAbove)
          head + "PARAM t[4] = { state.matrix.modelview[1].transpose };\nEND\n", 4, 0},
         {"a constant vector", head + "PARAM c = {1, 2, 3, 4};\nEND\n", 1, 0},
         {"a scalar constant", head + "PARAM c = 0.5;\nEND\n", 1, 0},
-        {"inline constants", head + "MAD r, r, 2.5, {1, 2, 3, 4};\nADD r, r, -1e-3;\nEND\n", 3, 2},
+        {"inline constants: a vector a slot, scalars four to one",
+         head + "MAD r, r, 2.5, {1, 2, 3, 4};\nADD r, r, -1e-3;\nEND\n", 2, 2},
+        {"five scalars take two slots",
+         head + "ADD r, r, 1;\nADD r, r, 2;\nADD r, r, 3;\nADD r, r, 4;\nADD r, r, -1;\nEND\n", 2,
+         5},
+        {"a literal written again is stored once",
+         head + "ADD r, r, {1, 2, 3, 4};\nMUL r, r, { 1.0, 2, 3e0, 4 };\nADD r, r, 0.5;\n"
+                "SUB r, r, .5;\nEND\n",
+         2, 4},
+        {"a sign makes another literal",
+         head + "ADD r, r, {1, 2, 3, 4};\nADD r, r, -{1, 2, 3, 4};\n"
+                "ADD r, r, {-1, 2, 3, 4};\nEND\n",
+         2, 3},
         {"an array of mixed elements",
          head + "PARAM a[12] = { {1,2,3,4}, 5, program.env[0..9] };\nEND\n", 12, 0},
         {"an env range in an instruction", head + "ADD r, r, program.local[7];\nEND\n", 1, 1},
@@ -299,13 +311,20 @@ TEST(ProgramTextRefusal, StopsAtTheStatementThatPassesALimit)
     EXPECT_EQ(std::size_t(position), passing) << "the 2049th constant's statement";
     // Three header lines, then one a constant: the 2049th is on line 2052.
     EXPECT_EQ(refusal,
-              "line 2052, char 1: error: refused before compiling: more than 2048 "
-              "parameter slots, the limit accepted for GL_MAX_PROGRAM_PARAMETERS_ARB");
+              "refused before compiling: 2049 parameter slots, more than "
+              "GL_MAX_PROGRAM_PARAMETERS_ARB (2048)");
+    // The count is the whole text's, not where the scan stopped.
+    EXPECT_EQ(ProgramTextRefusal(GeneratedProgram(2100, InlineVectors), limits, position),
+              "refused before compiling: 2100 parameter slots, more than "
+              "GL_MAX_PROGRAM_PARAMETERS_ARB (2048)");
+    // Scalars share slots: 8192 distinct ones fill 2048.
+    EXPECT_EQ(ProgramTextRefusal(GeneratedProgram(8192, InlineScalars), limits, position), "");
+    EXPECT_NE(ProgramTextRefusal(GeneratedProgram(8193, InlineScalars), limits, position), "");
 
     const std::string many = GeneratedProgram(16383, Instructions);
     EXPECT_EQ(ProgramTextRefusal(many, limits, position),
-              "line 16387, char 1: error: refused before compiling: more than 16384 "
-              "instructions, the limit accepted for GL_MAX_PROGRAM_INSTRUCTIONS_ARB");
+              "refused before compiling: 16385 instructions, more than "
+              "GL_MAX_PROGRAM_INSTRUCTIONS_ARB (16384)");
     EXPECT_EQ(std::size_t(position), many.rfind("MOV result.position"));
 }
 
@@ -340,11 +359,13 @@ TEST(ProgramLimitsMeasured, TheDriverCompilesWhatTheLimitsLetThrough)
     const Kind kinds[] = {
         {"used parameter bindings", UsedBindings, 2048, 4200},
         {"inline constant vectors", InlineVectors, 2048, 5000},
-        {"inline scalars", InlineScalars, 2048, 20000},
+        {"inline scalars", InlineScalars, 8192, 20000},
         {"state references", StateReferences, 2048, 5000},
-        {"instructions", Instructions, 16382, 65536},
+        // Within the driver's million, a count the guard once refused; near the million the
+        // driver takes seconds and gigabytes (measured: 18 s and 5.5 GB), too much for a test.
+        {"instructions", Instructions, 100000, 0},
     };
-    const ProgramLimits limits = {ProgramParameterCap, ProgramInstructionCap};
+    const ProgramLimits limits = GuardedProgramLimits(2048, 1048576);
     for (const Kind& k : kinds) {
         int position = 0;
         const std::string within = GeneratedProgram(k.atLimit, k.statement);
@@ -352,6 +373,8 @@ TEST(ProgramLimitsMeasured, TheDriverCompilesWhatTheLimitsLetThrough)
         EXPECT_EQ(CompileInAChild(within), 0) << k.what
                                               << " at the limit: compiled cleanly "
                                                  "(1: a driver error, above 128: a signal)";
+        if (k.past == 0)
+            continue;
         const std::string past = GeneratedProgram(k.past, k.statement);
         EXPECT_NE(ProgramTextRefusal(past, limits, position), "") << k.what;
         std::printf("driver with %d %s (refused by the demo): %s\n", k.past, k.what, [](int r) {
@@ -361,6 +384,28 @@ TEST(ProgramLimitsMeasured, TheDriverCompilesWhatTheLimitsLetThrough)
                              : "no context";
         }(CompileInAChild(past)));
     }
+}
+
+// The driver's compiler crashes past 4096 parameter slots, whatever limit it reports: the
+// guard holds every driver to that, and this story fails once the driver no longer crashes.
+TEST(ProgramLimitsMeasured, TheCompilerCrashesPastTheCrashCapWhichTheGuardHoldsTo)
+{
+    const std::string atCap = GeneratedProgram(int(ProgramParameterCrashCap), InlineVectors);
+    const std::string past = GeneratedProgram(int(ProgramParameterCrashCap) + 1, InlineVectors);
+    EXPECT_EQ(CompileInAChild(atCap), 0) << "1: a driver error, above 128: a signal";
+    EXPECT_GT(CompileInAChild(past), 128) << "the driver's compiler survives past the cap";
+
+    const ProgramLimits limits = GuardedProgramLimits(1 << 20, 1 << 20);
+    EXPECT_EQ(limits.parameters, ProgramParameterCrashCap);
+    int position = 0;
+    EXPECT_EQ(ProgramTextRefusal(atCap, limits, position), "");
+    EXPECT_EQ(ProgramTextRefusal(past, limits, position),
+              "refused before compiling: 4097 parameter slots, more than the 4096 the driver's "
+              "compiler survives");
+    // A driver that reports nothing is held to the cap and to no instruction count.
+    const ProgramLimits unreported = GuardedProgramLimits(0, -1);
+    EXPECT_EQ(unreported.parameters, ProgramParameterCrashCap);
+    EXPECT_EQ(ProgramTextRefusal(GeneratedProgram(100000, Instructions), unreported, position), "");
 }
 
 // ---- Excerpt around the error position -----------------------------------------------
@@ -626,12 +671,12 @@ TEST_F(VertexProgramGlTest, CompileFromTextCreatesAndBinds)
 
 TEST_F(VertexProgramGlTest, TextsPastTheLimitsNeverReachTheDriver)
 {
-    // Each of these crashes the driver's compiler when it is handed over.
+    // Each of these passes a limit the driver reports; the first three also crash its compiler.
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"4200 used bindings", GeneratedProgram(4200, UsedBindings)},
         {"5000 inline vectors", GeneratedProgram(5000, InlineVectors)},
         {"20000 inline scalars", GeneratedProgram(20000, InlineScalars)},
-        {"100000 instructions", GeneratedProgram(100000, Instructions)},
+        {"1048577 instructions", GeneratedProgram(1048575, Instructions)},
     };
     for (const auto& c : cases) {
         LogLines.clear();
@@ -650,14 +695,14 @@ TEST_F(VertexProgramGlTest, TextsPastTheLimitsNeverReachTheDriver)
     }
 }
 
-TEST_F(VertexProgramGlTest, TheLimitsAreTheDriversCapped)
+TEST_F(VertexProgramGlTest, TheLimitsAreTheDriversWithTheParameterCrashCap)
 {
     GLint parameters = 0, instructions = 0;
     glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_PARAMETERS_ARB, &parameters);
     glext::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_INSTRUCTIONS_ARB, &instructions);
     const ProgramLimits limits = VertexProgramLimits();
-    EXPECT_EQ(limits.parameters, std::min<long long>(parameters, ProgramParameterCap));
-    EXPECT_EQ(limits.instructions, std::min<long long>(instructions, ProgramInstructionCap));
+    EXPECT_EQ(limits.parameters, std::min<long long>(parameters, ProgramParameterCrashCap));
+    EXPECT_EQ(limits.instructions, instructions);
     EXPECT_GT(limits.parameters, 0);
     EXPECT_GT(limits.instructions, 0);
 }

@@ -132,17 +132,6 @@ bool PrivateDisplay::IsManaged(Window window)
     return false;
 }
 
-bool PrivateDisplay::WaitUntilUnmanaged(Window window, double seconds)
-{
-    const auto start = Clock::now();
-    while (IsManaged(window)) {
-        if (SecondsSince(start) >= seconds)
-            return false;
-        SleepMs(20);
-    }
-    return true;
-}
-
 bool PrivateDisplay::IsShown(Window window)
 {
     XWindowAttributes attributes;
@@ -414,6 +403,18 @@ void PrivateDisplay::MovePointer(Window window, int toX, int toY, int steps)
         SleepMs(30);
     }
     SleepMs(60);
+}
+
+void PrivateDisplay::MotionStorm(Window window, int x, int y, int count)
+{
+    int rootX = 0, rootY = 0;
+    ClientOrigin(window, &rootX, &rootY);
+    for (int i = 1; i <= count; ++i) {
+        XTestFakeMotionEvent(display, -1, rootX + x + (count - i) % 2, rootY + y, CurrentTime);
+        if (i % 1000 == 0)
+            XFlush(display);
+    }
+    XSync(display, False);
 }
 
 void PrivateDisplay::LeftButton(bool down)

@@ -42,9 +42,6 @@ public:
     // The managed client window titled `title`; 0 when none appears within the time.
     Window WaitForClientByTitle(const char* title, double seconds);
     bool IsManaged(Window window);
-    // True once the window manager no longer lists `window`, false if it still does after the
-    // time: a client's windows go some time after the client, when the manager has seen it.
-    bool WaitUntilUnmanaged(Window window, double seconds);
     bool IsShown(Window window);
     std::string Title(Window window);
     std::vector<std::string> NetWmState(Window window);
@@ -74,6 +71,10 @@ public:
     // it is: the pieces of a drag that leaves the window.
     void MovePointer(Window window, int toX, int toY, int steps = 1);
     void LeftButton(bool down);
+    // `count` pointer moves sent at once, without waiting, alternating between the client
+    // position and the one a pixel to its right and ending on the position: a storm of motion
+    // that piles up while the program draws.
+    void MotionStorm(Window window, int x, int y, int count);
     // Where the window's client area starts on the screen.
     bool ClientOrigin(Window window, int* rootX, int* rootY);
 
