@@ -67,8 +67,9 @@ TEST_P(TinyFurHeight, DrawsTheBareSurfaceAsHeightZeroDoes)
     // The frame-rate line's corner shows a measurement, not the scene; the value lines read
     // the same for both heights (0.000000).
     const int rows = std::max(0, bare.height - 2 * lineHeight);
-    const FurShape shape = MeasureFur(bare, Area{0, 0, bare.width, rows});
-    ASSERT_GT(shape.area, 0.02) << "the bare surface is in view";
+    const Area scene{0, 0, bare.width, rows};
+    ASSERT_LT(ClassFraction(bare, scene, PixelClass::Background), 0.98)
+        << "the bare surface is in view";
     EXPECT_EQ(DifferingPixels(bare, tiny, rows), 0)
         << "at fur height " << GetParam().height << " the model is not the bare surface";
 }
