@@ -86,8 +86,13 @@ void SceneSetLook(const FurLook& look)
         ClearBendParameters();  // the shells that follow are drawn unbent
     if (wasLit && !look.strandLight)
         ClearStrandLightParameters();  // and without the strand light
-    if (look.msaa > 0)
+    if (look.msaa > 0) {
         ShellCoverageInit();
-    else
+        // The coverage textures hold the shared texture's shares; the fitted strands draw
+        // with the alpha test on each shell instead.
+        if (look.fittedStrands)
+            ShellCoverageDropTextures();
+    } else {
         ShellCoverageShutdown();
+    }
 }

@@ -14,6 +14,7 @@
 #include "glext/Extensions.h"
 #include "math/Camera.h"
 #include "overlay/Overlay.h"
+#include "scene/CoverageTextures.h"
 #include "scene/FurScene.h"
 #include "scene/ProgramReload.h"
 #include "scene/SceneStart.h"
@@ -79,6 +80,28 @@ TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
     EXPECT_EQ(SceneLook.msaa, 0) << "the look keeps only what it got";
     EXPECT_EQ(MultisampleFrameSamples(), 0);
     EXPECT_FALSE(ShellCoverageOn);
+}
+
+// Where the driver cannot shade each sample, the shells draw with coverage textures made from
+// the shared texture; the fitted strands have textures of their own and keep the alpha test.
+TEST_F(SceneStartTest, FittedStrandsOnAMultisampledFrameKeepNoCoverageTextures)
+{
+    OwnFlags.GL_ARB_sample_shading = 0;
+    SceneStartValues values;
+    values.look.msaa = 4;
+    SceneApplyStartValues(values);
+    ASSERT_TRUE(ShellCoverageOn);
+    EXPECT_NE(BindCoverageTexture(0.5f), 0u) << "the shared texture's coverage textures";
+
+    for (const char* file : {"fur.tga", "blades.tga"})
+        data.Write(file, ReadWholeFile(DemoRunDir() + "/" + file));
+    values.look.fittedStrands = true;
+    SceneApplyStartValues(values);
+    ASSERT_TRUE(SceneLook.fittedStrands) << "the fitted textures are in the data folder";
+    EXPECT_TRUE(ShellCoverageOn);
+    EXPECT_EQ(BindCoverageTexture(0.5f), 0u) << "none made from a fitted texture";
+    SceneSetLook(FurLook{});
+    ExtensionLoaderInit();
 }
 
 TEST_F(SceneStartTest, SettersChangeWhatTheyNameAndNothingThatCannotBe)
