@@ -76,9 +76,13 @@ TEST_P(TinyFurHeight, DrawsTheBareSurfaceAsHeightZeroDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     BentStrands, TinyFurHeight,
-    ::testing::Values(TinyHeightCase{"TorusGravity", "torus", "1e-39", "0", {"--gravity", "1"}},
-                      TinyHeightCase{"TerrainWind", "terrain", "-1e-39", "-0", {"--wind", "1"}},
-                      TinyHeightCase{"TorusBestLook", "torus", "1.4e-45", "0", {"--look", "best"}}),
+    ::testing::Values(
+        TinyHeightCase{"TorusGravity", "torus", "1e-39", "0", {"--gravity", "1"}},
+        TinyHeightCase{"TerrainWind", "terrain", "-1e-39", "-0", {"--wind", "1"}},
+        // With the shared strands, whose green the fur measure finds (the
+        // look's own fur on the torus is brown).
+        TinyHeightCase{
+            "TorusBestLook", "torus", "1.4e-45", "0", {"--look", "best", "--strands", "shared"}}),
     [](const ::testing::TestParamInfo<TinyHeightCase>& info) {
         return std::string(info.param.name);
     });
