@@ -100,6 +100,9 @@ cat "$run/out.txt"
 cat "$run/err.txt" >&2
 grep -q "reading data files from /usr/share/furdemo" "$run/err.txt" ||
   { fur_log "the installed program did not read /usr/share/furdemo"; exit 1; }
+if [[ " ${args[*]} " == *" --report - "* ]]; then
+  grep -q '"frames": 20' "$run/out.txt" || { fur_log "no report of 20 frames on standard output"; exit 1; }
+fi
 [ "$(head -c 8 "$run/shot.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
   { fur_log "no PNG screenshot from the installed program"; exit 1; }
 if /usr/bin/furdemo --help | grep -q -- "--validate"; then
