@@ -90,10 +90,6 @@ extern PlatformState platformState;
 
 // Asks SDL for the X events it reads (SDL_SYSWMEVENT), each just before the events it makes of it.
 void EnableReportedPointer();
-// Makes every SDL event, as SDL makes it, a message in the layer's own queue (and X events a
-// reported position), so that SDL's bounded queue holds none of them: a storm of X events
-// while a frame is drawn cannot overflow it and lose what comes after.
-void TakeEventsIntoQueue();
 // The pointer position an SDL_SYSWMEVENT carries; not known for any other event.
 ReportedPointer ReportedPointerOf(const SDL_Event& event);
 // The mouse event with the position the window system reported in place of SDL's, which SDL

@@ -52,7 +52,6 @@ bool PlatformInit()
         return false;
     }
     EnableReportedPointer();
-    TakeEventsIntoQueue();
     platformState.sdlReady = true;
     HandleLostDisplay();
     return true;

@@ -107,6 +107,16 @@ int TakeEvent(void*, SDL_Event* event)
     return 0;
 }
 
+// Makes every SDL event, as SDL makes it, a message in the layer's own queue (and X events a
+// reported position), so that SDL's bounded queue holds none of them: a storm of X events
+// while a frame is drawn cannot overflow it and lose what comes after. Set again by every
+// registration; PlatformShutdown takes the filter away.
+void TakeEventsIntoQueue()
+{
+    platformState.eventThread = SDL_ThreadID();
+    SDL_SetEventFilter(TakeEvent, nullptr);
+}
+
 void Pump()
 {
     if (!platformState.sdlReady)
@@ -208,12 +218,6 @@ void TranslateSdlEvent(const SDL_Event& event, PlatformWindow* window, int clien
     }
 }
 
-void TakeEventsIntoQueue()
-{
-    platformState.eventThread = SDL_ThreadID();
-    SDL_SetEventFilter(TakeEvent, nullptr);
-}
-
 bool RegisterWindowClass(const char* className, WindowProcFn proc)
 {
     if (!className || !*className || !proc) {
@@ -228,6 +232,7 @@ bool RegisterWindowClass(const char* className, WindowProcFn proc)
     }
     if (!PlatformInit())
         return false;
+    TakeEventsIntoQueue();
     platformState.className = className;
     platformState.classProc = proc;
     return true;

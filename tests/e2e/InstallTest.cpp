@@ -431,7 +431,8 @@ TEST_F(InstalledDemo, WithoutProcTheMissingDataFolderIsSaid)
     demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
     const int status = demo->WaitForExit(120);
     if (status == 125)
-        GTEST_SKIP() << "this test process may not hide /proc (it needs root)";
+        GTEST_SKIP() << "the demo could not be started with /proc hidden (it needs root): "
+                     << demo->StandardError();
     EXPECT_EQ(status, 0) << demo->StandardError();
     const std::string err = demo->StandardError();
     const std::string line =

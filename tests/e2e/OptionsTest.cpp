@@ -382,6 +382,11 @@ TEST_F(Options, DataThatIsNotAReadableFolderIsRefusedBeforeAnyWindow)
     ASSERT_TRUE(WriteText(file, "not a folder"));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);  // user nobody may not search it
+    // Nobody runs a copy of the binary from the temporary folder, which it may search: the
+    // build tree may be closed to it (a clone under /root), and the refusal must come from
+    // the closed folder's own mode, not from a folder above it.
+    const std::string nobodysDemo = CopyOfTheDemoForNobody(temp->Path());
+    ASSERT_FALSE(nobodysDemo.empty());
     struct Case {
         std::string folder;
         const char* reason;
@@ -399,6 +404,10 @@ TEST_F(Options, DataThatIsNotAReadableFolderIsRefusedBeforeAnyWindow)
         DemoOptions options;
         options.unsetDisplay = true;
         options.unprivileged = c.unprivileged;
+        if (c.unprivileged) {
+            options.runDir = temp->Path();
+            options.binary = nobodysDemo;
+        }
         options.args = {"--data", c.folder};
         demo = std::make_unique<DemoProcess>(options, x->Name(), temp->Path());
         EXPECT_EQ(demo->WaitForExit(10), 2) << c.folder;

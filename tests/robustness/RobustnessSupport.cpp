@@ -8,7 +8,6 @@
 #include <thread>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,16 +153,13 @@ DemoOutcome RunDemoIn(const std::string& folder, double seconds, bool unprivileg
     options.runDir = folder;
     options.binary = DemoRunDir() + "/furdemo";
     if (unprivileged) {
-        // The unprivileged child must reach everything it runs: the binary is copied into
-        // the folder, wherever the build tree lives (a clone under /root is closed to others).
-        options.binary = folder + "/furdemo";
+        // The unprivileged child must reach everything it runs, the binary included.
+        options.binary = CopyOfTheDemoForNobody(folder);
         options.unprivileged = true;
-        if (!CopyWholeFile(DemoRunDir() + "/furdemo", options.binary) ||
-            chmod(options.binary.c_str(), 0755) != 0) {
+        if (options.binary.empty()) {
             outcome.frameProblem = "cannot copy the demo binary into " + folder;
             return outcome;
         }
-        chmod(folder.c_str(), 0755);
     }
     for (const std::string& entry : environment) {
         const std::size_t equals = entry.find('=');

@@ -6,7 +6,8 @@
 // single pixels may differ, and at most 0.01 % of the frame (23 pixels at 640 x 360): where a
 // tall lifted shell folds through itself, two of its own triangles can meet a pixel at one
 // depth, and that tie goes to the earlier triangle innermost first but, under GL_LEQUAL, to the
-// later one outermost first (seen as one pixel of the terrain at fur heights 3, 4, 6 and 10).
+// later one outermost first (at 1280 x 1005, one pixel of the terrain at fur heights 3, 4, 6
+// and 10).
 #include <cmath>
 #include <ostream>
 #include <string>

@@ -1,9 +1,11 @@
 // Starting, watching and ending the demo binary for the tests that run it.
 #include "tests/support/DemoProcess.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -40,13 +42,27 @@ bool CopyDemoDataFiles(const std::string& folder, const std::vector<std::string>
     return copied;
 }
 
-bool HideProc()
+const char* HideProc()
 {
-    // The namespace's mounts are made private first, so that nothing mounted in it reaches
-    // the system's own /proc; without that step nothing is mounted at all.
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") == 0;
+    if (unshare(CLONE_NEWNS) != 0)
+        return "a mount namespace of its own";
+    // The mount under /proc is made private first, so that the empty file system mounted on
+    // it stays in this namespace instead of reaching the system's own /proc. /proc, not /:
+    // in a chroot the root is a plain folder, not a mount, and its propagation cannot be set.
+    if (mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "making the mount at /proc private";
+    if (mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0)
+        return "an empty file system on /proc";
+    return nullptr;
+}
+
+std::string CopyOfTheDemoForNobody(const std::string& folder)
+{
+    const std::string copy = folder + "/furdemo";
+    if (!CopyWholeFile(DemoRunDir() + "/furdemo", copy) || chmod(copy.c_str(), 0755) != 0 ||
+        chmod(folder.c_str(), 0755) != 0)
+        return std::string();
+    return copy;
 }
 
 bool DropToNobody()
@@ -72,8 +88,6 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
     pid = fork();
     if (pid != 0)
         return;
-    if (options.hiddenProc && !HideProc())
-        _exit(125);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = open("/dev/null", O_RDONLY);
@@ -82,6 +96,12 @@ DemoProcess::DemoProcess(const DemoOptions& options, const std::string& displayN
     dup2(err, 2);
     for (int fd = 3; fd < 256; ++fd)
         close(fd);
+    if (options.hiddenProc) {
+        if (const char* step = HideProc()) {
+            std::fprintf(stderr, "cannot hide /proc: %s: %s\n", step, std::strerror(errno));
+            _exit(125);
+        }
+    }
     const std::pair<int, DemoStream> streams[] = {{1, options.standardOutput},
                                                   {2, options.standardError}};
     for (const auto& [fd, stream] : streams) {

@@ -30,7 +30,7 @@ struct DemoOptions {
     DemoStream standardOutput = DemoStream::LogFile;
     DemoStream standardError = DemoStream::LogFile;
     // Started in a mount namespace of its own with an empty /proc (needs root); a child that
-    // cannot hide it ends at once with status 125.
+    // cannot hide it ends at once with status 125, the step that failed on its standard error.
     bool hiddenProc = false;
 };
 
@@ -62,9 +62,14 @@ private:
     std::string outPath;
 };
 
-// Gives this process a mount namespace of its own in which /proc is an empty file system; true
-// when that is done. Needs root.
-bool HideProc();
+// Gives this process a mount namespace of its own in which /proc is an empty file system; null
+// when that is done, else the step that failed (errno says why). Needs root.
+const char* HideProc();
+
+// Copies the demo binary into `folder` and opens the folder to others, so that user nobody can
+// run it wherever the build tree lives (a clone under /root is closed to others); the copy's
+// path, empty when it cannot be made.
+std::string CopyOfTheDemoForNobody(const std::string& folder);
 
 // Drops this process's privileges to user nobody when it runs as root; true when it runs
 // unprivileged afterwards.
