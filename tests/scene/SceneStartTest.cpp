@@ -100,10 +100,14 @@ TEST_F(SceneStartTest, WithoutPerSampleShadingEachFurTextureHasItsCoverageTextur
     EXPECT_EQ(MultisampleFrameSamples(), 0) << "the multisampled frame is given up";
     const unsigned shared = BindCoverageTexture(FurTexture, 0.5f);
     EXPECT_NE(shared, 0u) << "the shared texture's coverage textures";
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 512) << "the 256 x 256 grass at twice its size";
 
     for (const char* file : {"fur.tga", "blades.tga"})
         data.Write(file, ReadWholeFile(DemoRunDir() + "/" + file));
     values.look.fittedStrands = true;
+    values.model = 0;  // the torus, whose fitted strands are 1024 x 1024
     testing::internal::CaptureStderr();
     SceneApplyStartValues(values);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
@@ -111,7 +115,8 @@ TEST_F(SceneStartTest, WithoutPerSampleShadingEachFurTextureHasItsCoverageTextur
     EXPECT_TRUE(ShellCoverageSoft);
     const unsigned fitted = BindCoverageTexture(FurTexture, 0.5f);
     EXPECT_NE(fitted, 0u) << "made from the fitted texture";
-    EXPECT_NE(fitted, shared);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 1024) << "the torus's fur at its own size";
     SceneSetLook(FurLook{});
     ExtensionLoaderInit();
 }
