@@ -19,7 +19,8 @@ TEST(DesktopFiles, TheDesktopEntryPassesItsValidator)
 {
     std::string messages;
     EXPECT_EQ(
-        RunCommand("desktop-file-validate " + Quote(Dist + "furdemo.desktop") + " 2>&1", &messages),
+        RunCommand(SystemTool("desktop-file-validate " + Quote(Dist + "furdemo.desktop")) + " 2>&1",
+                   &messages),
         0)
         << messages;
     EXPECT_EQ(messages, "");
@@ -30,9 +31,11 @@ TEST(DesktopFiles, TheMetainfoPassesItsValidatorWithoutWarnings)
     // Information notes are allowed (the identifier is not a domain anyone registered);
     // warnings and errors are not.
     std::string messages;
-    EXPECT_EQ(RunCommand("appstreamcli validate --no-net --no-color " + Quote(Metainfo) + " 2>&1",
-                         &messages),
-              0)
+    EXPECT_EQ(
+        RunCommand(SystemTool("appstreamcli validate --no-net --no-color " + Quote(Metainfo)) +
+                       " 2>&1",
+                   &messages),
+        0)
         << messages;
     for (const std::string& line : Lines(messages))
         EXPECT_FALSE(line.compare(0, 3, "W: ") == 0 || line.compare(0, 3, "E: ") == 0) << line;

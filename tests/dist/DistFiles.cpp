@@ -18,6 +18,8 @@ int RunCommand(const std::string& command, std::string* output)
     return pclose(pipe);
 }
 
+std::string SystemTool(const std::string& command) { return "env -u LD_PRELOAD " + command; }
+
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 std::vector<std::string> Lines(const std::string& text)

@@ -9,6 +9,10 @@
 // 2>&1) into *output, and its exit status as the shell gives it (0 for success).
 int RunCommand(const std::string& command, std::string* output);
 
+// The command run with the system's own tool: the sanitized suite preloads its runtime for the
+// project's programs (LD_PRELOAD), which a tool of the system must not inherit.
+std::string SystemTool(const std::string& command);
+
 // The path in single quotes, for a shell command.
 std::string Quote(const std::string& path);
 

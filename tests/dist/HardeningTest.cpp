@@ -13,7 +13,7 @@ namespace {
 std::string Output(const std::string& command)
 {
     std::string output;
-    RunCommand(command + " 2>&1", &output);
+    RunCommand(SystemTool(command) + " 2>&1", &output);
     return output;
 }
 

@@ -85,7 +85,9 @@ TEST(ManPage, IsDatedByTheNewestChangelogEntryOfThisVersion)
 TEST(ManPage, ReadsWithoutWarningsAndHasItsSections)
 {
     std::string messages;
-    ASSERT_EQ(RunCommand("groff -man -ww -z -Tutf8 " + Quote(BuiltPage) + " 2>&1", &messages), 0)
+    ASSERT_EQ(
+        RunCommand(SystemTool("groff -man -ww -z -Tutf8 " + Quote(BuiltPage)) + " 2>&1", &messages),
+        0)
         << messages;
     EXPECT_EQ(messages, "") << "groff's warnings";
     const std::string page = ReadWholeFile(BuiltPage);
