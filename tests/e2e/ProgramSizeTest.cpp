@@ -2,9 +2,16 @@
 // nothing drawn. What the driver takes within the limits it reports is drawn; a program past
 // them is refused before the driver sees it, with one line that names the limit and the count,
 // and the terrain is then not drawn.
+
+// GCC 12 with the sanitizers takes a std::function inside <regex> for uninitialised
+// (-Wmaybe-uninitialized): a false alarm of the compiler, silenced for this file alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <regex>
+
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 

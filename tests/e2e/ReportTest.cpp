@@ -1,9 +1,16 @@
 // Stories of the run's report: a run of a fixed number of frames ends with one line of its
 // figures on standard output, --report writes them with every frame time as JSON to a file or
 // to standard output, and a report that cannot be written fails the run with one line.
+
+// GCC 12 with the sanitizers takes a std::function inside <regex> for uninitialised
+// (-Wmaybe-uninitialized): a false alarm of the compiler, silenced for this file alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <regex>
+
 #include <algorithm>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
