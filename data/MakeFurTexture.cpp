@@ -71,17 +71,10 @@ std::vector<Strand> PlaceStrands(Generator& random)
 
         texgen::StrandColours(random, s.root, s.tip);
 
-        const bool free = buckets.Clear(s.cx, s.cy, [&](int other) {
-            const Strand& o = strands[std::size_t(other)];
-            const float ddx = texgen::WrappedDelta(s.cx, o.cx, float(TextureSize));
-            const float ddy = texgen::WrappedDelta(s.cy, o.cy, float(TextureSize));
-            const float least = s.radius + o.radius + StrandGap;
-            return ddx * ddx + ddy * ddy < least * least;
-        });
-        if (!free)
-            continue;
-        buckets.Add(s.cx, s.cy, int(strands.size()));
-        strands.push_back(s);
+        if (buckets.TryPlace(s.cx, s.cy, [&](int other) {
+                return s.radius + strands[std::size_t(other)].radius + StrandGap;
+            }))
+            strands.push_back(s);
     }
     return strands;
 }

@@ -111,18 +111,11 @@ std::vector<Strand> PlaceStrands(const Kind& kind, Generator& random)
 
         // A disc around each strand keeps them apart; blades may cross near their ends.
         const float reach = std::max(s.halfWidth, s.halfLength * kind.spacing);
-        const bool free = buckets.Clear(s.cx, s.cy, [&](int other) {
-            const Strand& o = strands[std::size_t(other)];
-            const float ddx = texgen::WrappedDelta(s.cx, o.cx, size);
-            const float ddy = texgen::WrappedDelta(s.cy, o.cy, size);
-            const float least =
-                reach + std::max(o.halfWidth, o.halfLength * kind.spacing) + kind.gap;
-            return ddx * ddx + ddy * ddy < least * least;
-        });
-        if (!free)
-            continue;
-        buckets.Add(s.cx, s.cy, int(strands.size()));
-        strands.push_back(s);
+        if (buckets.TryPlace(s.cx, s.cy, [&](int other) {
+                const Strand& o = strands[std::size_t(other)];
+                return reach + std::max(o.halfWidth, o.halfLength * kind.spacing) + kind.gap;
+            }))
+            strands.push_back(s);
     }
     return strands;
 }

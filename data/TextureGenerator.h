@@ -110,35 +110,44 @@ void VisitAround(std::vector<Texel>& image, int size, float cx, float cy, float 
 class StrandBuckets {
 public:
     StrandBuckets(float size, int cells)
-        : cells(cells), cellSize(size / float(cells)),
+        : size(size), cells(cells), cellSize(size / float(cells)),
           buckets(std::size_t(cells) * std::size_t(cells))
     {}
 
-    // True when tooClose(index) holds for none of the strands placed near (x, y).
-    template <typename TooClose>
-    bool Clear(float x, float y, TooClose tooClose) const
+    // Places the next strand (index: the number placed before it) at (x, y) unless its centre
+    // comes closer than least(other) to the centre of a placed strand `other`; true when
+    // placed.
+    template <typename Least>
+    bool TryPlace(float x, float y, Least least)
     {
         const int bx = Cell(x), by = Cell(y);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                for (int other : buckets[std::size_t(((by + dy + cells) % cells) * cells +
-                                                     (bx + dx + cells) % cells)])
-                    if (tooClose(other))
+                for (const Placed& o : buckets[std::size_t(((by + dy + cells) % cells) * cells +
+                                                           (bx + dx + cells) % cells)]) {
+                    const float ddx = WrappedDelta(x, o.x, size);
+                    const float ddy = WrappedDelta(y, o.y, size);
+                    const float l = least(o.index);
+                    if (ddx * ddx + ddy * ddy < l * l)
                         return false;
+                }
+        buckets[std::size_t(by * cells + bx)].push_back(Placed{placed++, x, y});
         return true;
-    }
-    // Places strand `index` at (x, y).
-    void Add(float x, float y, int index)
-    {
-        buckets[std::size_t(Cell(y) * cells + Cell(x))].push_back(index);
     }
 
 private:
+    struct Placed {
+        int index;
+        float x, y;
+    };
+
     int Cell(float v) const { return std::min(cells - 1, int(v / cellSize)); }
 
+    float size;
     int cells;
     float cellSize;
-    std::vector<std::vector<int>> buckets;
+    std::vector<std::vector<Placed>> buckets;
+    int placed = 0;
 };
 
 // Encodes width x height RGBA bytes, bottom row first, as a TGA file at path. On failure
