@@ -17,15 +17,6 @@ namespace {
 
 const char* const DemoVersion = FUR_VERSION;
 
-std::string Fixed(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 // A figure that is not a number (no frames, no time) is JSON's null.
 nlohmann::json Number(double value)
 {
@@ -55,9 +46,9 @@ std::string RunReportLine(const RunReport& report)
 {
     const RunFigures f = SummariseRun(report);
     return "furdemo: " + std::to_string(f.frames) + (f.frames == 1 ? " frame" : " frames") +
-           " in " + Fixed(f.seconds, 3) + " s, " + Fixed(f.framesPerSecond, 1) +
-           " frames/s; frame time median " + Fixed(f.medianMs, 1) + " ms, 95th percentile " +
-           Fixed(f.percentile95Ms, 1) + " ms; " +
+           " in " + FixedFigure(f.seconds, 3) + " s, " + FixedFigure(f.framesPerSecond, 1) +
+           " frames/s; frame time median " + FixedFigure(f.medianMs, 1) + " ms, 95th percentile " +
+           FixedFigure(f.percentile95Ms, 1) + " ms; " +
            (report.renderer.empty() ? std::string("no renderer") : report.renderer) + ", OpenGL " +
            (report.glVersion.empty() ? std::string("-") : report.glVersion) + "\n";
 }

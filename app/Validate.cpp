@@ -23,6 +23,7 @@
 
 #include "app/GoldenCases.h"
 #include "app/PictureMatch.h"
+#include "app/PngRead.h"
 #include "files/DataFolder.h"
 #include "platform/Platform.h"
 
@@ -53,31 +54,6 @@ std::string LastLine(std::string text)
         text.pop_back();
     const std::size_t newline = text.find_last_of('\n');
     return newline == std::string::npos ? text : text.substr(newline + 1);
-}
-
-// A PNG read through the image library, rows top to bottom; false when it cannot be read.
-bool LoadPng(const std::string& path, RgbPicture* picture)
-{
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-    const bool ok = ilLoad(IL_PNG, path.c_str()) == IL_TRUE &&
-                    ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE;
-    if (ok) {
-        picture->width = ilGetInteger(IL_IMAGE_WIDTH);
-        picture->height = ilGetInteger(IL_IMAGE_HEIGHT);
-        const ILubyte* data = ilGetData();
-        picture->rgb.assign(data,
-                            data + std::size_t(picture->width) * std::size_t(picture->height) * 3);
-    }
-    ilDisable(IL_ORIGIN_SET);
-    ilBindImage(0);
-    ilDeleteImages(1, &image);
-    while (ilGetError() != IL_NO_ERROR) {
-    }
-    return ok;
 }
 
 // Runs the executable with `args`, standard output into /dev/null and standard error into
@@ -215,7 +191,7 @@ int RunValidation(const CommandLineOptions& options)
     bool said = true;
     for (const GoldenCase& c : cases) {
         RgbPicture reference;
-        if (!LoadPng(golden + "/" + c.name + ".png", &reference)) {
+        if (!ReadPngPicture(golden + "/" + c.name + ".png", &reference)) {
             said =
                 Say(c.name + ": FAILED: no readable reference " + golden + "/" + c.name + ".png") &&
                 said;
@@ -229,7 +205,7 @@ int RunValidation(const CommandLineOptions& options)
         args.insert(args.end(), {"--report", report, "--data", folder});
         const int status = RunChild(executable, args, errors);
         RgbPicture drawn;
-        if (status != 0 || !LoadPng(shot, &drawn)) {
+        if (status != 0 || !ReadPngPicture(shot, &drawn)) {
             const std::string why = LastLine(ReadText(errors));
             said = Say(c.name + ": FAILED: the demo " +
                        (status < 0 ? std::string("did not finish")

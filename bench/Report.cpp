@@ -69,15 +69,6 @@ std::string SizeText(const Size& s)
     return std::to_string(s.width) + " × " + std::to_string(s.height);
 }
 
-std::string Fixed(double v, int decimals)
-{
-    if (!std::isfinite(v))
-        return "-";
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
-
 const Result* Find(const std::vector<Result>& results, const Size& size, const std::string& model,
                    const std::string& name, unsigned shells)
 {
@@ -226,16 +217,17 @@ std::string HeadlineBlock(const Options& o, const RunData& d)
             const Result* strong = Strongest(d, size, name, n);
             const Result* peer = Find(d.results, size, name, workload::Peer, n);
             out << "| " << SizeText(size) << " | " << name << " | "
-                << Fixed(Median(ours->drawCpu), 1) << " | " << Fixed(Median(ours->draw), 1)
-                << " | **" << Fixed(Ratio(ours, bound, Clocks::Cpu), 2) << "** ("
-                << Fixed(Ratio(ours, bound, Clocks::Wall), 2) << ") | **"
-                << Fixed(Ratio(ours, strong, Clocks::Cpu), 2) << "** ("
-                << Fixed(Ratio(ours, strong, Clocks::Wall), 2) << ") | "
+                << FixedFigure(Median(ours->drawCpu), 1) << " | "
+                << FixedFigure(Median(ours->draw), 1) << " | **"
+                << FixedFigure(Ratio(ours, bound, Clocks::Cpu), 2) << "** ("
+                << FixedFigure(Ratio(ours, bound, Clocks::Wall), 2) << ") | **"
+                << FixedFigure(Ratio(ours, strong, Clocks::Cpu), 2) << "** ("
+                << FixedFigure(Ratio(ours, strong, Clocks::Wall), 2) << ") | "
                 << (strong ? (strong->workload == workload::Outer ? "a draw per shell"
                                                                   : "one instanced draw")
                            : "-")
-                << " | " << Fixed(Ratio(ours, peer, Clocks::Cpu), 2) << " ("
-                << Fixed(Ratio(ours, peer, Clocks::Wall), 2) << ") |\n";
+                << " | " << FixedFigure(Ratio(ours, peer, Clocks::Cpu), 2) << " ("
+                << FixedFigure(Ratio(ours, peer, Clocks::Wall), 2) << ") |\n";
         }
     out << BlockEnd(o, "headline");
     return out.str();
@@ -262,11 +254,13 @@ std::string WorkloadsBlock(const Options& o, const RunData& d)
                     continue;
                 const bool self = r == ours;
                 out << "| " << SizeText(size) << " | " << name << " | " << Label(w) << " | "
-                    << Fixed(Median(r->drawCpu), 2) << "/" << Fixed(Percentile(r->drawCpu, 95), 2)
-                    << " | " << Fixed(Median(r->draw), 2) << "/"
-                    << Fixed(Percentile(r->draw, 95), 2) << " | " << Fixed(Median(r->demo), 2)
-                    << " | " << (self ? "1" : Fixed(Ratio(ours, r, Clocks::Cpu), 2)) << " | "
-                    << (self ? "1" : Fixed(Ratio(ours, r, Clocks::Wall), 2)) << " |\n";
+                    << FixedFigure(Median(r->drawCpu), 2) << "/"
+                    << FixedFigure(Percentile(r->drawCpu, 95), 2) << " | "
+                    << FixedFigure(Median(r->draw), 2) << "/"
+                    << FixedFigure(Percentile(r->draw, 95), 2) << " | "
+                    << FixedFigure(Median(r->demo), 2) << " | "
+                    << (self ? "1" : FixedFigure(Ratio(ours, r, Clocks::Cpu), 2)) << " | "
+                    << (self ? "1" : FixedFigure(Ratio(ours, r, Clocks::Wall), 2)) << " |\n";
             }
         }
     out << "\n| size | model | ours' fragments per shell and pixel | share of the window ours "
@@ -281,10 +275,10 @@ std::string WorkloadsBlock(const Options& o, const RunData& d)
                         cov.model == ModelNames[model] && cov.shells == n)
                         c = &cov;
                 out << "| " << SizeText(size) << " | " << ModelNames[model] << " | "
-                    << Fixed(FragmentShare(*f), 3) << " | "
-                    << (c ? Fixed(100.0 * double(c->oursPixels) /
-                                      (double(size.width) * size.height),
-                                  0) +
+                    << FixedFigure(FragmentShare(*f), 3) << " | "
+                    << (c ? FixedFigure(100.0 * double(c->oursPixels) /
+                                            (double(size.width) * size.height),
+                                        0) +
                                 " %"
                           : "-")
                     << " |\n";
@@ -313,7 +307,7 @@ std::string OverlayBlock(const Options& o, const RunData& d)
         const Result* ours = Find(d.results, size, "terrain", workload::Ours, o.headlineShells);
         const Result* beside = Find(d.results, size, "none", workload::Glyphs, o.headlineShells);
         auto both = [](const std::vector<double>& wall, const std::vector<double>& cpu) {
-            return Fixed(Median(wall), 2) + " (" + Fixed(Median(cpu), 2) + ")";
+            return FixedFigure(Median(wall), 2) + " (" + FixedFigure(Median(cpu), 2) + ")";
         };
         out << "| " << SizeText(size) << " | " << both(f->demo, f->demoCpu) << " | "
             << both(f->overlay, f->overlayCpu) << " | " << both(g->overlay, g->overlayCpu) << " | "
@@ -321,8 +315,8 @@ std::string OverlayBlock(const Options& o, const RunData& d)
         if (ours && beside)
             out << both(ours->overlay, ours->overlayCpu) << " | "
                 << both(beside->overlay, beside->overlayCpu) << " | "
-                << Fixed(PairedRatio(ours->overlay, beside->overlay), 2) << " ("
-                << Fixed(PairedRatio(ours->overlayCpu, beside->overlayCpu), 2) << ") |\n";
+                << FixedFigure(PairedRatio(ours->overlay, beside->overlay), 2) << " ("
+                << FixedFigure(PairedRatio(ours->overlayCpu, beside->overlayCpu), 2) << ") |\n";
         else
             out << "- | - | - |\n";
     }
@@ -341,9 +335,9 @@ std::string FitsBlock(const Options& o, const RunData& d)
         << "|---|---|---|---|---|\n";
     for (const FitRow& row : Fits(o, d))
         out << "| " << SizeText(row.size) << " | " << row.model << " | " << row.workload << " | "
-            << Fixed(row.cpu.slope, 3) << ", " << Fixed(row.cpu.intercept, 2) << ", "
-            << Fixed(row.cpu.r2, 4) << " | " << Fixed(row.wall.slope, 3) << ", "
-            << Fixed(row.wall.intercept, 2) << ", " << Fixed(row.wall.r2, 4) << " |\n";
+            << FixedFigure(row.cpu.slope, 3) << ", " << FixedFigure(row.cpu.intercept, 2) << ", "
+            << FixedFigure(row.cpu.r2, 4) << " | " << FixedFigure(row.wall.slope, 3) << ", "
+            << FixedFigure(row.wall.intercept, 2) << ", " << FixedFigure(row.wall.r2, 4) << " |\n";
     out << BlockEnd(o, "fits");
     return out.str();
 }
@@ -365,8 +359,8 @@ std::string CoverageBlock(const Options& o, const RunData& d)
         << "Each peer's picture against ours just before the overlay, pixel by pixel, at every "
            "size, model and shell count; the worst configuration of each. The same picture "
            "is the golden pictures' tolerance: at most "
-        << Fixed(DifferingTolerancePct, 1) << " % of the pixels differ at all and at most "
-        << Fixed(BeyondTolerancePct, 4) << " % by more than 2 levels.\n\n"
+        << FixedFigure(DifferingTolerancePct, 1) << " % of the pixels differ at all and at most "
+        << FixedFigure(BeyondTolerancePct, 4) << " % by more than 2 levels.\n\n"
         << "| peer | pixels differing | by more than 2 levels | covered by one only | "
            "worst at | verdict |\n"
         << "|---|---|---|---|---|---|\n";
@@ -385,9 +379,10 @@ std::string CoverageBlock(const Options& o, const RunData& d)
         }
         if (!worst)
             continue;
-        out << "| " << Label(peer) << " | " << Fixed(worst->differingPct, 3) << " % | "
-            << Fixed(beyond, 4) << " % | " << Fixed(mismatch, 3) << " % | " << SizeText(worst->size)
-            << ", " << worst->model << ", " << worst->shells << " shells | "
+        out << "| " << Label(peer) << " | " << FixedFigure(worst->differingPct, 3) << " % | "
+            << FixedFigure(beyond, 4) << " % | " << FixedFigure(mismatch, 3) << " % | "
+            << SizeText(worst->size) << ", " << worst->model << ", " << worst->shells
+            << " shells | "
             << (same ? "same picture"
                      : "**different picture**: its lighting or lift rounds otherwise than "
                        "the ARB programs'")
@@ -415,11 +410,11 @@ std::string OptionsBlock(const Options& o, const RunData& d)
             if (!ours)
                 continue;
             out << "| " << SizeText(size) << " | " << name << " | "
-                << Fixed(Median(ours->drawCpu), 1);
+                << FixedFigure(Median(ours->drawCpu), 1);
             for (const char* w : LookWorkloads) {
                 const Result* r = Find(d.results, size, name, w, n);
-                out << " | " << Fixed(Ratio(r, ours, Clocks::Cpu), 2) << " ("
-                    << Fixed(Ratio(r, ours, Clocks::Wall), 2) << ")";
+                out << " | " << FixedFigure(Ratio(r, ours, Clocks::Cpu), 2) << " ("
+                    << FixedFigure(Ratio(r, ours, Clocks::Wall), 2) << ")";
             }
             out << " |\n";
         }
@@ -435,23 +430,24 @@ std::string StartupBlock(const Options& o, const RunData& d)
     std::ostringstream out;
     out << BlockBegin(o, "startup") << "| step (as `SceneInit` calls it) | ms, median of "
         << s.tessellation.size() << " repeats |\n|---|---|\n"
-        << "| torus tessellation into a display list | " << Fixed(Median(s.tessellation), 2)
+        << "| torus tessellation into a display list | " << FixedFigure(Median(s.tessellation), 2)
         << " |\n"
         << "| noise lattice (`SeedRandom(2000)`, `FillNoiseLattice`) | "
-        << Fixed(Median(s.noise), 2) << " |\n"
-        << "| terrain (`SetTerrainGrid(30, 30)`, `BuildTerrain`) | " << Fixed(Median(s.terrain), 2)
+        << FixedFigure(Median(s.noise), 2) << " |\n"
+        << "| terrain (`SetTerrainGrid(30, 30)`, `BuildTerrain`) | "
+        << FixedFigure(Median(s.terrain), 2) << " |\n"
+        << "| both vertex program compiles | " << FixedFigure(Median(s.programs), 2) << " |\n"
+        << "| texture load (`LoadTexture(\"grass2.tga\")`) | " << FixedFigure(Median(s.texture), 2)
         << " |\n"
-        << "| both vertex program compiles | " << Fixed(Median(s.programs), 2) << " |\n"
-        << "| texture load (`LoadTexture(\"grass2.tga\")`) | " << Fixed(Median(s.texture), 2)
+        << "| sum of the steps (warm) | " << FixedFigure(sum, 2) << " |\n"
+        << "| the whole `SceneInit`, first call (cold) | " << FixedFigure(d.startup.sceneInit, 1)
         << " |\n"
-        << "| sum of the steps (warm) | " << Fixed(sum, 2) << " |\n"
-        << "| the whole `SceneInit`, first call (cold) | " << Fixed(d.startup.sceneInit, 1)
-        << " |\n"
-        << "| the first `SceneRender` | " << Fixed(d.startup.firstFrame, 1) << " |\n"
+        << "| the first `SceneRender` | " << FixedFigure(d.startup.firstFrame, 1) << " |\n"
         << "| `main()` of furbench to the first swapped frame | "
-        << Fixed(d.startup.mainToFirstFrame, 0) << " |\n"
+        << FixedFigure(d.startup.mainToFirstFrame, 0) << " |\n"
         << "| process start to the first swapped frame (10 ms resolution) | "
-        << (d.startup.execToFirstFrame >= 0 ? Fixed(d.startup.execToFirstFrame, 0) : "-") << " |\n"
+        << (d.startup.execToFirstFrame >= 0 ? FixedFigure(d.startup.execToFirstFrame, 0) : "-")
+        << " |\n"
         << BlockEnd(o, "startup");
     return out.str();
 }
@@ -474,18 +470,19 @@ std::string FullTable(const Options& o, const RunData& d)
                 if (!ours)
                     continue;
                 out << "| " << SizeText(size) << " | " << name << " | " << n << " | "
-                    << Fixed(Median(ours->drawCpu), 2) << " | " << Fixed(Median(ours->draw), 2)
-                    << " | " << Fixed(Median(ours->demo), 2) << " | "
-                    << Fixed(Median(ours->overlay), 2);
+                    << FixedFigure(Median(ours->drawCpu), 2) << " | "
+                    << FixedFigure(Median(ours->draw), 2) << " | "
+                    << FixedFigure(Median(ours->demo), 2) << " | "
+                    << FixedFigure(Median(ours->overlay), 2);
                 for (const char* w :
                      {workload::Peer, workload::Outer, workload::OuterSingle,
                       workload::TriangleFloor, workload::RectFill, workload::WindowFill}) {
                     const Result* r = Find(d.results, size, name, w, n);
-                    out << " | " << Fixed(Ratio(ours, r, Clocks::Cpu), 2) << " ("
-                        << Fixed(Ratio(ours, r, Clocks::Wall), 2) << ")";
+                    out << " | " << FixedFigure(Ratio(ours, r, Clocks::Cpu), 2) << " ("
+                        << FixedFigure(Ratio(ours, r, Clocks::Wall), 2) << ")";
                 }
                 const FragmentCount* f = FindFragments(d, size, name, n);
-                out << " | " << (f ? Fixed(FragmentShare(*f), 3) : "-") << " |\n";
+                out << " | " << (f ? FixedFigure(FragmentShare(*f), 3) : "-") << " |\n";
             }
         }
     return out.str();
@@ -530,10 +527,11 @@ std::string AnisotropyBlock(const Options& o, const RunData& d)
             if (!off || !on)
                 continue;
             out << "| " << SizeText(size) << " | " << name << " | "
-                << Fixed(Median(off->drawCpu), 1) << " (" << Fixed(Median(off->draw), 1) << ") | "
-                << Fixed(Median(on->drawCpu), 1) << " (" << Fixed(Median(on->draw), 1) << ") | **"
-                << Fixed(Ratio(on, off, Clocks::Cpu), 2) << "** ("
-                << Fixed(Ratio(on, off, Clocks::Wall), 2) << ") |\n";
+                << FixedFigure(Median(off->drawCpu), 1) << " (" << FixedFigure(Median(off->draw), 1)
+                << ") | " << FixedFigure(Median(on->drawCpu), 1) << " ("
+                << FixedFigure(Median(on->draw), 1) << ") | **"
+                << FixedFigure(Ratio(on, off, Clocks::Cpu), 2) << "** ("
+                << FixedFigure(Ratio(on, off, Clocks::Wall), 2) << ") |\n";
         }
     out << BlockEnd(o, "anisotropy");
     return out.str();
@@ -554,8 +552,8 @@ std::string MarkdownReport(const Options& o, const RunData& d)
         << " cores, llvmpipe threads: " << d.machine.threads << ", commit "
         << (d.machine.commit.empty() ? "unknown" : d.machine.commit) << ".\n"
         << "Each workload: " << o.warmup << " warm-up frames, " << o.frames
-        << " split frames (fewer past " << Fixed(o.passBudgetMs, 0) << " ms each), " << o.demoFrames
-        << " frames as the demo runs them; the "
+        << " split frames (fewer past " << FixedFigure(o.passBudgetMs, 0) << " ms each), "
+        << o.demoFrames << " frames as the demo runs them; the "
         << "workloads of one shell count take turns frame by frame. Ratios: medians of the "
            "per-round ratios "
            "of draw times, CPU (wall).\n\n"
@@ -708,10 +706,10 @@ std::string PlotData(const Options& o, const RunData& d)
                 out << n;
                 for (const char* w : ShellWorkloads) {
                     const Result* r = Find(d.results, size, ModelNames[model], w, n);
-                    out << " " << (r && !r->demo.empty() ? Fixed(Median(r->demo), 4) : "NaN");
+                    out << " " << (r && !r->demo.empty() ? FixedFigure(Median(r->demo), 4) : "NaN");
                 }
                 out << " "
-                    << (floor && !floor->demo.empty() ? Fixed(Median(floor->demo), 4) : "NaN")
+                    << (floor && !floor->demo.empty() ? FixedFigure(Median(floor->demo), 4) : "NaN")
                     << "\n";
             }
         }
@@ -732,7 +730,7 @@ std::vector<std::string> Lines(const std::string& text)
 // Three significant figures or more, as Google Benchmark prints its times.
 std::string Significant(double v)
 {
-    return Fixed(v, std::fabs(v) >= 100 ? 0 : std::fabs(v) >= 10 ? 1 : 2);
+    return FixedFigure(v, std::fabs(v) >= 100 ? 0 : std::fabs(v) >= 10 ? 1 : 2);
 }
 
 bool IsBlockStart(const std::string& line)
@@ -793,12 +791,13 @@ std::string DemoFramesBlock(const std::string& lines, const std::string& commit)
     for (const char* threads : {"default", "2"}) {
         const Samples& d = runs[std::string(threads) + " default"];
         const Samples& r = runs[std::string(threads) + " raised"];
-        out << "| " << threads << " | glibc default | " << Fixed(Median(d.wall), 1) << " | "
-            << Fixed(Median(d.cpu), 1) << " | " << Fixed(Median(d.faults), 0) << " | | |\n"
-            << "| " << threads << " | the demo: 256 MiB | " << Fixed(Median(r.wall), 1) << " | "
-            << Fixed(Median(r.cpu), 1) << " | " << Fixed(Median(r.faults), 0) << " | "
-            << Fixed(Median(r.wall) / Median(d.wall), 2) << " | "
-            << Fixed(Median(r.cpu) / Median(d.cpu), 2) << " |\n";
+        out << "| " << threads << " | glibc default | " << FixedFigure(Median(d.wall), 1) << " | "
+            << FixedFigure(Median(d.cpu), 1) << " | " << FixedFigure(Median(d.faults), 0)
+            << " | | |\n"
+            << "| " << threads << " | the demo: 256 MiB | " << FixedFigure(Median(r.wall), 1)
+            << " | " << FixedFigure(Median(r.cpu), 1) << " | " << FixedFigure(Median(r.faults), 0)
+            << " | " << FixedFigure(Median(r.wall) / Median(d.wall), 2) << " | "
+            << FixedFigure(Median(r.cpu) / Median(d.cpu), 2) << " |\n";
     }
     out << "<!-- end furbench:demo:trim -->\n";
     return out.str();

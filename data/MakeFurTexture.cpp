@@ -17,32 +17,17 @@ constexpr int TextureSize = 256;  // texels along each side; the pattern repeats
 constexpr int StrandTries =
     40000;  // candidate strands; those too close to an earlier one are dropped
 constexpr float StrandGap = 0.15f;  // least distance between two strands' rims, in texels
-constexpr float RingWidth = 1.5f;  // transparent ring around each strand that takes its root colour
 constexpr float TaperPower = 1.0f;  // above 1 the cone's flanks are hollow: a sharper point
 constexpr std::uint64_t Seed = 0x5eed2000u;
 
 using texgen::Generator;
-using texgen::ToByte;
-
-struct Texel {
-    float alpha = 0.0f;
-    float rgb[3] = {0.0f, 0.0f, 0.0f};
-    float ringDistance = RingWidth;  // distance past the nearest strand's rim, while in a ring
-};
+using texgen::RingWidth;
+using texgen::Texel;
 
 struct Strand {
     float cx, cy, radius, height;
     float root[3], tip[3];
 };
-
-int Wrap(int i) { return ((i % TextureSize) + TextureSize) % TextureSize; }
-
-// Shortest distance along one axis on the repeating texture.
-float WrappedDelta(float a, float b)
-{
-    float d = std::fabs(a - b);
-    return std::min(d, float(TextureSize) - d);
-}
 
 // Ground between the strands: dark soil green with a little per-texel variation. Only the
 // innermost shell (threshold 0) shows it.
@@ -62,9 +47,8 @@ void FillGround(std::vector<Texel>& image, Generator& random)
 std::vector<Strand> PlaceStrands(Generator& random)
 {
     constexpr int Cells = 32;  // buckets along each side, 8 texels each
-    constexpr float CellSize = float(TextureSize) / Cells;
     constexpr float MaxRadius = 2.3f;
-    std::vector<std::vector<int>> buckets(Cells * Cells);
+    texgen::StrandBuckets buckets(float(TextureSize), Cells);
     std::vector<Strand> strands;
 
     for (int attempt = 0; attempt < StrandTries; ++attempt) {
@@ -87,26 +71,10 @@ std::vector<Strand> PlaceStrands(Generator& random)
 
         texgen::StrandColours(random, s.root, s.tip);
 
-        const int bx = int(s.cx / CellSize);
-        const int by = int(s.cy / CellSize);
-        bool free = true;
-        for (int dy = -1; dy <= 1 && free; ++dy)
-            for (int dx = -1; dx <= 1 && free; ++dx)
-                for (int other : buckets[std::size_t(((by + dy + Cells) % Cells) * Cells +
-                                                     (bx + dx + Cells) % Cells)]) {
-                    const Strand& o = strands[std::size_t(other)];
-                    const float ddx = WrappedDelta(s.cx, o.cx);
-                    const float ddy = WrappedDelta(s.cy, o.cy);
-                    const float least = s.radius + o.radius + StrandGap;
-                    if (ddx * ddx + ddy * ddy < least * least) {
-                        free = false;
-                        break;
-                    }
-                }
-        if (!free)
-            continue;
-        buckets[std::size_t(by * Cells + bx)].push_back(int(strands.size()));
-        strands.push_back(s);
+        if (buckets.TryPlace(s.cx, s.cy, [&](int other) {
+                return s.radius + strands[std::size_t(other)].radius + StrandGap;
+            }))
+            strands.push_back(s);
     }
     return strands;
 }
@@ -120,34 +88,17 @@ std::vector<Strand> PlaceStrands(Generator& random)
 // colour instead of darkening the edge with soil.
 void StampStrand(std::vector<Texel>& image, const Strand& s)
 {
-    const float reach = s.radius + RingWidth;
-    const int x0 = int(std::floor(s.cx - reach));
-    const int x1 = int(std::ceil(s.cx + reach));
-    const int y0 = int(std::floor(s.cy - reach));
-    const int y1 = int(std::ceil(s.cy + reach));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const float dx = float(x) + 0.5f - s.cx;
-            const float dy = float(y) + 0.5f - s.cy;
+    texgen::VisitAround(
+        image, TextureSize, s.cx, s.cy, s.radius + RingWidth, [&](Texel& t, float dx, float dy) {
             const float distance = std::sqrt(dx * dx + dy * dy);
-            Texel& t = image[std::size_t(Wrap(y) * TextureSize + Wrap(x))];
             if (distance >= s.radius) {
-                const float past = distance - s.radius;
-                if (t.alpha == 0.0f && past < t.ringDistance) {
-                    t.ringDistance = past;
-                    std::copy(s.root, s.root + 3, t.rgb);
-                }
-                continue;
+                t.MarkRing(distance - s.radius, s.root);
+                return;
             }
             const float alpha =
                 std::min(1.0f, s.height * std::pow(1.0f - distance / s.radius, TaperPower));
-            if (alpha <= t.alpha)
-                continue;
-            t.alpha = alpha;
-            for (int c = 0; c < 3; ++c)
-                t.rgb[c] = s.root[c] + (s.tip[c] - s.root[c]) * alpha;
-        }
-    }
+            t.Raise(alpha, alpha, s.root, s.tip);
+        });
 }
 
 }  // namespace
@@ -163,16 +114,5 @@ int main(int argc, char** argv)
     for (const Strand& s : PlaceStrands(random))
         StampStrand(image, s);
 
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(image.size() * 4);
-    for (const Texel& t : image) {
-        pixels.push_back(ToByte(t.rgb[0]));
-        pixels.push_back(ToByte(t.rgb[1]));
-        pixels.push_back(ToByte(t.rgb[2]));
-        // Every strand texel keeps at least 1, so no strand vanishes in the rounding.
-        std::uint8_t a = ToByte(t.alpha);
-        pixels.push_back(t.alpha > 0.0f && a == 0 ? std::uint8_t(1) : a);
-    }
-
-    return texgen::WriteTga(argv[0], argv[1], TextureSize, TextureSize, pixels);
+    return texgen::WriteTga(argv[0], argv[1], TextureSize, TextureSize, texgen::TexelBytes(image));
 }

@@ -20,13 +20,14 @@
 namespace {
 
 using texgen::Generator;
+using texgen::RingWidth;
+using texgen::Texel;
 using texgen::ToByte;
 
 constexpr float Pi = 3.14159265f;
 // The highest alpha of any strand: one byte below full, so that no strand is cut flat by
 // the rounding or by the cap at 1.
 constexpr float HighestAlpha = 254.0f / 255.0f;
-constexpr float RingWidth = 1.5f;  // transparent ring around a strand that takes its root colour
 
 // What one texture is made of.
 struct Kind {
@@ -69,12 +70,6 @@ const Kind Fur = {"fur",
 const Kind Blades = {"blades", 512,  120000, 0.0f,          0.75f, 1.1f,       3.0f,
                      true,     1.0f, 0.3f,   2.0f / 512.0f, 0.5f,  0x5eed2002u};
 
-struct Texel {
-    float alpha = 0.0f;
-    float rgb[3] = {0.0f, 0.0f, 0.0f};
-    float ringDistance = RingWidth;  // distance past the nearest strand's rim, while in a ring
-};
-
 struct Strand {
     float cx, cy;
     float halfWidth, halfLength;  // semi-axes of the root's cross-section, in texels
@@ -83,19 +78,12 @@ struct Strand {
     float root[3], tip[3];
 };
 
-float WrappedDelta(float a, float b, float size)
-{
-    const float d = std::fabs(a - b);
-    return std::min(d, size - d);
-}
-
 std::vector<Strand> PlaceStrands(const Kind& kind, Generator& random)
 {
     const float size = float(kind.size);
     const float reachMax = kind.widthMax * std::max(1.0f, kind.lengthFactor);
     const int cells = std::max(1, int(size / (2.0f * reachMax + kind.gap)));
-    const float cellSize = size / float(cells);
-    std::vector<std::vector<int>> buckets(std::size_t(cells) * std::size_t(cells));
+    texgen::StrandBuckets buckets(size, cells);
     std::vector<Strand> strands;
     for (int attempt = 0; attempt < kind.tries; ++attempt) {
         Strand s;
@@ -123,27 +111,11 @@ std::vector<Strand> PlaceStrands(const Kind& kind, Generator& random)
 
         // A disc around each strand keeps them apart; blades may cross near their ends.
         const float reach = std::max(s.halfWidth, s.halfLength * kind.spacing);
-        const int bx = std::min(cells - 1, int(s.cx / cellSize));
-        const int by = std::min(cells - 1, int(s.cy / cellSize));
-        bool free = true;
-        for (int dy = -1; dy <= 1 && free; ++dy)
-            for (int dx = -1; dx <= 1 && free; ++dx)
-                for (int other : buckets[std::size_t(((by + dy + cells) % cells) * cells +
-                                                     (bx + dx + cells) % cells)]) {
-                    const Strand& o = strands[std::size_t(other)];
-                    const float ddx = WrappedDelta(s.cx, o.cx, size);
-                    const float ddy = WrappedDelta(s.cy, o.cy, size);
-                    const float least =
-                        reach + std::max(o.halfWidth, o.halfLength * kind.spacing) + kind.gap;
-                    if (ddx * ddx + ddy * ddy < least * least) {
-                        free = false;
-                        break;
-                    }
-                }
-        if (!free)
-            continue;
-        buckets[std::size_t(by * cells + bx)].push_back(int(strands.size()));
-        strands.push_back(s);
+        if (buckets.TryPlace(s.cx, s.cy, [&](int other) {
+                const Strand& o = strands[std::size_t(other)];
+                return reach + std::max(o.halfWidth, o.halfLength * kind.spacing) + kind.gap;
+            }))
+            strands.push_back(s);
     }
     return strands;
 }
@@ -155,37 +127,18 @@ std::vector<Strand> PlaceStrands(const Kind& kind, Generator& random)
 void StampStrand(std::vector<Texel>& image, int size, const Strand& s, float taperPower)
 {
     const float reach = std::max(s.halfWidth, s.halfLength) + RingWidth;
-    const int x0 = int(std::floor(s.cx - reach));
-    const int x1 = int(std::ceil(s.cx + reach));
-    const int y0 = int(std::floor(s.cy - reach));
-    const int y1 = int(std::ceil(s.cy + reach));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const float dx = float(x) + 0.5f - s.cx;
-            const float dy = float(y) + 0.5f - s.cy;
-            const float along = (dx * s.ax + dy * s.ay) / s.halfLength;
-            const float across = (-dx * s.ay + dy * s.ax) / s.halfWidth;
-            const float d = std::sqrt(along * along + across * across);
-            Texel& t =
-                image[std::size_t(((y % size + size) % size) * size + (x % size + size) % size)];
-            if (d >= 1.0f) {
-                // Distance past the rim, in texels, measured across the strand.
-                const float past = (d - 1.0f) * s.halfWidth;
-                if (t.alpha == 0.0f && past < t.ringDistance) {
-                    t.ringDistance = past;
-                    std::copy(s.root, s.root + 3, t.rgb);
-                }
-                continue;
-            }
-            const float alpha = s.height * std::pow(1.0f - d, taperPower);
-            if (alpha <= t.alpha)
-                continue;
-            t.alpha = alpha;
-            const float f = alpha / HighestAlpha;
-            for (int c = 0; c < 3; ++c)
-                t.rgb[c] = s.root[c] + (s.tip[c] - s.root[c]) * f;
+    texgen::VisitAround(image, size, s.cx, s.cy, reach, [&](Texel& t, float dx, float dy) {
+        const float along = (dx * s.ax + dy * s.ay) / s.halfLength;
+        const float across = (-dx * s.ay + dy * s.ax) / s.halfWidth;
+        const float d = std::sqrt(along * along + across * across);
+        if (d >= 1.0f) {
+            // Distance past the rim, in texels, measured across the strand.
+            t.MarkRing((d - 1.0f) * s.halfWidth, s.root);
+            return;
         }
-    }
+        const float alpha = s.height * std::pow(1.0f - d, taperPower);
+        t.Raise(alpha, alpha / HighestAlpha, s.root, s.tip);
+    });
 }
 
 // The ground between the strands, which only the innermost shell shows: dark brown under
@@ -244,16 +197,6 @@ int main(int argc, char** argv)
     for (const Strand& s : strands)
         StampStrand(image, size, s, kind->taperPower);
 
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(image.size() * 4);
-    for (const Texel& t : image) {
-        pixels.push_back(ToByte(t.rgb[0]));
-        pixels.push_back(ToByte(t.rgb[1]));
-        pixels.push_back(ToByte(t.rgb[2]));
-        // Every strand texel keeps at least 1, so no strand vanishes in the rounding.
-        std::uint8_t a = ToByte(t.alpha);
-        pixels.push_back(t.alpha > 0.0f && a == 0 ? std::uint8_t(1) : a);
-    }
     PrintFigures(*kind, strands);
-    return texgen::WriteTga(argv[0], argv[2], size, size, pixels);
+    return texgen::WriteTga(argv[0], argv[2], size, size, texgen::TexelBytes(image));
 }

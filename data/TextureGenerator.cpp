@@ -64,6 +64,20 @@ std::uint8_t ToByte(float v)
     return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+std::vector<std::uint8_t> TexelBytes(const std::vector<Texel>& image)
+{
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(image.size() * 4);
+    for (const Texel& t : image) {
+        pixels.push_back(ToByte(t.rgb[0]));
+        pixels.push_back(ToByte(t.rgb[1]));
+        pixels.push_back(ToByte(t.rgb[2]));
+        const std::uint8_t a = ToByte(t.alpha);
+        pixels.push_back(t.alpha > 0.0f && a == 0 ? std::uint8_t(1) : a);
+    }
+    return pixels;
+}
+
 int WriteTga(const char* program, const char* path, int width, int height,
              const std::vector<std::uint8_t>& pixels)
 {

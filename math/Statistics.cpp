@@ -1,9 +1,10 @@
-// Median and nearest-rank percentiles of a copy of the samples, sorted.
+// Median and nearest-rank percentiles of a copy of the samples, sorted, and a figure's text.
 #include "math/Statistics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 double Percentile(std::vector<double> samples, double p)
 {
@@ -22,4 +23,13 @@ double Median(std::vector<double> samples)
     std::sort(samples.begin(), samples.end());
     const std::size_t n = samples.size();
     return n % 2 == 1 ? samples[n / 2] : 0.5 * (samples[n / 2 - 1] + samples[n / 2]);
+}
+
+std::string FixedFigure(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }

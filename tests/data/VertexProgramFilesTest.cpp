@@ -72,6 +72,10 @@ protected:
         ASSERT_EQ(pos, -1) << file << ": " << glGetString(GL_PROGRAM_ERROR_STRING_ARB);
     }
 
+    // Reads the direction of the sun the file's program is lit by, then loads it; a fatal
+    // failure when either fails.
+    void LoadLitBy(const char* file, double sun[3]);
+
     // One point through the bound program with the given shell height, normal and colour.
     Spot DrawPoint(const float position[3], const float normal[3], float height, float grey,
                    const float texCoord[2] = nullptr)
@@ -290,6 +294,12 @@ bool ReadSunDirection(const std::string& text, double sun[3])
            std::sscanf(text.c_str() + brace, "{ %lf , %lf , %lf", &sun[0], &sun[1], &sun[2]) == 3;
 }
 
+void ProgramFileTest::LoadLitBy(const char* file, double sun[3])
+{
+    ASSERT_TRUE(ReadSunDirection(ReadWholeFile(runDir + "/" + file), sun)) << file;
+    Load(file);
+}
+
 // A figure of the cases below as a message shows it.
 std::string Figure(double value)
 {
@@ -311,8 +321,7 @@ TEST_F(ProgramFileTest, StrandShadingDarkensAwayFromTheSunAndTowardsTheRoot)
     const double greys[] = {0.3, 0.65, 1.0};  // innermost, middle and outermost shell
     for (const char* file : ProgramFiles) {
         double sun[3];
-        ASSERT_TRUE(ReadSunDirection(ReadWholeFile(runDir + "/" + file), sun)) << file;
-        Load(file);
+        LoadLitBy(file, sun);
         if (HasFatalFailure())
             return;
         // Normals at a chosen angle to the sun, built from it and a unit vector at right
@@ -531,8 +540,7 @@ TEST_F(ProgramFileTest, StrandLightFollowsTheBentStrandDirection)
     const double eye[3] = {0, 0, 1};
     for (const char* file : ProgramFiles) {
         double sun[3];
-        ASSERT_TRUE(ReadSunDirection(ReadWholeFile(runDir + "/" + file), sun)) << file;
-        Load(file);
+        LoadLitBy(file, sun);
         if (HasFatalFailure())
             return;
         auto unit = [](double x, double y, double z) {

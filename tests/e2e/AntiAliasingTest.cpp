@@ -35,17 +35,6 @@ double MeanFurLevel(const Picture& picture)
     return count ? sum / double(count) : 0;
 }
 
-long DifferingPixels(const Picture& a, const Picture& b)
-{
-    long differing = 0;
-    for (int y = 0; y < a.height - 24; ++y)  // the frame-rate line left out
-        for (int x = 0; x < a.width; ++x) {
-            const Rgb p = a.At(x, y), q = b.At(x, y);
-            differing += p.r != q.r || p.g != q.g || p.b != q.b;
-        }
-    return differing;
-}
-
 }  // namespace
 
 using AntiAliasing = LookMeasure;

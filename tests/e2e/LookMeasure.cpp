@@ -97,6 +97,17 @@ double MeanDifference(const std::vector<double>& a, const std::vector<double>& b
     });
 }
 
+long DifferingPixels(const Picture& a, const Picture& b)
+{
+    long differing = 0;
+    for (int y = 0; y < a.height - 24; ++y)  // the frame-rate line left out
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            differing += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+    return differing;
+}
+
 std::string EyePose::Text() const
 {
     char text[160];

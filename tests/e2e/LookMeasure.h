@@ -30,6 +30,10 @@ double MeanDifference(const Picture& frame, const std::vector<double>& reference
 double MeanDifference(const std::vector<double>& a, const std::vector<double>& b,
                       const OverlayFont& font);
 
+// Pixels of two equally sized pictures that differ in any channel, the frame-rate line at the
+// bottom left out.
+long DifferingPixels(const Picture& a, const Picture& b);
+
 // An eye pose in the numbers --view takes, as "X,Y,Z,YAW,PITCH".
 struct EyePose {
     double x, y, z, yaw, pitch;

@@ -11,17 +11,6 @@
 
 namespace {
 
-long DifferingPixels(const Picture& a, const Picture& b)
-{
-    long differing = 0;
-    for (int y = 0; y < a.height - 24; ++y)  // the frame-rate line left out
-        for (int x = 0; x < a.width; ++x) {
-            const Rgb p = a.At(x, y), q = b.At(x, y);
-            differing += p.r != q.r || p.g != q.g || p.b != q.b;
-        }
-    return differing;
-}
-
 std::string Joined(const std::vector<std::string>& options)
 {
     std::string text;

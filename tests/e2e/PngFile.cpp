@@ -1,11 +1,14 @@
-// PNG reading and writing through DevIL, with the origin fixed at the upper left so that
-// rows come and go top to bottom as in Picture.
+// PNG reading (the demo's own, which --validate uses) and writing through DevIL, with the
+// origin fixed at the upper left so that rows come and go top to bottom as in Picture.
 #include "tests/e2e/PngFile.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <IL/il.h>
+
+#include "app/PngRead.h"
 
 namespace {
 
@@ -26,21 +29,13 @@ void StartImageLibrary()
 bool ReadPng(const std::string& path, Picture* picture)
 {
     StartImageLibrary();
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    const bool ok = ilLoad(IL_PNG, path.c_str()) == IL_TRUE &&
-                    ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE;
-    if (ok) {
-        picture->width = ilGetInteger(IL_IMAGE_WIDTH);
-        picture->height = ilGetInteger(IL_IMAGE_HEIGHT);
-        const ILubyte* data = ilGetData();
-        picture->rgb.assign(data,
-                            data + std::size_t(picture->width) * std::size_t(picture->height) * 3);
-    }
-    ilBindImage(0);
-    ilDeleteImages(1, &image);
-    return ok;
+    RgbPicture read;
+    if (!ReadPngPicture(path, &read))
+        return false;
+    picture->width = read.width;
+    picture->height = read.height;
+    picture->rgb = std::move(read.rgb);
+    return true;
 }
 
 bool WritePng(const std::string& path, const Picture& picture)
