@@ -5,7 +5,8 @@
 # falls linearly to 0 where |edge normal . view| reaches 0.5; a fin at 0 is folded to a point
 # outside the view and draws nothing. Texture s runs along the edge (local[3].w repeats a
 # unit, plus the edge's offset); the colour is the shells' grey ramp times wrapped diffuse
-# light from local[3].
+# light from local[3], plus the shells' strand light weighted by local[4] (0 unless the scene
+# switches it on: then the colour is exactly the one without it).
 ATTRIB inPos    = vertex.position;
 ATTRIB inNormal = vertex.normal;
 ATTRIB inTex    = vertex.texcoord[0];
@@ -57,9 +58,34 @@ DP3 lit.z, inNormal, sun;
 ADD lit.z, lit.z, wrap.x;
 MAX lit.z, lit.z, consts.x;
 MUL lit.z, lit.z, wrap.y;
+# The shells' light along the strand on the bent direction T (lean holds T - N): a highlight
+# (1 - (T.H)^2)^24 times the wrapped diffuse, H halfway between the sun and the eye, and a rim
+# (1 - (T.V)^2)^3, each weighted by local[4].x and .y and darkened towards the root by the
+# grey ramp. V is the edge's own direction to the eye from above.
+PARAM glint    = program.local[4];
+PARAM shine    = { 24.0, 3.0, 0.0, 0.0 };
+TEMP tangent, halfway, k;
+ADD tangent.xyz, lean, inNormal;
+ADD halfway.xyz, view, sun;
+DP3 k.x, halfway, halfway;
+MAX k.x, k.x, consts.z;
+RSQ k.x, k.x;
+MUL halfway.xyz, halfway, k.x;
+DP3 k.x, tangent, halfway;
+MAD k.x, -k.x, k.x, consts.y;
+MAX k.x, k.x, consts.z;
+POW k.x, k.x, shine.x;
+DP3 k.y, tangent, view;
+MAD k.y, -k.y, k.y, consts.y;
+MAX k.y, k.y, consts.z;
+POW k.y, k.y, shine.y;
+MUL k.x, k.x, lit.z;
+MUL k.x, k.x, glint.x;
+MAD k.x, k.y, glint.y, k.x;
 MAD lit.z, lit.z, wrap.w, wrap.z;
 MAD lit.w, inTex.y, fade.z, fade.y;
-MUL result.color.xyz, lit.z, lit.w;
+MUL lit.z, lit.z, lit.w;
+MAD result.color.xyz, k.x, lit.w, lit.z;
 
 MAD result.texcoord[0].x, inTex.x, sun.w, inTex.z;
 MOV result.texcoord[0].y, inTex.y;

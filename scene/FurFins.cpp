@@ -190,6 +190,10 @@ void DrawFins(const FurModel& m, int model)
     const float* sun = SunDirection[model];
     glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, sun[0], sun[1], sun[2],
                                         FinTextureDensity[model] * m.furSize);
+    // The strand light's weights, 0 without it.
+    const float on = SceneLook.strandLight ? 1.0f : 0.0f;
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, on * StrandHighlight,
+                                        on * StrandRim, 0.0f, 0.0f);
     glBindTexture(GL_TEXTURE_2D, model == 0 && SceneLook.fittedStrands && fins.furTexture != 0
                                      ? fins.furTexture
                                      : fins.texture);

@@ -16,7 +16,7 @@ struct FurLook {
     bool softEdges = false;  // shells blended by their strands' coverage of each pixel
 };
 
-// The strand light's weights of the highlight and the rim.
+// The strand light's weights of the highlight and the rim, on the shells and on the fins.
 constexpr float StrandHighlight = 0.6f;
 constexpr float StrandRim = 0.5f;
 

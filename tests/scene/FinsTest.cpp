@@ -1,7 +1,8 @@
 // Fins: the fin texture as the demo loads it stands on its roots, the fin program fades a
 // fin in as its edge turns side-on to the view and folds it away while it faces the view,
 // and the fins built from both meshes draw over the shells and leave the scene's state as
-// the shells need it.
+// the shells need it; the strand light lights them as it lights the shells.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -151,6 +152,47 @@ TEST_F(FinProgramTest, FinReachesFromTheRootToTheFurHeight)
     EXPECT_NEAR(root[0], 0.0, 1e-3);
 }
 
+// The strand light on a fin, weighted by program local parameter 4 (the highlight's and the
+// rim's weights) as on the shells: the side-on fin below lies across the half vector between
+// the sun (+y) and the eye (+z) and is seen side-on, so both terms are at full strength, the
+// highlight times the wrapped diffuse (N.L + 0.5) / 1.5 = 1/3, and both times the grey ramp
+// 0.3 + 0.7 t that darkens the rest of the colour towards the root. Without weights the colour
+// is the ramp times 0.3 + 0.7 / 3.
+TEST_F(FinProgramTest, StrandLightAddsTheShellsHighlightAndRim)
+{
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 0.0f, 1.0f, 0.0f, 1.0f);
+    const double pi = 3.14159265358979;
+    // The red of the root row and of the tip row.
+    auto rows = [&](float highlight, float rim) {
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, highlight, rim, 0, 0);
+        const FeedbackCapture fin = DrawFin(pi / 2.0);
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, 0, 0, 0, 0);
+        double red[2] = {-1.0, -1.0};
+        for (const auto& polygon : fin.polygons)
+            for (const FeedbackVertex& v : polygon)
+                red[v.tex[1] < 0.5f ? 0 : 1] = v.color[0];
+        return std::array<double, 2>{red[0], red[1]};
+    };
+    const double matte = 0.3 + 0.7 / 3.0;
+    const struct {
+        float highlight, rim;
+        double gain;  // what the terms add at the tip, where the ramp is 1
+    } cases[] = {{0.0f, 0.0f, 0.0}, {0.6f, 0.0f, 0.2}, {0.0f, 0.4f, 0.4}, {0.3f, 0.2f, 0.3}};
+    for (const auto& c : cases) {
+        const std::array<double, 2> red = rows(c.highlight, c.rim);
+        EXPECT_NEAR(red[1], matte + c.gain, 0.01) << c.highlight << ", " << c.rim << ": the tip";
+        EXPECT_NEAR(red[0], 0.3 * (matte + c.gain), 0.01)
+            << c.highlight << ", " << c.rim << ": the root, darker by the ramp";
+    }
+    // Bent by gravity, the tip's strand turns down, away from across the half vector: its
+    // highlight fades while the root, unbent, keeps it.
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 0.0f, -3.0f, 0.0f, 2.0f);
+    const std::array<double, 2> bent = rows(0.6f, 0.0f);
+    glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 1, 0, 0, 0, 0);
+    EXPECT_LT(bent[1], matte + 0.05) << "the highlight follows the bent direction";
+    EXPECT_NEAR(bent[0], 0.3 * (matte + 0.2), 0.01);
+}
+
 class FinSceneTest : public RunFolderTest {
 protected:
     void TearDown() override
@@ -198,6 +240,39 @@ TEST_F(FinSceneTest, FinsDrawOverTheShellsAndPutTheStateBack)
         EXPECT_EQ(source, GL_ONE_MINUS_SRC_ALPHA);
         EXPECT_EQ(destination, GL_SRC_ALPHA);
     }
+}
+
+// The scene's strand light reaches the fins: with it on they are brighter where drawn, with it
+// off again exactly as before.
+TEST_F(FinSceneTest, TheStrandLightLightsTheFins)
+{
+    ASSERT_TRUE(SceneInit());
+    ASSERT_TRUE(BuildFins());
+    glViewport(0, 0, ClientWidth, ClientHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    SetPerspective(45.0f, float(ClientWidth) / float(ClientHeight), 0.1f, 100.0f);
+    glMatrixMode(GL_MODELVIEW);
+    // The sum of the fins' red, with the strand light as given.
+    auto red = [&](bool strandLight) {
+        SceneLook.strandLight = strandLight;
+        ApplyView();
+        glTranslatef(0, -4, 0);
+        glEnable(GL_VERTEX_PROGRAM_ARB);
+        const FeedbackCapture fins = CaptureFeedback([&] { DrawFins(FurModels[0], 0); }, 1 << 23);
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+        SceneLook.strandLight = false;
+        EXPECT_FALSE(fins.overflow);
+        double sum = 0.0;
+        for (const auto& polygon : fins.polygons)
+            for (const FeedbackVertex& v : polygon)
+                sum += v.color[0];
+        return sum;
+    };
+    const double matte = red(false);
+    ASSERT_GT(matte, 0.0) << "the torus's silhouette fins are drawn";
+    EXPECT_GT(red(true), matte * 1.2) << "the highlight and the rim brighten the fins";
+    EXPECT_EQ(red(false), matte) << "without the light the fins are as they were";
 }
 
 }  // namespace
