@@ -154,6 +154,7 @@ enum OptionCode {
     OptionView,
     OptionStrands,
     OptionStrandLight,
+    OptionNoStrandLight,
     OptionReport,
     OptionValidate,
 };
@@ -178,6 +179,7 @@ const option LongOptions[] = {
     {"view", required_argument, nullptr, OptionView},
     {"strands", required_argument, nullptr, OptionStrands},
     {"strand-light", no_argument, nullptr, OptionStrandLight},
+    {"no-strand-light", no_argument, nullptr, OptionNoStrandLight},
     {"report", required_argument, nullptr, OptionReport},
     {"validate", no_argument, nullptr, OptionValidate},
     {"help", no_argument, nullptr, OptionHelp},
@@ -247,7 +249,7 @@ struct Parser {
             o.scene.look.wind = look->wind;
         if (!Given("--strands"))
             o.scene.look.fittedStrands = look->fittedStrands;
-        if (!Given("--strand-light"))
+        if (!Given("--strand-light") && !Given("--no-strand-light"))
             o.scene.look.strandLight = look->strandLight;
     }
 
@@ -256,6 +258,15 @@ struct Parser {
         result.ok = false;
         result.error = std::string(ProgramName) + ": " + message;
         return false;
+    }
+
+    // A switch given on or off (--fins or --no-fins): the one given sets it, both are an error.
+    bool Switch(const char* on, const char* off, bool value, bool* target)
+    {
+        if (Given(value ? off : on))
+            return Fail(std::string(on) + " and " + off + " are both given");
+        *target = value;
+        return true;
     }
 
     bool Once(const std::string& name)
@@ -287,22 +298,17 @@ struct Parser {
         case OptionVersion: o.action = CommandLineOptions::Action::ShowVersion; return true;
         case OptionWatch: o.watch = true; return true;
         case OptionValidate: o.action = CommandLineOptions::Action::Validate; return true;
-        case OptionFins:
-            if (Given("--no-fins"))
-                return Fail("--fins and --no-fins are both given");
-            o.scene.look.fins = true;
-            return true;
-        case OptionNoFins:
-            if (Given("--fins"))
-                return Fail("--fins and --no-fins are both given");
-            o.scene.look.fins = false;
-            return true;
+        case OptionFins: return Switch("--fins", "--no-fins", true, &o.scene.look.fins);
+        case OptionNoFins: return Switch("--fins", "--no-fins", false, &o.scene.look.fins);
         case OptionAa:
             if (value != "none" && value != "soft")
                 return Fail("--aa: " + Quoted(value) + " is neither none nor soft");
             o.scene.look.softEdges = value == "soft";
             return true;
-        case OptionStrandLight: o.scene.look.strandLight = true; return true;
+        case OptionStrandLight:
+            return Switch("--strand-light", "--no-strand-light", true, &o.scene.look.strandLight);
+        case OptionNoStrandLight:
+            return Switch("--strand-light", "--no-strand-light", false, &o.scene.look.strandLight);
         case OptionSize: {
             const std::size_t x = value.find('x');
             long long w = 0, h = 0;

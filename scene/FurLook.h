@@ -21,7 +21,8 @@ constexpr float StrandHighlight = 0.6f;
 constexpr float StrandRim = 0.5f;
 
 // Written by SceneApplyStartValues (with the fins only when they could be built, and msaa only
-// when the multisampled frame could be made); read by SceneRender.
+// when the multisampled frame could be made), and autoShells switched off by SceneRender when
+// the D and C keys step the count; read by SceneRender.
 extern FurLook& SceneLook;
 // The wind's phase in cycles, in [0, 1): advanced by SceneRender with the frame time while
 // there is wind.

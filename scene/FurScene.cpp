@@ -293,7 +293,10 @@ void SceneRender()
     }
     shown.layerCount = m.layerCount;
     QueueSceneHelp(shown);
-    ApplyLayerKeys(m, dt);
+    // D and C leave the count from the screen: it steps from the count this frame draws, and
+    // stays where the keys leave it.
+    if (ApplyLayerKeys(m, dt))
+        SceneLook.autoShells = false;
 
     if (CurrentModel == TorusModel) {
         glMatrixMode(GL_TEXTURE);

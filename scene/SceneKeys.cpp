@@ -37,7 +37,7 @@ void ApplyFurKeys(FurModel& m, float seconds)
         m.furHeight -= 0.5f * seconds;
 }
 
-void ApplyLayerKeys(FurModel& m, float seconds)
+bool ApplyLayerKeys(FurModel& m, float seconds)
 {
     if (KeyDown('D'))
         LayerAccumulator += 20.0f * seconds;
@@ -52,10 +52,13 @@ void ApplyLayerKeys(FurModel& m, float seconds)
     if (LayerAccumulator > 1.0f) {
         LayerAccumulator = 0.0f;
         m.layerCount += 1;
+        return true;
     }
     if (LayerAccumulator < -1.0f) {
         LayerAccumulator = 0.0f;
         if (m.layerCount > 1)
             m.layerCount -= 1;
+        return true;
     }
+    return false;
 }

@@ -11,5 +11,6 @@ void ApplyModelKeys();
 // A/Y and S/X: the fur size and height of m, by 0.5 a second.
 void ApplyFurKeys(FurModel& m, float seconds);
 // D/C and F/V: the layer accumulator, by 20 a second, and blending; the accumulator past 1 or
-// -1 adds or removes one layer of m (never the last) and starts again from 0.
-void ApplyLayerKeys(FurModel& m, float seconds);
+// -1 adds or removes one layer of m (never the last) and starts again from 0. True when the
+// accumulator went past, whether or not the count could change: the user chose a count.
+bool ApplyLayerKeys(FurModel& m, float seconds);

@@ -202,6 +202,12 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--fins", "--no-fins"}, "--fins and --no-fins are both given"},
         {{"--no-fins", "--look", "best", "--fins"}, "--fins and --no-fins are both given"},
         {{"--no-fins=1"}, "--no-fins takes no value"},
+        {{"--strand-light", "--no-strand-light"},
+         "--strand-light and --no-strand-light are both given"},
+        {{"--no-strand-light", "--look", "best", "--strand-light"},
+         "--strand-light and --no-strand-light are both given"},
+        {{"--no-strand-light=1"}, "--no-strand-light takes no value"},
+        {{"--no-strand-light", "--no-strand-light"}, "--no-strand-light is given twice"},
         {{"--aa"}, "--aa needs a value"},
         {{"--aa", "msaa"}, "--aa: 'msaa' is neither none nor soft"},
         {{"--aa", "Soft"}, "--aa: 'Soft'"},
@@ -304,6 +310,16 @@ TEST(CommandLine, StrandLightIsAFlag)
     EXPECT_TRUE(Parse({"--strand-light"}).options.scene.look.strandLight);
     EXPECT_FALSE(Parse({"--strand-light=1"}).ok);
     EXPECT_FALSE(Parse({"--strand-light", "--strand-light"}).ok);
+    // --no-strand-light switches it off, also under --look, before or after it.
+    EXPECT_FALSE(Parse({"--no-strand-light"}).options.scene.look.strandLight);
+    for (const CommandLineResult& r : {Parse({"--look", "best", "--no-strand-light"}),
+                                       Parse({"--no-strand-light", "--look", "best"})}) {
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_FALSE(r.options.scene.look.strandLight);
+        EXPECT_TRUE(r.options.scene.look.fins) << "the look's other parts stay";
+        EXPECT_TRUE(r.options.scene.look.fittedStrands);
+    }
+    EXPECT_TRUE(Parse({"--strand-light", "--look", "plain"}).options.scene.look.strandLight);
 }
 
 TEST(CommandLine, StrandsSharedOrFitted)
@@ -416,10 +432,12 @@ TEST(CommandLine, UsageNamesEveryOption)
 {
     const std::string usage = UsageText();
     for (const char* option :
-         {"--size WxH",     "--model",        "torus",      "terrain",      "--shells",
-          "--fur-height",   "--fur-size",     "--frames",   "--screenshot", "--watch",
-          "--msaa",         "--no-fins",      "--aa MODE",  "--look NAME",  "--view NAME",
-          "--strands NAME", "--strand-light", "--data DIR", "-h, --help",   "-V, --version"})
+         {"--size WxH",     "--model",           "torus",       "terrain",
+          "--shells",       "--fur-height",      "--fur-size",  "--frames",
+          "--screenshot",   "--watch",           "--msaa",      "--no-fins",
+          "--aa MODE",      "--look NAME",       "--view NAME", "--strands NAME",
+          "--strand-light", "--no-strand-light", "--data DIR",  "-h, --help",
+          "-V, --version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(VersionText(), "furdemo " FUR_PROJECT_VERSION "\n") << "the version of project()";

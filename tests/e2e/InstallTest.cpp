@@ -2,6 +2,7 @@
 // the demo started from the root folder, where none of its data files are. It must find them
 // in the installed data folder beside it and draw the golden picture; --data names a folder
 // that replaces the lookup; the working directory still comes first.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -21,6 +22,32 @@ namespace {
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// The words of a manual page's section as a reader sees them: font changes dropped, "\-" a
+// hyphen, words split at spaces, quotes, commas and brackets.
+std::vector<std::string> SectionWords(const std::string& page, const std::string& section)
+{
+    const std::size_t from = page.find("\n.SH " + section + "\n");
+    if (from == std::string::npos)
+        return {};
+    std::string text = page.substr(from, page.find("\n.SH ", from + 1) - from);
+    for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"})
+        for (std::size_t at; (at = text.find(font)) != std::string::npos;)
+            text.erase(at, 3);
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
+        text.erase(at, 1);
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::string(" \n\t\",()").find(c) == std::string::npos) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
 }
 
 }  // namespace
@@ -104,6 +131,28 @@ TEST_F(InstalledDemo, InstallsTheProgramItsDataTheManualAndTheDesktopEntry)
         << metainfo;
     EXPECT_TRUE(Contains(ReadWholeFile(prefix + "/share/doc/furdemo/LICENSE"), "MIT License"));
     EXPECT_TRUE(Contains(ReadWholeFile(prefix + "/share/doc/furdemo/NEWS"), "Shell fur 1.1.0"));
+}
+
+// The manual's FILES section names every data file installed, and the golden pictures' folder
+// with the files in it that are not pictures.
+TEST_F(InstalledDemo, TheManualNamesEveryDataFileInstalled)
+{
+    const std::vector<std::string> words =
+        SectionWords(ReadWholeFile(prefix + "/share/man/man6/furdemo.6"), "FILES");
+    ASSERT_FALSE(words.empty()) << "the manual has a FILES section";
+    auto named = [&](const std::string& name) {
+        return std::find(words.begin(), words.end(), name) != words.end();
+    };
+    const std::string data = prefix + "/share/furdemo";
+    const std::vector<std::string> installed = FolderEntries(data);
+    EXPECT_GE(installed.size(), 8u) << "the programs, the textures and golden/ are installed";
+    for (const std::string& name : installed)
+        EXPECT_TRUE(named(name)) << name << " is installed but not named in FILES";
+    for (const std::string& name : FolderEntries(data + "/golden")) {
+        const bool picture = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+        EXPECT_TRUE(picture || named(name))
+            << "golden/" << name << " is installed but not named in FILES";
+    }
 }
 
 TEST_F(InstalledDemo, TheDesktopEntryNamesTheClassOfTheWindow)

@@ -34,6 +34,10 @@ TEST(LookIdeal, SwitchesOffTheLooksPartsAndKeepsTheRest)
          "--gravity 1" + ideal},
         {{"--no-fins", "--wind", "0.3", "--view", "close", "--msaa", "1"},
          "--wind 0.3 --view close" + ideal},
+        // The strand light is part of the look, not a way of sampling it: on or off, it stays.
+        {{"--look", "best", "--no-strand-light", "--shells", "auto"},
+         "--look best --no-strand-light" + ideal},
+        {{"--strand-light", "--no-fins"}, "--strand-light" + ideal},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Joined(IdealOptions(c.look)), c.expected) << Joined(c.look);
@@ -56,7 +60,8 @@ TEST_F(LookMeasure, StartPoseInNumbersDrawsTheStartFrame)
 }
 
 // Each part of a look switched off beside it leaves the look without that part: --look best
-// with its fins off and its shell count back at 30 is its bend, strands and light alone.
+// with its fins off and its shell count back at 30 is its bend, strands and light alone, and
+// without its strand light its bend and strands alone.
 TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
 {
     const Picture bent = Render(
@@ -71,6 +76,16 @@ TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
     bare.WritePpm("/tmp/aa/bare.ppm");
     const Picture best = Render("torus", {"--look", "best"}, MeasureWidth, MeasureHeight);
     EXPECT_GT(DifferingPixels(bent, best), 1000) << "the look's parts change the frame";
+    // And with its strand light off as well, the bend and the strands alone.
+    const Picture unlit =
+        Render("torus", {"--gravity", "0.4", "--wind", "0.3", "--strands", "fitted"}, MeasureWidth,
+               MeasureHeight);
+    const Picture dark = Render("torus",
+                                {"--look", "best", "--msaa", "1", "--no-fins", "--aa", "none",
+                                 "--shells", "30", "--no-strand-light"},
+                                MeasureWidth, MeasureHeight);
+    EXPECT_EQ(DifferingPixels(unlit, dark), 0);
+    EXPECT_GT(DifferingPixels(unlit, bent), 1000) << "the strand light changes the frame";
 }
 
 struct FiguresCase {

@@ -1,6 +1,7 @@
 // Stories of the scene's own keys on the terrain: W draws wire-frame while held, F and V
 // switch blending on and off, D/C, A/Y and S/X change the shell count, the fur size and the
-// fur height and their value lines show it, Q raises the anisotropy while held and changes
+// fur height and their value lines show it (under --shells auto D/C leave the count from the
+// screen), Q raises the anisotropy while held and changes
 // what is drawn.
 #include <cstdlib>
 
@@ -93,6 +94,35 @@ TEST_F(SceneKeys, ValueKeysChangeTheValuesShownInTheirLines)
     EXPECT_EQ(layers.find_first_not_of("0123456789"), std::string::npos) << layers;
     const std::string size = OverlayValue(picture, "A/Y change fur size, currently ");
     EXPECT_EQ(size.size() - size.find('.'), 7u) << size;
+}
+
+// Under --shells auto the help line says the count comes from the screen; D and C step it from
+// there, and it stays where they leave it: the frames after them no longer follow the screen.
+TEST_F(SceneKeys, DAndCLeaveTheCountFromTheScreen)
+{
+    const char* const prefix = "D/C change number of fur layers, currently ";
+    for (const ValueKeyCase& c : {ValueKeyCase{"d", prefix, +1}, ValueKeyCase{"c", prefix, -1}}) {
+        SCOPED_TRACE(c.key);
+        DemoOptions options;
+        options.args = {"--shells", "auto"};
+        StartDemo(options);
+        WaitForFirstFrame();
+        const std::string before = OverlayValue(Steady(), prefix);
+        ASSERT_NE(before.find("(auto: from the screen)"), std::string::npos) << before;
+        Hold({c.key}, 300);
+        const std::string after = OverlayValue(Steady(), prefix);
+        EXPECT_EQ(after.find("auto"), std::string::npos) << "the count is no longer automatic";
+        const long from = std::strtol(before.c_str(), nullptr, 10);
+        const long to = std::strtol(after.c_str(), nullptr, 10);
+        EXPECT_GT((to - from) * c.sign, 0) << before << " to " << after;
+        EXPECT_LT((to - from) * c.sign, 40) << "a step at a time from the count the screen gave";
+        // Frames later, with no key held, the count is where the key left it.
+        Picture later = Steady();
+        for (int i = 0; i < 5; ++i)
+            later = NextFrame(later);
+        EXPECT_EQ(OverlayValue(later, prefix), after);
+        demo.reset();
+    }
 }
 
 // The texture has no mipmap levels, and Mesa's software rasteriser filters such a texture the
