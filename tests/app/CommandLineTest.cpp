@@ -316,7 +316,7 @@ TEST(CommandLine, StrandLightIsAFlag)
                                        Parse({"--no-strand-light", "--look", "best"})}) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_FALSE(r.options.scene.look.strandLight);
-        EXPECT_TRUE(r.options.scene.look.fins) << "the look's other parts stay";
+        EXPECT_TRUE(r.options.scene.look.softEdges) << "the look's other parts stay";
         EXPECT_TRUE(r.options.scene.look.fittedStrands);
     }
     EXPECT_TRUE(Parse({"--strand-light", "--look", "plain"}).options.scene.look.strandLight);
