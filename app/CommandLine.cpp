@@ -217,7 +217,7 @@ struct Look {
 };
 const Look Looks[] = {
     {"plain", 0, false, 0.0f, 0.0f, 0, false, false, false},
-    {"best", 4, true, 0.4f, 0.3f, 0, false, true, true},
+    {"best", 0, false, 0.4f, 0.3f, 40, true, true, true},
 };
 
 struct Parser {

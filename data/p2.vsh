@@ -95,8 +95,35 @@ MUL k.x, k.x, k.z;
 MUL k.x, k.x, glint.x;
 MAD k.x, k.y, glint.y, k.x;
 MAD lit.x, k.x, lit.w, lit.x;
+# Soft strand edges: a shell's covered share c hides only part of what lies below it. Seen
+# along the strands, the shell below shows through the same strands, so the shell adds only
+# the rise in grey over it; seen from the side, the view ray crosses to other strands
+# between shells and the shell hides what lies below as a whole. The blend is
+# premultiplied: colour c x (grey - (1 - s) x grey below) over below x (1 - c s), where
+# s = min(1, tan(angle to T) x local[4].x) is how far the ray crosses between two shells in
+# strands (at least local[4].z, so a covered fragment always passes) and local[4].y is the
+# grey below over this shell's. local[4].w switches it on; while it is 0, s is 1 and the
+# colour is exactly the one above.
+PARAM layer    = program.local[4];
+TEMP cross;
+DP3 cross.x, tangent, toEye;
+ABS cross.x, cross.x;
+MAX cross.x, cross.x, consts.z;
+MAD cross.y, -cross.x, cross.x, consts.y;
+MAX cross.y, cross.y, consts.z;
+RSQ cross.z, cross.y;
+MUL cross.y, cross.y, cross.z;
+RCP cross.x, cross.x;
+MUL cross.y, cross.y, cross.x;
+MAD cross.w, cross.y, layer.x, consts.y;
+SUB cross.w, cross.w, layer.w;
+MIN cross.w, cross.w, consts.y;
+MAX cross.w, cross.w, layer.z;
+SUB cross.z, consts.y, cross.w;
+MAD cross.z, -cross.z, layer.y, consts.y;
+MUL lit.x, lit.x, cross.z;
 MUL result.color.xyz, inColor, lit.x;
-MOV result.color.w, inColor.w;
+MUL result.color.w, inColor.w, cross.w;
 
 # Texture coordinates from the unlifted position: every shell samples the same
 # texel above a ground point, so the strands stand straight along the normal
@@ -104,5 +131,9 @@ MOV result.color.w, inColor.w;
 DP4 result.texcoord[0].x, inPos, planeS;
 DP4 result.texcoord[0].y, inPos, planeT;
 MOV result.texcoord[0].zw, consts.xxxy;
+# The same coordinates for the second unit, which soft edges use.
+DP4 result.texcoord[1].x, inPos, planeS;
+DP4 result.texcoord[1].y, inPos, planeT;
+MOV result.texcoord[1].zw, consts.xxxy;
 
 END

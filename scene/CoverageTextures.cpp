@@ -30,9 +30,9 @@ constexpr int MaskSide = 1024;
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// The next smaller level: each texel covers 2 x 2 (or 2 x 1 once a side is 1) of the level
-// above. Alpha is the mean coverage; the colour is the mean over the covering part, or the
-// plain mean where nothing covers.
+// The next smaller level: each texel is the mean of the 2 x 2 (or 2 x 1 once a side is 1) of
+// the level above. The colour is premultiplied by the coverage, so the mean of both is the
+// mean over the covered part times its share.
 std::vector<std::uint8_t> Halve(const std::vector<std::uint8_t>& level, int width, int height,
                                 int* outWidth, int* outHeight)
 {
@@ -43,24 +43,19 @@ std::vector<std::uint8_t> Halve(const std::vector<std::uint8_t>& level, int widt
     std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            double weighted[3] = {0, 0, 0}, plain[3] = {0, 0, 0}, alpha = 0;
+            int sum[4] = {0, 0, 0, 0};
             for (int dy = 0; dy < sy; ++dy)
                 for (int dx = 0; dx < sx; ++dx) {
                     const std::uint8_t* t = &level[(std::size_t(y * sy + dy) * std::size_t(width) +
                                                     std::size_t(x * sx + dx)) *
                                                    4];
-                    const double a = t[3] / 255.0;
-                    for (int c = 0; c < 3; ++c) {
-                        weighted[c] += t[c] * a;
-                        plain[c] += t[c];
-                    }
-                    alpha += a;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += t[c];
                 }
             const int n = sx * sy;
             std::uint8_t* o = &out[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
-            for (int c = 0; c < 3; ++c)
-                o[c] = std::uint8_t(std::lround(alpha > 0 ? weighted[c] / alpha : plain[c] / n));
-            o[3] = std::uint8_t(std::lround(alpha / n * 255.0));
+            for (int c = 0; c < 4; ++c)
+                o[c] = std::uint8_t((sum[c] + n / 2) / n);
         }
     *outWidth = w;
     *outHeight = h;
@@ -100,8 +95,12 @@ std::vector<std::vector<std::uint8_t>> CoverageLevels(const std::vector<std::uin
 {
     std::vector<std::vector<std::uint8_t>> levels;
     std::vector<std::uint8_t> level = rgba;
-    for (std::size_t i = 3; i < level.size(); i += 4)
-        level[i] = level[i] >= leastAlpha ? 255 : 0;
+    for (std::size_t i = 0; i < level.size(); i += 4) {
+        const bool passes = level[i + 3] >= leastAlpha;
+        level[i + 3] = passes ? 255 : 0;
+        if (!passes)
+            level[i] = level[i + 1] = level[i + 2] = 0;
+    }
     levels.push_back(level);
     int w = width, h = height;
     while (w > 1 || h > 1) {
@@ -109,26 +108,6 @@ std::vector<std::vector<std::uint8_t>> CoverageLevels(const std::vector<std::uin
         levels.push_back(Halve(levels.back(), w, h, &nw, &nh));
         w = nw;
         h = nh;
-    }
-    // Where nothing covers, the colour of the covering strands nearby, from the next smaller
-    // level (smallest first, so it reaches as far as it must): filtering between a covered
-    // and an uncovered texel then mixes coverage, not the strands' colour with the colour of
-    // the ground between them.
-    for (std::size_t l = levels.size() - 1; l-- > 0;) {
-        const int lw = std::max(1, width >> l), lh = std::max(1, height >> l);
-        const int pw = std::max(1, lw / 2), ph = std::max(1, lh / 2);
-        for (int y = 0; y < lh; ++y)
-            for (int x = 0; x < lw; ++x) {
-                std::uint8_t* t =
-                    &levels[l][(std::size_t(y) * std::size_t(lw) + std::size_t(x)) * 4];
-                if (t[3] != 0)
-                    continue;
-                const std::uint8_t* p =
-                    &levels[l + 1][(std::size_t(std::min(y / 2, ph - 1)) * std::size_t(pw) +
-                                    std::size_t(std::min(x / 2, pw - 1))) *
-                                   4];
-                std::copy(p, p + 3, t);
-            }
     }
     return levels;
 }
@@ -213,11 +192,9 @@ unsigned BindCoverageTexture(unsigned source, float threshold)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    // Two levels finer than the pixel's footprint asks for: trilinear filtering's box is wider
-    // than a pixel, and the finer levels keep the strands apart where the reference frame
-    // (four times the size each way, averaged) does.
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -2.0f);
+    // Bilinear within one level, half the fetches of two; the scene picks the level with the
+    // texture unit's bias.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     return texture;
 }
 

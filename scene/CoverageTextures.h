@@ -3,9 +3,9 @@
 // afterwards gives wrong coverage (an average of strand heights is not the share of strands
 // that reach a height). So each threshold gets its own texture whose alpha is that share:
 // 1 where the source texel passes and 0 where it does not at the full size, and in every
-// smaller level the fraction of passing texels under it, with the colour averaged over the
-// passing texels only. Drawn with alpha-to-coverage, a level's alpha becomes the part of the
-// pixel the strands cover.
+// smaller level the fraction of passing texels under it, with the colour premultiplied by it
+// (the passing texels' colours summed over all texels under it). A level's alpha is the part
+// of the pixel the strands cover.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 // The levels of one threshold from RGBA texels (rows of `width`, both sides powers of two),
 // level 0 first, each level's texels RGBA. A texel passes when its alpha byte is at least
-// `leastAlpha`: the alpha test at threshold t keeps the bytes from ceil(255 t) up. A texel
-// that nothing covers takes the colour of the next smaller level's texel over it.
+// `leastAlpha`: the alpha test at threshold t keeps the bytes from ceil(255 t) up; one that
+// fails is black and clear.
 std::vector<std::vector<std::uint8_t>> CoverageLevels(const std::vector<std::uint8_t>& rgba,
                                                       int width, int height, int leastAlpha);
 
@@ -24,12 +24,12 @@ std::vector<std::uint8_t> Upsampled(const std::vector<std::uint8_t>& rgba, int w
                                     int factor);
 
 // The coverage texture of the alpha test at `threshold` on the 2D texture `source`, with repeat
-// wrapping and trilinear filtering, made on first use (the source's texels are read back the
-// first time it is named). Its levels come from the alpha test of the source's bilinear
-// filtering at four times its size each way (less for a source over 256 texels a side, down to
-// its own size from 1024), so they follow the strands' edges where the alpha test cuts them;
-// it starts at half that scale. Bound to GL_TEXTURE_2D; 0, binding
-// nothing else, when the source's sides are not powers of two. Needs the context current.
+// wrapping and bilinear filtering within the nearest level, made on first use (the source's texels
+// are read back the first time it is named). Its levels come from the alpha test of the source's
+// bilinear filtering at four times its size each way (less for a source over 256 texels a side,
+// down to its own size from 1024), so they follow the strands' edges where the alpha test cuts
+// them; it starts at half that scale. Bound to GL_TEXTURE_2D; 0, binding nothing else, when the
+// source's sides are not powers of two. Needs the context current.
 unsigned BindCoverageTexture(unsigned source, float threshold);
 // Deletes the textures made and forgets the sources' texels.
 void CoverageTexturesRelease();

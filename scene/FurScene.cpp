@@ -51,6 +51,16 @@ SceneObjects sceneState;
 
 constexpr float Pi = 3.1415927f;
 
+// Soft edges: strands a view ray crosses per unit of height it rises at 45 degrees, for each
+// model's texture scale at the start values (measured: the value that brings 512 soft shells
+// nearest their ideal frame).
+constexpr float StrandsAcross[ModelCount] = {120.0f, 120.0f};
+// Soft edges: the coverage textures' level bias, for each model. A finer level keeps the
+// strands apart where the ideal frame does, at more memory read a frame; the torus, minified
+// across its tube, needs finer levels than the terrain. Measured at the start values: error
+// share 0.49 (torus) and 0.38 (terrain) of the alpha-tested frame's.
+constexpr float CoverageBias[ModelCount] = {-1.75f, -0.75f};
+
 // Threshold, grey and lift of shell i of count.
 void SetShellState(unsigned i, unsigned count, float furHeight)
 {
@@ -59,10 +69,17 @@ void SetShellState(unsigned i, unsigned count, float furHeight)
         ShellCoverageShell(FurTexture, f);
     else
         glAlphaFunc(GL_GEQUAL, f);
-    const float g = float(0.3 + (1.0 - 0.3) * double(f));
+    const auto grey = [](float share) { return float(0.3 + (1.0 - 0.3) * double(share)); };
+    const float g = grey(f);
     glColor3f(g, g, g);
     const float h = float(double(f) * double(furHeight));
     glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, h, h, h, h);
+    if (ShellCoverageSoft) {
+        // The height between two shells in strands across, and the grey of the shell below.
+        const float step = count > 1 ? furHeight / float(count - 1) : 0.0f;
+        const float below = i > 0 ? grey(ShellFraction(i - 1, count)) : 0.0f;
+        ShellCoverageLayer(i > 0, StrandsAcross[CurrentModel] * step, below / g);
+    }
 }
 
 // Unblended, a pixel keeps the nearest fragment that passes its shell's alpha test, whatever
@@ -301,7 +318,7 @@ void SceneRender()
     SetStrandLightParameters();  // nothing unless the strand light is on
 
     if (sceneState.multisampled || ShellCoverageSoft)
-        ShellCoverageBegin();
+        ShellCoverageBegin(CoverageBias[CurrentModel]);
     const unsigned count = m.layerCount;
     if (OutermostFirst()) {
         // GL_LEQUAL hands a depth tie between two shells to the inner one, which comes later.

@@ -17,6 +17,10 @@ bool ShellCoverageOn = false;
 bool ShellCoveragePerSample = false;
 bool ShellCoverageSoft = false;
 
+namespace {
+bool softUnits = false;  // the shells being drawn have soft edges
+}  // namespace
+
 void ShellCoverageInit()
 {
     ShellCoveragePerSample = false;
@@ -49,32 +53,52 @@ void ShellCoverageShutdown()
     ShellCoverageOn = false;
 }
 
-void ShellCoverageBegin()
+void ShellCoverageBegin(float lodBias)
 {
     if (ShellCoveragePerSample) {
         glEnable(GL_SAMPLE_SHADING_ARB);
         glext::glMinSampleShadingARB(1.0f);  // every sample
     }
     if (ShellCoverageSoft) {
-        // Innermost first, each shell over what lies below by the share its strands cover.
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Innermost first, each shell over what lies below: the coverage texture's colour
+        // comes premultiplied by its share, the vertex program's alpha says how much of what
+        // lies below that share hides.
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
         glAlphaFunc(GL_GREATER, 0.0f);  // no coverage: no colour and no depth
+        glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, lodBias);
+        softUnits = true;
     }
 }
 
 void ShellCoverageShell(unsigned furTexture, float threshold)
 {
-    if (ShellCoverageSoft && BindCoverageTexture(furTexture, threshold))
+    if (softUnits && BindCoverageTexture(furTexture, threshold))
         return;
     glBindTexture(GL_TEXTURE_2D, furTexture);
     glAlphaFunc(GL_GEQUAL, threshold);
+}
+
+void ShellCoverageLayer(bool above, float crossing, float greyBelow)
+{
+    if (!softUnits)
+        return;
+    if (above)
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, crossing, greyBelow,
+                                            1.0f / 256.0f, 1.0f);
+    else
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, 0, 0, 0, 0);
 }
 
 void ShellCoverageEnd(unsigned furTexture)
 {
     if (ShellCoveragePerSample)
         glDisable(GL_SAMPLE_SHADING_ARB);
+    if (softUnits) {
+        glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, 0, 0, 0, 0);
+        glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.0f);
+        softUnits = false;
+    }
     if (ShellCoverageSoft) {
         // The blending of the F key as SceneInit set it.
         glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);

@@ -24,10 +24,16 @@ void ShellCoverageShutdown();
 // Releases the coverage textures made so far (each fur texture's are made on first use), for a
 // scene that deletes or replaces its fur textures.
 void ShellCoverageDropTextures();
-// Before the shells: per-sample shading, or the soft edges' blending.
-void ShellCoverageBegin();
+// Before the shells: per-sample shading, or the soft edges' blending, with the coverage
+// textures' levels `lodBias` finer than the pixel's footprint asks for.
+void ShellCoverageBegin(float lodBias);
 // For one shell of threshold `threshold`: with soft edges the coverage texture of the fur
 // texture `furTexture`; otherwise that texture's alpha test.
 void ShellCoverageShell(unsigned furTexture, float threshold);
+// With soft edges, for the shell just set: `above` for every shell but the innermost, which
+// hides all it covers; `crossing` the strands a view ray at 45 degrees crosses between this
+// shell and the one below, and `greyBelow` that shell's grey over this one's (the vertex
+// programs' local parameter 4). Nothing otherwise.
+void ShellCoverageLayer(bool above, float crossing, float greyBelow);
 // After the shells: back to the state the rest of the frame expects, `furTexture` bound.
 void ShellCoverageEnd(unsigned furTexture);

@@ -316,7 +316,7 @@ TEST(CommandLine, StrandLightIsAFlag)
                                        Parse({"--no-strand-light", "--look", "best"})}) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_FALSE(r.options.scene.look.strandLight);
-        EXPECT_TRUE(r.options.scene.look.fins) << "the look's other parts stay";
+        EXPECT_TRUE(r.options.scene.look.softEdges) << "the look's other parts stay";
         EXPECT_TRUE(r.options.scene.look.fittedStrands);
     }
     EXPECT_TRUE(Parse({"--strand-light", "--look", "plain"}).options.scene.look.strandLight);
@@ -348,13 +348,13 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         bool soft = false;
     };
     const Case cases[] = {
-        {{"--look", "best"}, 4, true, 0.4f, 0.3f},
-        {{"--look=best"}, 4, true, 0.4f, 0.3f},
+        {{"--look", "best"}, 0, false, 0.4f, 0.3f, true},
+        {{"--look=best"}, 0, false, 0.4f, 0.3f, true},
         {{"--look", "plain"}, 0, false, 0.0f, 0.0f},
-        {{"--look", "best", "--msaa", "2", "--gravity", "0"}, 2, true, 0.0f, 0.3f},
-        {{"--wind", "0", "--msaa", "8", "--look", "best"}, 8, true, 0.4f, 0.0f},
-        {{"--gravity", "2", "--look", "best", "--wind", "1.5"}, 4, true, 2.0f, 1.5f},
-        {{"--look", "best", "--aa", "soft"}, 4, true, 0.4f, 0.3f, true},
+        {{"--look", "best", "--msaa", "2", "--gravity", "0"}, 2, false, 0.0f, 0.3f, true},
+        {{"--wind", "0", "--msaa", "8", "--look", "best"}, 8, false, 0.4f, 0.0f, true},
+        {{"--gravity", "2", "--look", "best", "--wind", "1.5"}, 0, false, 2.0f, 1.5f, true},
+        {{"--look", "best", "--fins"}, 0, true, 0.4f, 0.3f, true},
         {{"--look", "plain", "--fins", "--wind", "2"}, 0, true, 0.0f, 2.0f},
         {{"--msaa", "4", "--look", "plain"}, 4, false, 0.0f, 0.0f},
         // Each part of a look switched off beside it.
@@ -379,15 +379,16 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
     // The shell count of both models, unless --shells is given; nothing else changes: the
     // model, its other start values and the run stay as without --look.
     const CommandLineResult best = Parse({"--look", "best"});
-    EXPECT_EQ(best.options.scene.lookLayerCount, 0u) << "best keeps the models' own counts";
+    EXPECT_EQ(best.options.scene.lookLayerCount, 40u) << "best draws 40 shells on both models";
     EXPECT_EQ(Parse({"--look", "plain"}).options.scene.lookLayerCount, 0u);
     EXPECT_FALSE(best.options.scene.model || best.options.scene.layerCount ||
                  best.options.scene.furHeight || best.options.scene.furSize || best.options.size);
     EXPECT_EQ(best.options.frames, 0);
     // The usage states the values that best gives.
-    EXPECT_NE(UsageText().find("best: --msaa 4 --fins --gravity 0.4 --wind 0.3 --strands fitted\n"
-                               "                     --strand-light at once"),
-              std::string::npos);
+    EXPECT_NE(
+        UsageText().find("best: --aa soft --shells 40 --gravity 0.4 --wind 0.3 --strands fitted\n"
+                         "                     --strand-light at once"),
+        std::string::npos);
 }
 
 TEST(CommandLine, LongValuesAreCutInTheMessage)

@@ -65,26 +65,25 @@ TEST(CoverageLevels, EachLevelHoldsTheShareOfPassingTexels)
     }
 }
 
-TEST(CoverageLevels, ColourComesFromThePassingTexels)
+TEST(CoverageLevels, ColourIsPremultipliedByTheShareThatPasses)
 {
-    // At 255 only the white texel passes on the left: the left block is white.
+    // At 255 only the white texel passes on the left: the left block is white times a quarter,
+    // and the full level's texels that fail are black.
     const auto strict = CoverageLevels(Fixture(), 4, 2, 255);
-    EXPECT_EQ(strict[1][0], 255);
-    EXPECT_EQ(strict[1][1], 255);
-    EXPECT_EQ(strict[1][2], 255);
-    // Where nothing passes, the colour of the covering strands nearby: the grey block at 255
-    // takes the whole texture's, which only the white texel covers, and so do the full level's
-    // texels that fail.
-    EXPECT_EQ(strict[1][4], 255);
-    EXPECT_EQ(strict[1][5], 255);
-    EXPECT_EQ(strict[0][0], 255) << "the red texel fails at 255";
-    EXPECT_EQ(strict[0][1], 255);
-    EXPECT_EQ(strict[0][2], 255);
-    // At 101 the blue and white texels pass: half blue, half white.
+    EXPECT_EQ(strict[0][0], 0) << "the red texel fails at 255";
+    EXPECT_EQ(strict[0][3], 0);
+    EXPECT_EQ(strict[0][4 * 5 + 0], 255) << "the white texel passes";
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(strict[1][c], 64) << c;
+    // Nothing passes in the grey block: no colour, no alpha.
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(strict[1][4 + c], 0) << c;
+    // At 101 the blue and white texels pass: a quarter blue and a quarter white, half covered.
     const auto half = CoverageLevels(Fixture(), 4, 2, 101);
-    EXPECT_EQ(half[1][0], 128);
-    EXPECT_EQ(half[1][1], 128);
-    EXPECT_EQ(half[1][2], 255);
+    EXPECT_EQ(half[1][0], 64);
+    EXPECT_EQ(half[1][1], 64);
+    EXPECT_EQ(half[1][2], 128);
+    EXPECT_EQ(half[1][3], 128);
 }
 
 // Each texel of the larger picture is the source's bilinear filtering at its centre, wrapping
