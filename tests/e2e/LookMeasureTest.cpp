@@ -72,8 +72,6 @@ TEST_F(LookMeasure, SwitchesLeaveTheLookWithoutThoseParts)
         MeasureWidth, MeasureHeight);
     ASSERT_EQ(bare.width, bent.width);
     EXPECT_EQ(DifferingPixels(bent, bare), 0);
-    bent.WritePpm("/tmp/aa/bent.ppm");
-    bare.WritePpm("/tmp/aa/bare.ppm");
     const Picture best = Render("torus", {"--look", "best"}, MeasureWidth, MeasureHeight);
     EXPECT_GT(DifferingPixels(bent, best), 1000) << "the look's parts change the frame";
     // And with its strand light off as well, the bend and the strands alone.
