@@ -212,12 +212,13 @@ struct Look {
     float wind;
     unsigned shells;  // both models' shell count; 0 keeps theirs
     bool softEdges;
+    bool filledSlabs;
     bool fittedStrands;
     bool strandLight;
 };
 const Look Looks[] = {
-    {"plain", 0, false, 0.0f, 0.0f, 0, false, false, false},
-    {"best", 0, false, 0.4f, 0.3f, 40, true, true, true},
+    {"plain", 0, false, 0.0f, 0.0f, 0, false, false, false, false},
+    {"best", 0, false, 0.4f, 0.3f, 0, true, true, true, true},
 };
 
 struct Parser {
@@ -239,8 +240,10 @@ struct Parser {
             o.scene.look.msaa = look->msaa;
         if (!Given("--fins") && !Given("--no-fins"))
             o.scene.look.fins = look->fins;
-        if (!Given("--aa"))
+        if (!Given("--aa")) {
             o.scene.look.softEdges = look->softEdges;
+            o.scene.look.filledSlabs = look->filledSlabs;
+        }
         if (!Given("--shells"))
             o.scene.lookLayerCount = look->shells;
         if (!Given("--gravity"))
@@ -301,9 +304,10 @@ struct Parser {
         case OptionFins: return Switch("--fins", "--no-fins", true, &o.scene.look.fins);
         case OptionNoFins: return Switch("--fins", "--no-fins", false, &o.scene.look.fins);
         case OptionAa:
-            if (value != "none" && value != "soft")
-                return Fail("--aa: " + Quoted(value) + " is neither none nor soft");
-            o.scene.look.softEdges = value == "soft";
+            if (value != "none" && value != "soft" && value != "filled")
+                return Fail("--aa: " + Quoted(value) + " is not none, soft or filled");
+            o.scene.look.softEdges = value != "none";
+            o.scene.look.filledSlabs = value == "filled";
             return true;
         case OptionStrandLight:
             return Switch("--strand-light", "--no-strand-light", true, &o.scene.look.strandLight);

@@ -418,10 +418,13 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
     };
     const bool msaaReady =
         (o.Wants(workload::Msaa) || o.Wants(workload::Best)) && MultisampleFrameInit(4);
+    // The look's own strands, which only its frames draw with.
+    const bool strandsLoaded =
+        o.Wants(workload::Best) && best.scene.look.fittedStrands && LoadFittedStrands();
     const bool bestReady =
         o.Wants(workload::Best) &&
         (best.scene.look.msaa == 0 || (msaaReady && best.scene.look.msaa == 4)) &&
-        (finsBuilt || !best.scene.look.fins);
+        (finsBuilt || !best.scene.look.fins) && (strandsLoaded || !best.scene.look.fittedStrands);
 
     const bool floorReady = o.Wants(workload::TriangleFloor) && InitTriangleFloor();
     const GlyphCalls glyphs = FloorGlyphCalls();

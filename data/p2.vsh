@@ -131,9 +131,10 @@ MUL result.color.w, inColor.w, cross.w;
 DP4 result.texcoord[0].x, inPos, planeS;
 DP4 result.texcoord[0].y, inPos, planeT;
 MOV result.texcoord[0].zw, consts.xxxy;
-# The same coordinates for the second unit, which soft edges use.
-DP4 result.texcoord[1].x, inPos, planeS;
-DP4 result.texcoord[1].y, inPos, planeT;
-MOV result.texcoord[1].zw, consts.xxxy;
+# Filled slabs: the strands the view ray crosses between this shell and the one below,
+# tan(angle to T) x local[4].x, in every component of texture coordinates 1 for the fragment
+# program of soft edges.
+MUL cross.y, cross.y, layer.x;
+MOV result.texcoord[1], cross.y;
 
 END

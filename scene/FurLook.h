@@ -12,8 +12,10 @@ struct FurLook {
     bool fittedStrands = false;  // each model its own strand texture, not the shared grass
     bool autoShells = false;     // the shell count follows the screen (ShellCount.h)
     bool strandLight = false;    // a highlight across the strands and a rim where seen side-on
-    int msaa = 0;            // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
-    bool softEdges = false;  // shells blended by their strands' coverage of each pixel
+    int msaa = 0;              // samples a pixel of the multisampled frame (2, 4 or 8); 0 for none
+    bool softEdges = false;    // shells blended by their strands' coverage of each pixel
+    bool filledSlabs = false;  // with soft edges: each shell also covers for the strands up to
+                               // the next, as many as the view ray crosses there
 };
 
 // The strand light's weights of the highlight and the rim, on the shells and on the fins.

@@ -51,15 +51,28 @@ SceneObjects sceneState;
 
 constexpr float Pi = 3.1415927f;
 
-// Soft edges: strands a view ray crosses per unit of height it rises at 45 degrees, for each
-// model's texture scale at the start values (measured: the value that brings 512 soft shells
-// nearest their ideal frame).
-constexpr float StrandsAcross[ModelCount] = {120.0f, 120.0f};
-// Soft edges: the coverage textures' level bias, for each model. A finer level keeps the
-// strands apart where the ideal frame does, at more memory read a frame; the torus, minified
-// across its tube, needs finer levels than the terrain. Measured at the start values: error
-// share 0.49 (torus) and 0.38 (terrain) of the alpha-tested frame's.
-constexpr float CoverageBias[ModelCount] = {-1.75f, -0.75f};
+// Soft edges, for each model with the shared strands and with its own, measured at the start
+// view (README, Looks): the values that bring its soft shells nearest their ideal frame.
+struct SoftEdgeTuning {
+    // The coverage textures' level bias. A finer level keeps the strands apart where the
+    // ideal frame does, at more memory read a frame; the torus, minified across its tube,
+    // needs finer levels of the grass than the terrain does.
+    float lodBias;
+    // Strands a view ray crosses per unit of height it rises at 45 degrees, at the model's
+    // texture scale (the terrain's blades are three times as dense as the grass).
+    float strandsAcross;
+    // How much of the strands a filled slab counts (ShellCoverageBegin).
+    float fill;
+};
+constexpr SoftEdgeTuning SoftEdges[ModelCount][2] = {
+    {{-1.75f, 120.0f, 1.0f}, {-0.75f, 120.0f, 0.25f}},  // torus: grass, fur
+    {{-0.75f, 120.0f, 1.0f}, {-0.75f, 360.0f, 1.5f}},   // terrain: grass, blades
+};
+const SoftEdgeTuning& CurrentSoftEdges()
+{
+    const bool own = FurTexture != 0 && FurTexture == sceneState.fittedTextures[CurrentModel];
+    return SoftEdges[CurrentModel][own ? 1 : 0];
+}
 
 // Threshold, grey and lift of shell i of count.
 void SetShellState(unsigned i, unsigned count, float furHeight)
@@ -78,7 +91,7 @@ void SetShellState(unsigned i, unsigned count, float furHeight)
         // The height between two shells in strands across, and the grey of the shell below.
         const float step = count > 1 ? furHeight / float(count - 1) : 0.0f;
         const float below = i > 0 ? grey(ShellFraction(i - 1, count)) : 0.0f;
-        ShellCoverageLayer(i > 0, StrandsAcross[CurrentModel] * step, below / g);
+        ShellCoverageLayer(i > 0, CurrentSoftEdges().strandsAcross * step, below / g);
     }
 }
 
@@ -318,7 +331,7 @@ void SceneRender()
     SetStrandLightParameters();  // nothing unless the strand light is on
 
     if (sceneState.multisampled || ShellCoverageSoft)
-        ShellCoverageBegin(CoverageBias[CurrentModel]);
+        ShellCoverageBegin(FurTexture, CurrentSoftEdges().lodBias, CurrentSoftEdges().fill);
     const unsigned count = m.layerCount;
     if (OutermostFirst()) {
         // GL_LEQUAL hands a depth tie between two shells to the inner one, which comes later.

@@ -18,7 +18,53 @@ bool ShellCoveragePerSample = false;
 bool ShellCoverageSoft = false;
 
 namespace {
+
 bool softUnits = false;  // the shells being drawn have soft edges
+
+// Filled slabs: a shell stands for the fur up to the next one. Where the view ray crosses n
+// strands' widths between the two (texture coordinate 1, times the fill of local parameter 0;
+// at least one counted), the shell's covered share c becomes 1 - (1 - c)^n, the share n
+// independent looks at it would cover, and its premultiplied colour grows with it.
+const char FilledSlabsText[] = R"fp(!!ARBfp1.0
+PARAM one = { 1.0, 1.0, 0.00390625, 0.0 };
+PARAM strength = program.local[0];
+TEMP c, fill;
+TEX c, fragment.texcoord[0], texture[0], 2D;
+MUL fill.x, fragment.texcoord[1].x, strength.x;
+MAX fill.x, fill.x, one.x;
+SUB fill.y, one.x, c.w;
+POW fill.y, fill.y, fill.x;
+SUB fill.y, one.x, fill.y;
+MAX fill.z, c.w, one.z;
+RCP fill.z, fill.z;
+MUL fill.z, fill.z, fill.y;
+MUL c, c, fill.z;
+MUL result.color, c, fragment.color;
+END
+)fp";
+GLuint filledSlabsProgram = 0;
+bool filledSlabs = false;  // the shells being drawn fill their slabs
+
+// The fragment program of filled slabs, made once; 0 when the driver cannot run it.
+GLuint FilledSlabsProgram()
+{
+    if (filledSlabsProgram || !IsGlExtensionSupported("GL_ARB_fragment_program"))
+        return filledSlabsProgram;
+    GLuint program = 0;
+    glext::glGenProgramsARB(1, &program);
+    glext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    glext::glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                              GLsizei(sizeof FilledSlabsText - 1), FilledSlabsText);
+    GLint errorAt = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+    if (errorAt != -1) {
+        glext::glDeleteProgramsARB(1, &program);
+        return 0;
+    }
+    filledSlabsProgram = program;
+    return program;
+}
+
 }  // namespace
 
 void ShellCoverageInit()
@@ -41,6 +87,11 @@ void ShellCoverageInit()
     }
     ShellCoverageSoft = !ShellCoveragePerSample && SceneLook.softEdges;
     ShellCoverageOn = ShellCoveragePerSample || ShellCoverageSoft;
+    filledSlabs = ShellCoverageSoft && SceneLook.filledSlabs && FilledSlabsProgram();
+    if (ShellCoverageSoft && SceneLook.filledSlabs && !filledSlabs)
+        std::fprintf(stderr,
+                     "furdemo: --aa filled: the driver has no fragment programs; drawing "
+                     "soft strand edges without filled slabs\n");
 }
 
 void ShellCoverageDropTextures() { CoverageTexturesRelease(); }
@@ -48,18 +99,24 @@ void ShellCoverageDropTextures() { CoverageTexturesRelease(); }
 void ShellCoverageShutdown()
 {
     ShellCoverageDropTextures();
+    if (filledSlabsProgram)
+        glext::glDeleteProgramsARB(1, &filledSlabsProgram);
+    filledSlabsProgram = 0;
+    filledSlabs = false;
     ShellCoveragePerSample = false;
     ShellCoverageSoft = false;
     ShellCoverageOn = false;
 }
 
-void ShellCoverageBegin(float lodBias)
+void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill)
 {
     if (ShellCoveragePerSample) {
         glEnable(GL_SAMPLE_SHADING_ARB);
         glext::glMinSampleShadingARB(1.0f);  // every sample
     }
-    if (ShellCoverageSoft) {
+    // A fur texture without coverage textures (its sides not powers of two) keeps the alpha
+    // test.
+    if (ShellCoverageSoft && BindCoverageTexture(furTexture, 0.0f)) {
         // Innermost first, each shell over what lies below: the coverage texture's colour
         // comes premultiplied by its share, the vertex program's alpha says how much of what
         // lies below that share hides.
@@ -68,13 +125,20 @@ void ShellCoverageBegin(float lodBias)
         glAlphaFunc(GL_GREATER, 0.0f);  // no coverage: no colour and no depth
         glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, lodBias);
         softUnits = true;
+        if (filledSlabs) {
+            glext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, filledSlabsProgram);
+            glext::glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, fill, 0, 0, 0);
+            glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        }
     }
 }
 
 void ShellCoverageShell(unsigned furTexture, float threshold)
 {
-    if (softUnits && BindCoverageTexture(furTexture, threshold))
+    if (softUnits) {
+        BindCoverageTexture(furTexture, threshold);
         return;
+    }
     glBindTexture(GL_TEXTURE_2D, furTexture);
     glAlphaFunc(GL_GEQUAL, threshold);
 }
@@ -97,6 +161,8 @@ void ShellCoverageEnd(unsigned furTexture)
     if (softUnits) {
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, 0, 0, 0, 0);
         glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.0f);
+        if (filledSlabs)
+            glDisable(GL_FRAGMENT_PROGRAM_ARB);
         softUnits = false;
     }
     if (ShellCoverageSoft) {

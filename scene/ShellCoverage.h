@@ -24,9 +24,11 @@ void ShellCoverageShutdown();
 // Releases the coverage textures made so far (each fur texture's are made on first use), for a
 // scene that deletes or replaces its fur textures.
 void ShellCoverageDropTextures();
-// Before the shells: per-sample shading, or the soft edges' blending, with the coverage
-// textures' levels `lodBias` finer than the pixel's footprint asks for.
-void ShellCoverageBegin(float lodBias);
+// Before the shells: per-sample shading, or the soft edges' blending for the fur texture
+// `furTexture`, with the coverage textures' levels `lodBias` finer than the pixel's footprint
+// asks for, and with filled slabs their fragment program, counting `fill` times the strands
+// the view crosses between two shells.
+void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill);
 // For one shell of threshold `threshold`: with soft edges the coverage texture of the fur
 // texture `furTexture`; otherwise that texture's alpha test.
 void ShellCoverageShell(unsigned furTexture, float threshold);

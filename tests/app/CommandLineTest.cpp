@@ -209,7 +209,7 @@ TEST(CommandLine, BadValuesNameTheOption)
         {{"--no-strand-light=1"}, "--no-strand-light takes no value"},
         {{"--no-strand-light", "--no-strand-light"}, "--no-strand-light is given twice"},
         {{"--aa"}, "--aa needs a value"},
-        {{"--aa", "msaa"}, "--aa: 'msaa' is neither none nor soft"},
+        {{"--aa", "msaa"}, "--aa: 'msaa' is not none, soft or filled"},
         {{"--aa", "Soft"}, "--aa: 'Soft'"},
         {{"--aa", "soft", "--aa", "none"}, "--aa is given twice"},
         {{"--gravity"}, "--gravity needs a value"},
@@ -346,15 +346,18 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         float gravity;
         float wind;
         bool soft = false;
+        bool filled = false;
     };
     const Case cases[] = {
-        {{"--look", "best"}, 0, false, 0.4f, 0.3f, true},
-        {{"--look=best"}, 0, false, 0.4f, 0.3f, true},
+        {{"--look", "best"}, 0, false, 0.4f, 0.3f, true, true},
+        {{"--look=best"}, 0, false, 0.4f, 0.3f, true, true},
         {{"--look", "plain"}, 0, false, 0.0f, 0.0f},
-        {{"--look", "best", "--msaa", "2", "--gravity", "0"}, 2, false, 0.0f, 0.3f, true},
-        {{"--wind", "0", "--msaa", "8", "--look", "best"}, 8, false, 0.4f, 0.0f, true},
-        {{"--gravity", "2", "--look", "best", "--wind", "1.5"}, 0, false, 2.0f, 1.5f, true},
-        {{"--look", "best", "--fins"}, 0, true, 0.4f, 0.3f, true},
+        {{"--look", "best", "--msaa", "2", "--gravity", "0"}, 2, false, 0.0f, 0.3f, true, true},
+        {{"--wind", "0", "--msaa", "8", "--look", "best"}, 8, false, 0.4f, 0.0f, true, true},
+        {{"--gravity", "2", "--look", "best", "--wind", "1.5"}, 0, false, 2.0f, 1.5f, true, true},
+        {{"--look", "best", "--fins"}, 0, true, 0.4f, 0.3f, true, true},
+        {{"--look", "best", "--aa", "soft"}, 0, false, 0.4f, 0.3f, true, false},
+        {{"--aa", "filled"}, 0, false, 0.0f, 0.0f, true, true},
         {{"--look", "plain", "--fins", "--wind", "2"}, 0, true, 0.0f, 2.0f},
         {{"--msaa", "4", "--look", "plain"}, 4, false, 0.0f, 0.0f},
         // Each part of a look switched off beside it.
@@ -375,20 +378,20 @@ TEST(CommandLine, LookGivesTheOptionsNotGivenBesideIt)
         EXPECT_EQ(r.options.scene.look.gravity, c.gravity) << line;
         EXPECT_EQ(r.options.scene.look.wind, c.wind) << line;
         EXPECT_EQ(r.options.scene.look.softEdges, c.soft) << line;
+        EXPECT_EQ(r.options.scene.look.filledSlabs, c.filled) << line;
     }
     // The shell count of both models, unless --shells is given; nothing else changes: the
     // model, its other start values and the run stay as without --look.
     const CommandLineResult best = Parse({"--look", "best"});
-    EXPECT_EQ(best.options.scene.lookLayerCount, 40u) << "best draws 40 shells on both models";
+    EXPECT_EQ(best.options.scene.lookLayerCount, 0u) << "best keeps the models' own counts";
     EXPECT_EQ(Parse({"--look", "plain"}).options.scene.lookLayerCount, 0u);
     EXPECT_FALSE(best.options.scene.model || best.options.scene.layerCount ||
                  best.options.scene.furHeight || best.options.scene.furSize || best.options.size);
     EXPECT_EQ(best.options.frames, 0);
     // The usage states the values that best gives.
-    EXPECT_NE(
-        UsageText().find("best: --aa soft --shells 40 --gravity 0.4 --wind 0.3 --strands fitted\n"
-                         "                     --strand-light at once"),
-        std::string::npos);
+    EXPECT_NE(UsageText().find("best: --aa filled --gravity 0.4 --wind 0.3 --strands fitted\n"
+                               "                     --strand-light at once"),
+              std::string::npos);
 }
 
 TEST(CommandLine, LongValuesAreCutInTheMessage)

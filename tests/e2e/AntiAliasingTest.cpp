@@ -94,6 +94,36 @@ TEST_F(AntiAliasing, WithoutPerSampleShadingMultisamplingFallsBackToSoftEdges)
     }
 }
 
+// Filled slabs bring the soft-edged frame nearer its ideal frame of 512 shells on both models
+// (on the terrain, whose fur is seen from the side, by at least a quarter). Without fragment
+// programs they give way to soft edges alone, with one line on standard error.
+TEST_F(AntiAliasing, FilledSlabsBringTheShellsNearerTheirIdealAndNeedFragmentPrograms)
+{
+    for (const char* model : {"torus", "terrain"}) {
+        environment.clear();
+        const double soft = ErrorToIdeal(model, {"--aa", "soft"});
+        const double filled = ErrorToIdeal(model, {"--aa", "filled"});
+        std::printf(
+            "filled slabs %s: --aa soft %.3f levels from its ideal, --aa filled %.3f "
+            "(%.3f of it)\n",
+            model, soft, filled, filled / soft);
+        EXPECT_LT(filled, soft) << model;
+        if (std::string(model) == "terrain") {
+            EXPECT_LE(filled, 0.75 * soft);
+        }
+        const Picture soft30 = Render(model, {"--aa", "soft"}, MeasureWidth, MeasureHeight);
+        environment = {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_program"}};
+        std::string errors;
+        const Picture fallen =
+            Render(model, {"--aa", "filled"}, MeasureWidth, MeasureHeight, &errors);
+        EXPECT_EQ(errors,
+                  "furdemo: --aa filled: the driver has no fragment programs; drawing soft "
+                  "strand edges without filled slabs\n");
+        ASSERT_EQ(fallen.width, soft30.width);
+        EXPECT_EQ(DifferingPixels(fallen, soft30), 0) << model << ": the frame of --aa soft";
+    }
+}
+
 // A sample count the driver cannot draw: one line on standard error, and the plain frame.
 TEST_F(AntiAliasing, UnavailableSampleCountIsOneLineAndThePlainFrame)
 {

@@ -129,6 +129,8 @@ const FiguresCase FiguresCases[] = {
     {"terrain", {"--msaa", "4"}},
     {"torus", {"--aa", "soft"}},
     {"terrain", {"--aa", "soft"}},
+    {"torus", {"--aa", "filled"}},
+    {"terrain", {"--aa", "filled"}},
     {"torus", {"--look", "best"}},
     {"terrain", {"--look", "best"}},
 };
