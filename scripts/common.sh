@@ -74,10 +74,16 @@ fur_build() {
 }
 
 # fur_build_demo [extra cmake arguments...]: the demo and its data files only, configured
-# without the tests (so neither GoogleTest nor Google Benchmark is needed).
+# without the tests (so neither GoogleTest nor Google Benchmark is needed). A build folder
+# configured with the tests keeps them, so that a later test run does not meet test programs
+# left from an earlier build.
 fur_build_demo() {
-  fur_log "configuring $FUR_BUILD without the tests"
-  cmake -S "$FUR_ROOT" -B "$FUR_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF "$@" >/dev/null
+  local testing=OFF
+  if grep -q '^BUILD_TESTING:BOOL=ON$' "$FUR_BUILD/CMakeCache.txt" 2>/dev/null; then
+    testing=ON
+  fi
+  fur_log "configuring $FUR_BUILD (tests: $testing)"
+  cmake -S "$FUR_ROOT" -B "$FUR_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing "$@" >/dev/null
   fur_log "building the demo with $FUR_JOBS jobs"
   cmake --build "$FUR_BUILD" -j "$FUR_JOBS" --target furdemo furtexture on_private_display
 }
