@@ -195,6 +195,16 @@ TEST_F(FinProgramTest, StrandLightAddsTheShellsHighlightAndRim)
 
 class FinSceneTest : public RunFolderTest {
 protected:
+    // The viewport and projection the window procedure sets for the window's size.
+    static void UseTheWindowsProjection()
+    {
+        glViewport(0, 0, ClientWidth, ClientHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        SetPerspective(45.0f, float(ClientWidth) / float(ClientHeight), 0.1f, 100.0f);
+        glMatrixMode(GL_MODELVIEW);
+    }
+
     void TearDown() override
     {
         SceneShutdown();
@@ -209,11 +219,7 @@ TEST_F(FinSceneTest, FinsDrawOverTheShellsAndPutTheStateBack)
 {
     ASSERT_TRUE(SceneInit());
     ASSERT_TRUE(BuildFins());
-    glViewport(0, 0, ClientWidth, ClientHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    SetPerspective(45.0f, float(ClientWidth) / float(ClientHeight), 0.1f, 100.0f);
-    glMatrixMode(GL_MODELVIEW);
+    UseTheWindowsProjection();
     for (int model : {0, 1}) {
         ApplyView();
         glTranslatef(0, -4, 0);
@@ -248,11 +254,7 @@ TEST_F(FinSceneTest, TheStrandLightLightsTheFins)
 {
     ASSERT_TRUE(SceneInit());
     ASSERT_TRUE(BuildFins());
-    glViewport(0, 0, ClientWidth, ClientHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    SetPerspective(45.0f, float(ClientWidth) / float(ClientHeight), 0.1f, 100.0f);
-    glMatrixMode(GL_MODELVIEW);
+    UseTheWindowsProjection();
     // The sum of the fins' red, with the strand light as given.
     auto red = [&](bool strandLight) {
         SceneLook.strandLight = strandLight;
