@@ -19,7 +19,7 @@ bool ShellCoverageSoft = false;
 
 namespace {
 
-bool softUnits = false;  // the shells being drawn have soft edges
+bool softShells = false;  // the shells being drawn have soft edges
 
 // Filled slabs: a shell stands for the fur up to the next one. Where the view ray crosses n
 // strands' widths between the two (texture coordinate 1, times the fill of local parameter 0;
@@ -124,7 +124,7 @@ void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill)
         glEnable(GL_BLEND);
         glAlphaFunc(GL_GREATER, 0.0f);  // no coverage: no colour and no depth
         glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, lodBias);
-        softUnits = true;
+        softShells = true;
         if (filledSlabs) {
             glext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, filledSlabsProgram);
             glext::glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, fill, 0, 0, 0);
@@ -135,7 +135,7 @@ void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill)
 
 void ShellCoverageShell(unsigned furTexture, float threshold)
 {
-    if (softUnits) {
+    if (softShells) {
         BindCoverageTexture(furTexture, threshold);
         return;
     }
@@ -145,7 +145,7 @@ void ShellCoverageShell(unsigned furTexture, float threshold)
 
 void ShellCoverageLayer(bool above, float crossing, float greyBelow)
 {
-    if (!softUnits)
+    if (!softShells)
         return;
     if (above)
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, crossing, greyBelow,
@@ -158,12 +158,12 @@ void ShellCoverageEnd(unsigned furTexture)
 {
     if (ShellCoveragePerSample)
         glDisable(GL_SAMPLE_SHADING_ARB);
-    if (softUnits) {
+    if (softShells) {
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, 0, 0, 0, 0);
         glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.0f);
         if (filledSlabs)
             glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        softUnits = false;
+        softShells = false;
     }
     if (ShellCoverageSoft) {
         // The blending of the F key as SceneInit set it.

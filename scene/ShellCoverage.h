@@ -2,8 +2,11 @@
 // every sample runs the alpha test on its own texel and a strand's edge covers the part of the
 // pixel that it covers in the texture. With soft edges (SceneLook.softEdges) each shell draws
 // with the coverage texture of its threshold, whose alpha is the share of the texels under the
-// pixel that pass the alpha test, blended over the shells below by that share: a pixel's
-// colour follows how much of it the strands cover while each pixel is shaded once. Where the
+// pixel that pass the alpha test, blended over the shells below by that share and by how far
+// the view ray crosses to other strands between two shells (the vertex programs' local
+// parameter 4, ShellCoverageLayer): a pixel's colour follows how much of it the strands cover
+// while each pixel is shaded once. With filled slabs (SceneLook.filledSlabs) a fragment
+// program also counts the strands the ray crosses up to the next shell. Where the
 // driver cannot shade each sample, a multisampled frame is given up for soft edges: its
 // alpha-to-coverage would give every shell of the same coverage the same samples, so the
 // shells' coverage would not add up. Only a look that asks for one of the paths takes it;
