@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-constexpr const char* ModelNames[2] = {"torus", "terrain"};
+#include "scene/SceneState.h"
+
+// The models' names, by their index (TorusModel, TerrainModel).
+constexpr const char* ModelNames[ModelCount] = {"torus", "terrain"};
 
 struct Size {
     int width;

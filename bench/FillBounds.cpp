@@ -67,7 +67,8 @@ std::vector<unsigned long> CountShellFragments(int model)
     // The scene's transform and program, as its frame sets them up before the shells.
     ApplyView();
     glTranslatef(0, -4, 0);
-    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, model == 0 ? SurfaceProgram : TerrainProgram);
+    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB,
+                            model == TorusModel ? SurfaceProgram : TerrainProgram);
     glEnable(GL_VERTEX_PROGRAM_ARB);
     for (unsigned i = 0; i < m.layerCount; ++i) {
         const float f = ShellFraction(i, m.layerCount);

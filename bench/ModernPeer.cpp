@@ -12,6 +12,7 @@
 #include "geometry/Surface.h"
 #include "geometry/Terrain.h"
 #include "glext/Extensions.h"
+#include "scene/SceneState.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct PeerModel {
     GLint layerCount, shellBase, shellStep, furHeight, texScale, planeS, planeT, furTexture;
 };
 
-PeerModel models[2] = {};
+PeerModel models[ModelCount] = {};
 
 // Interleaved vertex: position, normal, texture coordinate (unused by the terrain, whose
 // coordinates come from the object planes as in its ARB program).
@@ -226,12 +227,12 @@ void FindUniforms(PeerModel& model)
 
 bool PeerInit(std::string& error)
 {
-    models[0].program = BuildProgram(false, error);
-    models[1].program = models[0].program ? BuildProgram(true, error) : 0;
-    if (!models[0].program || !models[1].program)
+    models[TorusModel].program = BuildProgram(false, error);
+    models[TerrainModel].program = models[TorusModel].program ? BuildProgram(true, error) : 0;
+    if (!models[TorusModel].program || !models[TerrainModel].program)
         return false;
-    FindUniforms(models[0]);
-    FindUniforms(models[1]);
+    FindUniforms(models[TorusModel]);
+    FindUniforms(models[TerrainModel]);
 
     const std::vector<PeerVertex> torus = TorusVertices();
     int columns = 0, rows = 0;
@@ -240,8 +241,8 @@ bool PeerInit(std::string& error)
         error = "the meshes could not be built";
         return false;
     }
-    Upload(models[0], torus, StripGridIndices(31, 31));
-    Upload(models[1], terrain, StripGridIndices(columns, rows));
+    Upload(models[TorusModel], torus, StripGridIndices(31, 31));
+    Upload(models[TerrainModel], terrain, StripGridIndices(columns, rows));
     return true;
 }
 
@@ -257,7 +258,7 @@ void PeerDraw(PeerOrder order, int model, unsigned layerCount, float furHeight, 
     glext::glUniform1i(m.layerCount, GLint(layerCount));
     glext::glUniform1f(m.furHeight, furHeight);
     glext::glUniform1i(m.furTexture, 0);
-    if (model == 0) {
+    if (model == TorusModel) {
         glext::glUniform2f(m.texScale, furSize, 4.0f * furSize);
     } else {
         glext::glUniform4f(m.planeS, furSize, 0, 0, 0);

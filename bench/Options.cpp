@@ -118,9 +118,9 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.models.clear();
             for (const std::string& s : SplitList(value)) {
                 if (s == "terrain")
-                    o.models.push_back(1);
+                    o.models.push_back(TerrainModel);
                 else if (s == "torus")
-                    o.models.push_back(0);
+                    o.models.push_back(TorusModel);
                 else {
                     std::fprintf(stderr, "furbench: unknown model '%s'\n", s.c_str());
                     return false;

@@ -10,7 +10,7 @@
 struct Options {
     std::vector<Size> sizes = {{640, 360}, {1280, 720}};
     std::vector<unsigned> shells = {1, 2, 4, 8, 16, 30, 64, 128, 256};
-    std::vector<int> models = {1, 0};
+    std::vector<int> models = {TerrainModel, TorusModel};
     std::vector<std::string> workloads = {
         workload::Ours,       workload::Peer,          workload::Outer,    workload::OuterSingle,
         workload::WindowFill, workload::TriangleFloor, workload::RectFill, workload::Floor,

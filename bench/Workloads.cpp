@@ -98,7 +98,7 @@ struct GlyphCalls {
 
 GlyphCalls FloorGlyphCalls()
 {
-    QueueSceneHelp(FurModels[1]);
+    QueueSceneHelp(FurModels[TerrainModel]);
     std::vector<TextLine> lines = LogLines;
     lines.insert(lines.end(), HudLines.begin(), HudLines.end());
     HudLines.clear();
@@ -432,7 +432,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         progress(done, total, size.Name() + " floor");
         std::vector<Job> jobs;
         jobs.push_back({NewResult(size, "none", workload::Floor, 0), [] {
-                            QueueSceneHelp(FurModels[1]);
+                            QueueSceneHelp(FurModels[TerrainModel]);
                             ClearBuffers();
                             FinishFrame();
                         }});
@@ -454,7 +454,8 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
         ++done;
     }
 
-    const unsigned savedLayers[2] = {FurModels[0].layerCount, FurModels[1].layerCount};
+    const unsigned savedLayers[2] = {FurModels[TorusModel].layerCount,
+                                     FurModels[TerrainModel].layerCount};
     for (unsigned n : o.shells) {
         if (BenchInterrupted)
             break;
@@ -531,7 +532,7 @@ void RunSize(const Options& o, const Size& size, int& done, int total, ProgressF
                             }});
         if (o.Wants(workload::WindowFill))
             jobs.push_back({NewResult(size, "none", workload::WindowFill, n), [n, w, h] {
-                                QueueSceneHelp(FurModels[1]);
+                                QueueSceneHelp(FurModels[TerrainModel]);
                                 ClearBuffers();
                                 DrawWindowFill(n, w, h);
                                 FinishFrame();
