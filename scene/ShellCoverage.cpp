@@ -13,7 +13,6 @@
 #include "scene/SceneState.h"
 #include "window/MultisampleFrame.h"
 
-bool ShellCoverageOn = false;
 bool ShellCoveragePerSample = false;
 bool ShellCoverageSoft = false;
 
@@ -86,7 +85,6 @@ void ShellCoverageInit()
         }
     }
     ShellCoverageSoft = !ShellCoveragePerSample && SceneLook.softEdges;
-    ShellCoverageOn = ShellCoveragePerSample || ShellCoverageSoft;
     filledSlabs = ShellCoverageSoft && SceneLook.filledSlabs && FilledSlabsProgram();
     if (ShellCoverageSoft && SceneLook.filledSlabs && !filledSlabs)
         std::fprintf(stderr,
@@ -105,7 +103,6 @@ void ShellCoverageShutdown()
     filledSlabs = false;
     ShellCoveragePerSample = false;
     ShellCoverageSoft = false;
-    ShellCoverageOn = false;
 }
 
 void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill)

@@ -14,7 +14,6 @@
 #pragma once
 
 // Written by ShellCoverageInit and ShellCoverageShutdown; read by the scene's shell loop.
-extern bool ShellCoverageOn;         // the frame is multisampled, or its shells have soft edges
 extern bool ShellCoveragePerSample;  // multisampled, and each sample is shaded on its own
 extern bool ShellCoverageSoft;       // soft edges on a single-sampled frame
 

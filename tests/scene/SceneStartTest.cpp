@@ -57,7 +57,7 @@ TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
 {
     SceneApplyStartValues(SceneStartValues{});
     EXPECT_EQ(MultisampleFrameSamples(), 0) << "no frame unless asked for";
-    EXPECT_FALSE(ShellCoverageOn);
+    EXPECT_FALSE(ShellCoveragePerSample || ShellCoverageSoft);
 
     SceneStartValues values;
     values.look.msaa = 4;
@@ -66,7 +66,7 @@ TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(SceneLook.msaa, 4);
     EXPECT_GE(MultisampleFrameSamples(), 4);
-    EXPECT_TRUE(ShellCoverageOn) << "the shells take the multisampled path";
+    EXPECT_TRUE(ShellCoveragePerSample) << "the shells take the multisampled path";
     MultisampleFrameRelease();
 
     GLint most = 0;
@@ -79,7 +79,7 @@ TEST_F(SceneStartTest, TheLooksSamplesMakeTheFrameOrSayWhyNot)
                   std::to_string(most) + " samples a pixel; drawing without multisampling\n");
     EXPECT_EQ(SceneLook.msaa, 0) << "the look keeps only what it got";
     EXPECT_EQ(MultisampleFrameSamples(), 0);
-    EXPECT_FALSE(ShellCoverageOn);
+    EXPECT_FALSE(ShellCoveragePerSample || ShellCoverageSoft);
 }
 
 // Where the driver cannot shade each sample, --msaa gives way to soft edges with one line, and
