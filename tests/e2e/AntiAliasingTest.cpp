@@ -37,7 +37,24 @@ double MeanFurLevel(const Picture& picture)
 
 }  // namespace
 
-using AntiAliasing = LookMeasure;
+class AntiAliasing : public LookMeasure {
+protected:
+    // Where the driver lacks the extension `missing`, the look `options` draws the frame of
+    // --aa soft, with the one line `said` on standard error.
+    void ExpectSoftEdgesWithout(const char* model, const char* missing,
+                                const std::vector<std::string>& options, const std::string& said)
+    {
+        environment.clear();
+        const Picture soft = Render(model, {"--aa", "soft"}, MeasureWidth, MeasureHeight);
+        environment = {{"MESA_EXTENSION_OVERRIDE", std::string("-") + missing}};
+        std::string errors;
+        const Picture fallen = Render(model, options, MeasureWidth, MeasureHeight, &errors);
+        environment.clear();
+        EXPECT_EQ(errors, said);
+        ASSERT_EQ(fallen.width, soft.width);
+        EXPECT_EQ(DifferingPixels(fallen, soft), 0) << model << ": the frame of --aa soft";
+    }
+};
 
 TEST_F(AntiAliasing, MultisampledAndSoftFramesAreCloserToTheLargeFrame)
 {
@@ -80,18 +97,10 @@ TEST_F(AntiAliasing, MultisampledAndSoftFramesAreCloserToTheLargeFrame)
 // standard error, and the frame of --aa soft.
 TEST_F(AntiAliasing, WithoutPerSampleShadingMultisamplingFallsBackToSoftEdges)
 {
-    for (const char* model : {"torus", "terrain"}) {
-        environment.clear();
-        const Picture soft = Render(model, {"--aa", "soft"}, MeasureWidth, MeasureHeight);
-        environment = {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_sample_shading"}};
-        std::string errors;
-        const Picture fallen = Render(model, {"--msaa", "4"}, MeasureWidth, MeasureHeight, &errors);
-        EXPECT_EQ(errors,
-                  "furdemo: --msaa 4: the driver cannot shade each sample; drawing soft "
-                  "strand edges without multisampling\n");
-        ASSERT_EQ(fallen.width, soft.width);
-        EXPECT_EQ(DifferingPixels(fallen, soft), 0) << model << ": the frame of --aa soft";
-    }
+    for (const char* model : {"torus", "terrain"})
+        ExpectSoftEdgesWithout(model, "GL_ARB_sample_shading", {"--msaa", "4"},
+                               "furdemo: --msaa 4: the driver cannot shade each sample; drawing "
+                               "soft strand edges without multisampling\n");
 }
 
 // Filled slabs bring the soft-edged frame nearer its ideal frame of 512 shells on both models
@@ -100,7 +109,6 @@ TEST_F(AntiAliasing, WithoutPerSampleShadingMultisamplingFallsBackToSoftEdges)
 TEST_F(AntiAliasing, FilledSlabsBringTheShellsNearerTheirIdealAndNeedFragmentPrograms)
 {
     for (const char* model : {"torus", "terrain"}) {
-        environment.clear();
         const double soft = ErrorToIdeal(model, {"--aa", "soft"});
         const double filled = ErrorToIdeal(model, {"--aa", "filled"});
         std::printf(
@@ -111,16 +119,9 @@ TEST_F(AntiAliasing, FilledSlabsBringTheShellsNearerTheirIdealAndNeedFragmentPro
         if (std::string(model) == "terrain") {
             EXPECT_LE(filled, 0.75 * soft);
         }
-        const Picture soft30 = Render(model, {"--aa", "soft"}, MeasureWidth, MeasureHeight);
-        environment = {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_fragment_program"}};
-        std::string errors;
-        const Picture fallen =
-            Render(model, {"--aa", "filled"}, MeasureWidth, MeasureHeight, &errors);
-        EXPECT_EQ(errors,
-                  "furdemo: --aa filled: the driver has no fragment programs; drawing soft "
-                  "strand edges without filled slabs\n");
-        ASSERT_EQ(fallen.width, soft30.width);
-        EXPECT_EQ(DifferingPixels(fallen, soft30), 0) << model << ": the frame of --aa soft";
+        ExpectSoftEdgesWithout(model, "GL_ARB_fragment_program", {"--aa", "filled"},
+                               "furdemo: --aa filled: the driver has no fragment programs; "
+                               "drawing soft strand edges without filled slabs\n");
     }
 }
 
