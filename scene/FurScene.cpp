@@ -52,21 +52,13 @@ SceneObjects sceneState;
 constexpr float Pi = 3.1415927f;
 
 // Soft edges, for each model with the shared strands and with its own, measured at the start
-// view (README, Looks): the values that bring its soft shells nearest their ideal frame.
-struct SoftEdgeTuning {
-    // The coverage textures' level bias. A finer level keeps the strands apart where the
-    // ideal frame does, at more memory read a frame; the torus, minified across its tube,
-    // needs finer levels of the grass than the terrain does.
-    float lodBias;
-    // Strands a view ray crosses per unit of height it rises at 45 degrees, at the model's
-    // texture scale (the terrain's blades are three times as dense as the grass).
-    float strandsAcross;
-    // How much of the strands a filled slab counts (ShellCoverageBegin).
-    float fill;
-};
+// and close views (README, Looks): the values that bring its soft shells nearest their ideal
+// frame. The torus, minified across its tube, needs finer levels of the grass than the
+// terrain does; the terrain's blades are three times as dense as the grass; the torus's
+// curved tube lets a grazing ray cross only a few strands between two shells.
 constexpr SoftEdgeTuning SoftEdges[ModelCount][2] = {
-    {{-1.75f, 120.0f, 1.0f}, {-0.75f, 120.0f, 0.25f}},  // torus: grass, fur
-    {{-0.75f, 120.0f, 1.0f}, {-0.75f, 360.0f, 1.5f}},   // terrain: grass, blades
+    {{-1.75f, 120.0f, 1.0f, 4.0f}, {-0.75f, 120.0f, 1.0f, 4.0f}},  // torus: grass, fur
+    {{-0.75f, 120.0f, 1.0f, 16.0f}, {0.0f, 360.0f, 1.5f, 16.0f}},  // terrain: grass, blades
 };
 const SoftEdgeTuning& CurrentSoftEdges()
 {
@@ -331,7 +323,7 @@ void SceneRender()
     SetStrandLightParameters();  // nothing unless the strand light is on
 
     if (sceneState.multisampled || ShellCoverageSoft)
-        ShellCoverageBegin(FurTexture, CurrentSoftEdges().lodBias, CurrentSoftEdges().fill);
+        ShellCoverageBegin(FurTexture, CurrentSoftEdges());
     const unsigned count = m.layerCount;
     if (OutermostFirst()) {
         // GL_LEQUAL hands a depth tie between two shells to the inner one, which comes later.

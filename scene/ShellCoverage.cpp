@@ -22,7 +22,7 @@ bool softShells = false;  // the shells being drawn have soft edges
 
 // Filled slabs: a shell stands for the fur up to the next one. Where the view ray crosses n
 // strands' widths between the two (texture coordinate 1, times the fill of local parameter 0;
-// at least one counted), the shell's covered share c becomes 1 - (1 - c)^n, the share n
+// at least one counted and at most its y), the shell's covered share c becomes 1 - (1 - c)^n, the share n
 // independent looks at it would cover, and its premultiplied colour grows with it.
 const char FilledSlabsText[] = R"fp(!!ARBfp1.0
 PARAM one = { 1.0, 1.0, 0.00390625, 0.0 };
@@ -31,6 +31,7 @@ TEMP c, fill;
 TEX c, fragment.texcoord[0], texture[0], 2D;
 MUL fill.x, fragment.texcoord[1].x, strength.x;
 MAX fill.x, fill.x, one.x;
+MIN fill.x, fill.x, strength.y;
 SUB fill.y, one.x, c.w;
 POW fill.y, fill.y, fill.x;
 SUB fill.y, one.x, fill.y;
@@ -105,7 +106,7 @@ void ShellCoverageShutdown()
     ShellCoverageSoft = false;
 }
 
-void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill)
+void ShellCoverageBegin(unsigned furTexture, const SoftEdgeTuning& tuning)
 {
     if (ShellCoveragePerSample) {
         glEnable(GL_SAMPLE_SHADING_ARB);
@@ -120,11 +121,12 @@ void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill)
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
         glAlphaFunc(GL_GREATER, 0.0f);  // no coverage: no colour and no depth
-        glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, lodBias);
+        glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, tuning.lodBias);
         softShells = true;
         if (filledSlabs) {
             glext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, filledSlabsProgram);
-            glext::glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, fill, 0, 0, 0);
+            glext::glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, tuning.fill,
+                                                tuning.fillMost, 0, 0);
             glEnable(GL_FRAGMENT_PROGRAM_ARB);
         }
     }

@@ -26,11 +26,23 @@ void ShellCoverageShutdown();
 // Releases the coverage textures made so far (each fur texture's are made on first use), for a
 // scene that deletes or replaces its fur textures.
 void ShellCoverageDropTextures();
+// How a model's strands take soft edges, measured for each model and texture.
+struct SoftEdgeTuning {
+    // The coverage textures' level bias: a finer level keeps the strands apart where the
+    // ideal frame does, at more memory read a frame.
+    float lodBias;
+    // Strands a view ray crosses per unit of height it rises at 45 degrees, at the model's
+    // texture scale.
+    float strandsAcross;
+    // With filled slabs, the share of the strands crossed between two shells that a slab
+    // counts, and the most strands it counts: on a curved surface a ray that grazes a shell
+    // leaves the slab after a few strands, where its slant alone would count without bound.
+    float fill;
+    float fillMost;
+};
 // Before the shells: per-sample shading, or the soft edges' blending for the fur texture
-// `furTexture`, with the coverage textures' levels `lodBias` finer than the pixel's footprint
-// asks for, and with filled slabs their fragment program, counting `fill` times the strands
-// the view crosses between two shells.
-void ShellCoverageBegin(unsigned furTexture, float lodBias, float fill);
+// `furTexture` with the model's `tuning`, and with filled slabs their fragment program.
+void ShellCoverageBegin(unsigned furTexture, const SoftEdgeTuning& tuning);
 // For one shell of threshold `threshold`: with soft edges the coverage texture of the fur
 // texture `furTexture`; otherwise that texture's alpha test.
 void ShellCoverageShell(unsigned furTexture, float threshold);
