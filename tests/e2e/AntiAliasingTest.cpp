@@ -108,18 +108,22 @@ TEST_F(AntiAliasing, WithoutPerSampleShadingMultisamplingFallsBackToSoftEdges)
 // programs they give way to soft edges alone, with one line on standard error.
 TEST_F(AntiAliasing, FilledSlabsBringTheShellsNearerTheirIdealAndNeedFragmentPrograms)
 {
-    for (const char* model : {"torus", "terrain"}) {
-        const double soft = ErrorToIdeal(model, {"--aa", "soft"});
-        const double filled = ErrorToIdeal(model, {"--aa", "filled"});
+    // The share of the soft frame's error each model's filled slabs must come within: the
+    // terrain's thirty shells are too thin from the side, and the torus's grazing rays count
+    // only the few strands its curved slabs hold.
+    const struct {
+        const char* model;
+        double most;
+    } bounds[] = {{"torus", 0.85}, {"terrain", 0.75}};
+    for (const auto& bound : bounds) {
+        const double soft = ErrorToIdeal(bound.model, {"--aa", "soft"});
+        const double filled = ErrorToIdeal(bound.model, {"--aa", "filled"});
         std::printf(
             "filled slabs %s: --aa soft %.3f levels from its ideal, --aa filled %.3f "
             "(%.3f of it)\n",
-            model, soft, filled, filled / soft);
-        EXPECT_LT(filled, soft) << model;
-        if (std::string(model) == "terrain") {
-            EXPECT_LE(filled, 0.75 * soft);
-        }
-        ExpectSoftEdgesWithout(model, "GL_ARB_fragment_program", {"--aa", "filled"},
+            bound.model, soft, filled, filled / soft);
+        EXPECT_LE(filled, bound.most * soft) << bound.model;
+        ExpectSoftEdgesWithout(bound.model, "GL_ARB_fragment_program", {"--aa", "filled"},
                                "furdemo: --aa filled: the driver has no fragment programs; "
                                "drawing soft strand edges without filled slabs\n");
     }

@@ -3,8 +3,9 @@
 // figures are printed for the README; what they hold is that the screen's shell count brings
 // the look nearer its ideal than the plain frame comes to its own on both models, and, with
 // every sample shaded in place of the soft edges, within half of it on the terrain. (Soft
-// edges blur a strand's edge over a magnified coverage texel, so up close they stay further
-// from the ideal than the shaded samples do.)
+// edges read one level of the coverage for the steeper of the slanted view's two directions,
+// and round in the eight-bit frame a shell at a time, so up close they stay further from the
+// ideal than the shaded samples do.)
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -95,8 +95,9 @@ void PrintTo(const FiguresCase& c, std::ostream* out) { *out << c.model << " " <
 
 class LookFigures : public LookMeasure, public ::testing::WithParamInterface<FiguresCase> {};
 
-// A look's error to its ideal and its shimmer, beside the default frame's error. The default
-// frame, --msaa 4 and --aa soft share their ideal frames, so their shimmer is compared too.
+// A look's error to its ideal and its shimmer, beside the default frame's error and shimmer:
+// every look comes nearer its ideal than the default frame does to its own, and shimmers less
+// against it.
 TEST_P(LookFigures, ErrorAndShimmer)
 {
     const FiguresCase& c = GetParam();
@@ -114,9 +115,7 @@ TEST_P(LookFigures, ErrorAndShimmer)
     RecordProperty("shimmer", std::to_string(shimmer.Ratio()));
     EXPECT_GT(plainError, 0.1) << "the default frame differs from its ideal";
     EXPECT_GT(shimmer.ideal, 0.0) << "a quarter of a pixel moves the ideal frame";
-    // --look best is measured and printed (README, Looks); its fitted strands, thinner than a
-    // pixel on the torus at the start view, keep it further from its ideal there.
-    if (c.look.empty() || c.look[0] == "--look")
+    if (c.look.empty())
         return;
     EXPECT_LT(error, plainError) << "the look comes closer to its ideal than the default frame";
     EXPECT_LT(shimmer.Ratio(), Shimmer(model, {}).Ratio()) << "and shimmers less";
