@@ -54,11 +54,10 @@ constexpr float Pi = 3.1415927f;
 // Soft edges, for each model with the shared strands and with its own, measured at the start
 // and close views (README, Looks): the values that bring its soft shells nearest their ideal
 // frame. The torus, minified across its tube, needs finer levels of the grass than the
-// terrain does; the terrain's blades are three times as dense as the grass; the torus's
-// curved tube lets a grazing ray cross only a few strands between two shells.
+// terrain does; the terrain's blades are three times as dense as the grass.
 constexpr SoftEdgeTuning SoftEdges[ModelCount][2] = {
-    {{-1.75f, 120.0f, 1.0f, 4.0f}, {-0.75f, 120.0f, 1.0f, 4.0f}},  // torus: grass, fur
-    {{-0.75f, 120.0f, 1.0f, 16.0f}, {0.0f, 360.0f, 1.5f, 16.0f}},  // terrain: grass, blades
+    {{-1.75f, 120.0f, 1.0f}, {-0.75f, 120.0f, 1.0f}},  // torus: grass, fur
+    {{-0.75f, 120.0f, 1.0f}, {0.0f, 360.0f, 1.5f}},    // terrain: grass, blades
 };
 const SoftEdgeTuning& CurrentSoftEdges()
 {

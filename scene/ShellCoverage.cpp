@@ -22,7 +22,7 @@ bool softShells = false;  // the shells being drawn have soft edges
 
 // Filled slabs: a shell stands for the fur up to the next one. Where the view ray crosses n
 // strands' widths between the two (texture coordinate 1, times the fill of local parameter 0;
-// at least one counted and at most its y), the shell's covered share c becomes 1 - (1 - c)^n, the share n
+// at least one counted and at most its y, see SteepestSlant), the shell's covered share c becomes 1 - (1 - c)^n, the share n
 // independent looks at it would cover, and its premultiplied colour grows with it.
 const char FilledSlabsText[] = R"fp(!!ARBfp1.0
 PARAM one = { 1.0, 1.0, 0.00390625, 0.0 };
@@ -44,6 +44,13 @@ END
 )fp";
 GLuint filledSlabsProgram = 0;
 bool filledSlabs = false;  // the shells being drawn fill their slabs
+float slabFill = 0.0f;     // and count this share of the strands crossed
+
+// The steepest slant a filled slab counts the strands crossed for, as the tangent of the view
+// ray's angle to the strand (about 73 degrees). On a curved surface a ray that grazes a shell
+// leaves the coat after a few strands, where its slant alone would count without bound and
+// turn the silhouettes opaque; measured, the same bound suits both models at any shell count.
+constexpr float SteepestSlant = 3.2f;
 
 // The fragment program of filled slabs, made once; 0 when the driver cannot run it.
 GLuint FilledSlabsProgram()
@@ -125,8 +132,7 @@ void ShellCoverageBegin(unsigned furTexture, const SoftEdgeTuning& tuning)
         softShells = true;
         if (filledSlabs) {
             glext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, filledSlabsProgram);
-            glext::glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, tuning.fill,
-                                                tuning.fillMost, 0, 0);
+            slabFill = tuning.fill;
             glEnable(GL_FRAGMENT_PROGRAM_ARB);
         }
     }
@@ -151,6 +157,11 @@ void ShellCoverageLayer(bool above, float crossing, float greyBelow)
                                             1.0f / 256.0f, 1.0f);
     else
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, 0, 0, 0, 0);
+    if (filledSlabs) {
+        const float most = SteepestSlant * crossing;
+        glext::glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, slabFill,
+                                            most > 1.0f ? most : 1.0f, 0, 0);
+    }
 }
 
 void ShellCoverageEnd(unsigned furTexture)

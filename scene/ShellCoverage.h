@@ -35,10 +35,8 @@ struct SoftEdgeTuning {
     // texture scale.
     float strandsAcross;
     // With filled slabs, the share of the strands crossed between two shells that a slab
-    // counts, and the most strands it counts: on a curved surface a ray that grazes a shell
-    // leaves the slab after a few strands, where its slant alone would count without bound.
+    // counts.
     float fill;
-    float fillMost;
 };
 // Before the shells: per-sample shading, or the soft edges' blending for the fur texture
 // `furTexture` with the model's `tuning`, and with filled slabs their fragment program.
@@ -49,7 +47,8 @@ void ShellCoverageShell(unsigned furTexture, float threshold);
 // With soft edges, for the shell just set: `above` for every shell but the innermost, which
 // hides all it covers; `crossing` the strands a view ray at 45 degrees crosses between this
 // shell and the one below, and `greyBelow` that shell's grey over this one's (the vertex
-// programs' local parameter 4). Nothing otherwise.
+// programs' local parameter 4), and with filled slabs the most strands a slab counts.
+// Nothing otherwise.
 void ShellCoverageLayer(bool above, float crossing, float greyBelow);
 // After the shells: back to the state the rest of the frame expects, `furTexture` bound.
 void ShellCoverageEnd(unsigned furTexture);

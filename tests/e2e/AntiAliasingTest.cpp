@@ -129,6 +129,19 @@ TEST_F(AntiAliasing, FilledSlabsBringTheShellsNearerTheirIdealAndNeedFragmentPro
     }
 }
 
+// The most strands a filled slab counts follows the shell spacing: twice the shells of the
+// look, each slab half as deep, come as near its ideal frame as the look's own count, where a
+// bound of so many strands a slab whatever its depth let the silhouettes fill up (1.2 times
+// the error at 60 shells).
+TEST_F(AntiAliasing, FilledSlabsKeepTheirErrorAsTheShellsGrow)
+{
+    const double own = ErrorToIdeal("torus", {"--look", "best"});
+    const double doubled = ErrorToIdeal("torus", {"--look", "best", "--shells", "60"});
+    std::printf("filled slabs, torus: --look best %.3f levels from its ideal, at 60 shells %.3f\n",
+                own, doubled);
+    EXPECT_LE(doubled, 1.1 * own);
+}
+
 // A sample count the driver cannot draw: one line on standard error, and the plain frame.
 TEST_F(AntiAliasing, UnavailableSampleCountIsOneLineAndThePlainFrame)
 {
