@@ -4,9 +4,8 @@
 // the look nearer its ideal than the plain frame comes to its own on both models, and, with
 // every sample shaded in place of the soft edges, within half of it on the terrain. (Soft
 // edges read one level of the coverage for the steeper of the slanted view's two directions,
-// and their blend's weight, measured at a few dozen shells, does not carry to the hundreds of
-// the screen's count, so up close they stay further from the ideal than the shaded samples
-// do.)
+// so up close they blur the strands along the other and stay further from the ideal than the
+// shaded samples do.)
 #include <cstdio>
 #include <string>
 #include <vector>
