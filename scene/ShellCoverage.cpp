@@ -22,8 +22,9 @@ bool softShells = false;  // the shells being drawn have soft edges
 
 // Filled slabs: a shell stands for the fur up to the next one. Where the view ray crosses n
 // strands' widths between the two (texture coordinate 1, times the fill of local parameter 0;
-// at least one counted and at most its y, see SteepestSlant), the shell's covered share c becomes 1 - (1 - c)^n, the share n
-// independent looks at it would cover, and its premultiplied colour grows with it.
+// at least one counted and at most its y, see SteepestSlant), the shell's covered share c
+// becomes 1 - (1 - c)^n, the share n independent looks at it would cover, and its
+// premultiplied colour grows with it.
 const char FilledSlabsText[] = R"fp(!!ARBfp1.0
 PARAM one = { 1.0, 1.0, 0.00390625, 0.0 };
 PARAM strength = program.local[0];
