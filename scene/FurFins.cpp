@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/DataFolder.h"
@@ -18,6 +18,7 @@
 #include "glext/Extensions.h"
 #include "scene/FinProgramText.h"
 #include "scene/FurLook.h"
+#include "scene/VertexProgram.h"
 #include "window/RenderContext.h"
 
 namespace {
@@ -99,17 +100,12 @@ unsigned CompileFins(const std::vector<MeshVertex>& vertices,
 
 bool CompileFinProgram()
 {
-    glext::glGenProgramsARB(1, &fins.program);
-    glext::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, fins.program);
-    glext::glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                              GLsizei(std::strlen(FinProgramText)), FinProgramText);
-    GLint position = 0;
-    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
-    if (position == -1)
+    std::string refusal;
+    fins.program = CompileBuiltInProgram(GL_VERTEX_PROGRAM_ARB, FinProgramText, refusal);
+    if (fins.program != 0)
         return true;
-    const char* error = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
     std::fprintf(stderr, "furdemo: --fins: the driver refuses the fin program (%s); no fins\n",
-                 error ? error : "no reason given");
+                 refusal.c_str());
     return false;
 }
 

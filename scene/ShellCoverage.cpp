@@ -2,7 +2,9 @@
 // for soft edges.
 #include "scene/ShellCoverage.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -11,6 +13,7 @@
 #include "scene/CoverageTextures.h"
 #include "scene/FurLook.h"
 #include "scene/SceneState.h"
+#include "scene/VertexProgram.h"
 #include "window/MultisampleFrame.h"
 
 bool ShellCoveragePerSample = false;
@@ -58,19 +61,9 @@ GLuint FilledSlabsProgram()
 {
     if (filledSlabsProgram || !IsGlExtensionSupported("GL_ARB_fragment_program"))
         return filledSlabsProgram;
-    GLuint program = 0;
-    glext::glGenProgramsARB(1, &program);
-    glext::glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
-    glext::glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
-                              GLsizei(sizeof FilledSlabsText - 1), FilledSlabsText);
-    GLint errorAt = -1;
-    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
-    if (errorAt != -1) {
-        glext::glDeleteProgramsARB(1, &program);
-        return 0;
-    }
-    filledSlabsProgram = program;
-    return program;
+    std::string refusal;  // without the program, soft edges say so (ShellCoverageInit)
+    filledSlabsProgram = CompileBuiltInProgram(GL_FRAGMENT_PROGRAM_ARB, FilledSlabsText, refusal);
+    return filledSlabsProgram;
 }
 
 }  // namespace
@@ -159,9 +152,8 @@ void ShellCoverageLayer(bool above, float crossing, float greyBelow)
     else
         glext::glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, 4, 0, 0, 0, 0);
     if (filledSlabs) {
-        const float most = SteepestSlant * crossing;
         glext::glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, slabFill,
-                                            most > 1.0f ? most : 1.0f, 0, 0);
+                                            std::max(1.0f, SteepestSlant * crossing), 0, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 // error position goes to the overlay's persistent message list.
 #include "scene/VertexProgram.h"
 
+#include <cstring>
 #include <limits>
 
 #include "files/DataFile.h"
@@ -109,6 +110,23 @@ unsigned Compile(const std::string& text, std::string& problem, ProgramCompilati
 }
 
 }  // namespace
+
+unsigned CompileBuiltInProgram(unsigned target, const char* text, std::string& refusal)
+{
+    GLuint program = 0;
+    glext::glGenProgramsARB(1, &program);
+    glext::glBindProgramARB(target, program);
+    glext::glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(text)),
+                              text);
+    GLint position = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    if (position == -1)
+        return program;
+    const GLubyte* message = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+    refusal = message ? reinterpret_cast<const char*>(message) : "no reason given";
+    glext::glDeleteProgramsARB(1, &program);
+    return 0;
+}
 
 ProgramLimits VertexProgramLimits()
 {

@@ -25,6 +25,12 @@ unsigned LoadVertexProgram(const std::string& fileName);
 // line reports the refusal as a driver error would, with its position and excerpt.
 unsigned CompileVertexProgram(const std::string& text);
 
+// A program text built into the demo, for `target` (GL_VERTEX_PROGRAM_ARB or
+// GL_FRAGMENT_PROGRAM_ARB): its new program object, bound, or 0 when the driver refuses the
+// text, with the object deleted and `refusal` holding the driver's message (or "no reason
+// given").
+unsigned CompileBuiltInProgram(unsigned target, const char* text, std::string& refusal);
+
 // One compilation as CompileVertexProgram makes it, with its line kept instead of written.
 struct ProgramCompilation {
     unsigned name = 0;      // the new program object, made and bound whatever the verdict
